@@ -1,0 +1,54 @@
+// The three backends under the Console: display+input, speaker and clock. The real ones drive the
+// terminal, the sound card and the system clocks; the sim ones run on virtual time for tests.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+
+#include "console/keyboard.hpp"
+#include "console/random.hpp"
+#include "console/screen.hpp"
+
+namespace console {
+
+// Nanoseconds on a monotonic clock; only differences mean anything.
+using Instant = std::int64_t;
+inline constexpr Instant no_deadline = std::numeric_limits<Instant>::max();
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+    // The monotonic clock that pauses are measured against.
+    virtual Instant now() = 0;
+    // The local time of day, to the hundredth of a second, that seeds the random generator.
+    virtual TimeOfDay time_of_day() = 0;
+};
+
+class Display {
+public:
+    virtual ~Display() = default;
+    // Makes what the person sees match `screen`. Called whenever the program is about to block
+    // and once more before it ends; nothing between two calls can be seen, so a backend may draw
+    // only what changed since the last call.
+    virtual void present(const Screen& screen) = 0;
+    // The sound of byte 7 written to the screen.
+    virtual void bell() = 0;
+    // Moves every key typed so far into `keys`, without blocking.
+    virtual void collect(KeyQueue& keys) = 0;
+    // Sleeps until input arrives (moved into `keys`), Ctrl-Break is pressed, or the clock reaches
+    // `deadline`. May return early for reasons of its own: the caller loops on its condition.
+    // Never spins.
+    virtual void wait(KeyQueue& keys, Instant deadline) = 0;
+    // True once Ctrl-Break has been pressed since the last call, which clears it.
+    virtual bool take_break() = 0;
+};
+
+class Speaker {
+public:
+    virtual ~Speaker() = default;
+    // A steady tone of `hz` (over 18) until silence(); a new tone retunes without a gap.
+    virtual void tone(int hz) = 0;
+    virtual void silence() = 0;
+};
+
+}  // namespace console

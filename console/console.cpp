@@ -1,0 +1,225 @@
+// The console operations over a Screen, a KeyQueue and the three backends.
+#include "console/console.hpp"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+namespace console {
+
+namespace {
+constexpr Byte bell_byte = 7;
+constexpr Byte backspace_key = 8;
+constexpr Byte enter_key = 13;
+constexpr Byte escape_key = 27;
+constexpr Byte extended_key = 0;
+constexpr std::size_t line_capacity = 126;
+constexpr int ctrl_break_status = 255;
+}  // namespace
+
+Console::Console(Display& display, Speaker& speaker, Clock& clock, std::filesystem::path file_directory)
+    : display_(display), speaker_(speaker), clock_(clock), file_directory_(std::move(file_directory)) {}
+
+Console::~Console() {
+    try {
+        speaker_.silence();
+        display_.present(screen_);
+    } catch (...) {  // NOLINT(bugprone-empty-catch): a destructor must not throw
+    }
+}
+
+// Ctrl-Break is acted on only here, at the start of a screen output or a key read, as on the PC.
+void Console::act_on_break() {
+    if (!display_.take_break()) {
+        return;
+    }
+    display_.collect(keys_);
+    keys_.clear();
+    screen_.put('^');
+    screen_.put('C');
+    screen_.new_line();
+    throw ProgramExit{ctrl_break_status};
+}
+
+void Console::set_text_mode(int columns) { screen_.set_text_mode(columns); }
+void Console::set_text_colour(int colour) { screen_.set_text_colour(colour); }
+void Console::set_background(int colour) { screen_.set_background(colour); }
+void Console::clear_screen() { screen_.clear(); }
+void Console::go_to(int column, int row) { screen_.go_to(column, row); }
+
+void Console::write_text(std::string_view text) {
+    act_on_break();
+    for (const char ch : text) {
+        if (static_cast<Byte>(ch) == bell_byte) {
+            display_.bell();
+        }
+        screen_.put(static_cast<Byte>(ch));
+    }
+}
+
+void Console::write_text(std::int16_t number) { write_text(std::string_view(std::to_string(number))); }
+
+void Console::write_text(Byte ch) {
+    const char text[] = {static_cast<char>(ch)};
+    write_text(std::string_view(text, 1));
+}
+
+void Console::write_line() {
+    act_on_break();
+    screen_.new_line();
+}
+
+bool Console::key_waiting() {
+    display_.collect(keys_);
+    return !keys_.empty();
+}
+
+Byte Console::read_key() {
+    act_on_break();
+    if (keys_.empty()) {
+        display_.collect(keys_);
+    }
+    if (keys_.empty()) {
+        display_.present(screen_);
+        while (keys_.empty()) {
+            display_.wait(keys_, no_deadline);
+            act_on_break();
+        }
+    }
+    return keys_.pop();
+}
+
+// Takes back the last echoed character, also across the wrap of a long line.
+void Console::erase_last_echo() {
+    int column = screen_.cursor_column() - 1;
+    int row = screen_.cursor_row();
+    if (column < 1) {
+        if (row == 1) {
+            return;
+        }
+        column = screen_.columns();
+        --row;
+    }
+    screen_.go_to(column, row);
+    screen_.put(' ');
+    screen_.go_to(column, row);
+}
+
+std::string Console::read_line(int max) {
+    std::string line;
+    for (;;) {
+        const Byte key = read_key();
+        if (key == enter_key) {
+            write_line();
+            break;
+        }
+        if (key == extended_key) {
+            read_key();  // the scan code: extended keys do nothing in a line
+        } else if (key == backspace_key) {
+            if (!line.empty()) {
+                line.pop_back();
+                erase_last_echo();
+            }
+        } else if (key == escape_key) {
+            for (; !line.empty(); line.pop_back()) {
+                erase_last_echo();
+            }
+        } else if (key >= ' ' && line.size() < line_capacity) {
+            line += static_cast<char>(key);
+            screen_.put(key);
+        }
+    }
+    line.resize(std::min(line.size(), static_cast<std::size_t>(std::max(max, 0))));
+    return line;
+}
+
+void Console::tone_on(int hz) {
+    if (hz > 18) {
+        speaker_.tone(hz);
+    }
+}
+
+void Console::tone_off() { speaker_.silence(); }
+
+void Console::pause_ms(int ms) {
+    const Instant deadline = clock_.now() + static_cast<Instant>(std::max(ms, 0)) * 1'000'000;
+    display_.present(screen_);
+    while (clock_.now() < deadline) {
+        display_.wait(keys_, deadline);
+    }
+}
+
+void Console::reseed_from_clock() { random_.reseed(clock_.time_of_day()); }
+
+std::uint16_t Console::random_below(std::uint16_t n) { return random_.below(n); }
+
+template <typename Operation>
+auto Console::file_operation(std::string_view location, Operation&& operation) {
+    try {
+        return operation();
+    } catch (const FileError& error) {
+        error_stop(error.code, location);
+    }
+}
+
+namespace {
+std::string location_of(std::string_view operation, std::string_view name) {
+    return std::string(operation) + "(" + std::string(name) + ")";
+}
+}  // namespace
+
+TextFile Console::open_read(std::string_view name) {
+    return file_operation(location_of("open_read", name), [&] {
+        TextFile file;
+        file.open_read(file_directory_ / name);
+        return file;
+    });
+}
+
+TextFile Console::open_append(std::string_view name) {
+    return file_operation(location_of("open_append", name), [&] {
+        TextFile file;
+        file.open_append(file_directory_ / name);
+        return file;
+    });
+}
+
+void Console::write_text(TextFile& file, std::string_view text) {
+    file_operation(location_of("write_text", file.name()), [&] { file.write(text); });
+}
+
+void Console::write_text(TextFile& file, std::int16_t number) {
+    write_text(file, std::string_view(std::to_string(number)));
+}
+
+void Console::write_line(TextFile& file) { write_text(file, std::string_view("\r\n")); }
+
+std::string Console::read_line(TextFile& file, int max) {
+    return file_operation(location_of("read_line", file.name()), [&] { return file.read_line(max); });
+}
+
+Byte Console::read_char(TextFile& file) {
+    return file_operation(location_of("read_char", file.name()), [&] { return file.read_char(); });
+}
+
+void Console::close_file(TextFile& file) {
+    file_operation(location_of("close_file", file.name()), [&] { file.close(); });
+}
+
+void Console::exit_program(int status) { throw ProgramExit{status}; }
+
+void Console::error_stop(int code, std::string_view location) {
+    std::string report = "Runtime error ";
+    const std::string digits = std::to_string(code);
+    report += std::string(digits.size() < 3 ? 3 - digits.size() : 0, '0') + digits;
+    report += " at ";
+    report += location;
+    report += ".";
+    for (const char ch : report) {
+        screen_.put(static_cast<Byte>(ch));
+    }
+    screen_.new_line();
+    throw ProgramExit{code};
+}
+
+}  // namespace console

@@ -1,0 +1,27 @@
+# Sourced by ./play and ./test: makes sure the Debian packages that the build (and, for ./test,
+# the test bench) needs are installed. As root it installs what is missing; otherwise it prints
+# the one apt-get line that is needed and stops.
+
+build_packages=(g++ cmake make pkg-config libncurses-dev portaudio19-dev)
+test_packages=(googletest libgtest-dev libbenchmark-dev tmux python3 python3-pyte pulseaudio
+               pulseaudio-utils sox faketime)
+
+ensure_packages() {
+    local missing=() pkg
+    for pkg in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+            missing+=("$pkg")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    if [ "$(id -u)" -eq 0 ]; then
+        echo "Installing: ${missing[*]}" >&2
+        export DEBIAN_FRONTEND=noninteractive
+        apt-get update -qq >&2
+        apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
+    else
+        echo "Missing packages. Install them with:" >&2
+        echo "  sudo apt-get install ${missing[*]}" >&2
+        exit 1
+    fi
+}
