@@ -43,8 +43,8 @@ int open_existing(const std::filesystem::path& path, int flags) {
         throw FileError{open_error_code(errno, path)};
     }
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        // A folder or a device by that name is no text file: the PC answers access denied.
+    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        // A folder by that name is no text file: the PC answers access denied.
         ::close(fd);
         throw FileError{runtime_error_code::access_denied};
     }

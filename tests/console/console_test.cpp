@@ -1,0 +1,182 @@
+// The console operations on the sim backend: output, keys, line input, pauses, tones, Ctrl-Break.
+#include "console/console.hpp"
+
+#include <gtest/gtest.h>
+
+#include "console/sim.hpp"
+
+namespace console {
+namespace {
+
+class ConsoleTest : public ::testing::Test {
+protected:
+    std::string row(int r) { return con.screen().row_utf8(r); }
+    std::string row_start(int r, std::size_t n) {
+        std::string text;
+        for (int column = 1; column <= static_cast<int>(n); ++column) {
+            text += glyph_utf8(con.screen().cell(column, r).ch);
+        }
+        return text;
+    }
+
+    Sim sim;
+    Console con{sim, sim, sim};
+};
+
+TEST_F(ConsoleTest, NumbersAreWrittenInDecimalWithTheirSign) {
+    const std::pair<std::int16_t, const char*> cases[] = {
+        {20, "20"}, {0, "0"}, {-10, "-10"}, {32767, "32767"}, {-32768, "-32768"}};
+    for (const auto& [number, text] : cases) {
+        con.clear_screen();
+        con.write_text(number);
+        EXPECT_EQ(row_start(1, 7), (std::string(text) + "       ").substr(0, 7));
+        EXPECT_EQ(con.screen().cursor_column(), 1 + static_cast<int>(std::string(text).size()));
+    }
+}
+
+TEST_F(ConsoleTest, ACharacterAndTheBellByte) {
+    con.write_text(Byte{26});
+    con.write_text("a\x07z"_cp);
+    EXPECT_EQ(row_start(1, 3), "→az");
+    ASSERT_EQ(sim.bells().size(), 1U);
+}
+
+TEST_F(ConsoleTest, KeyWaitingConsumesNothingAndReadKeyKeepsTheOrder) {
+    sim.keys_at(0, "ab");
+    sim.extended_at(0, scan::up);
+    EXPECT_TRUE(con.key_waiting());
+    EXPECT_TRUE(con.key_waiting());
+    const Byte expected[] = {'a', 'b', 0, scan::up};
+    for (const Byte key : expected) {
+        EXPECT_TRUE(con.key_waiting()) << "the second code of an extended key is waiting too";
+        EXPECT_EQ(con.read_key(), key);
+    }
+    EXPECT_FALSE(con.key_waiting());
+    EXPECT_EQ(row(1), std::string(80, ' ')) << "read_key does not echo";
+}
+
+TEST_F(ConsoleTest, ReadKeyWaitsForAKeyTypedLater) {
+    sim.key_at(1234, 'k');
+    EXPECT_EQ(con.read_key(), 'k');
+    EXPECT_EQ(sim.now_ms(), 1234);
+}
+
+TEST_F(ConsoleTest, PausesRunOnTheClockAndKeysPressedMeanwhileWait) {
+    sim.key_at(300, 'x');
+    con.pause_ms(1000);
+    EXPECT_EQ(sim.now_ms(), 1000);
+    EXPECT_TRUE(con.key_waiting());
+    con.pause_ms(0);
+    EXPECT_EQ(sim.now_ms(), 1000);
+    EXPECT_EQ(con.read_key(), 'x');
+}
+
+TEST_F(ConsoleTest, TonesOf18HzAndLessChangeNothing) {
+    con.tone_on(440);
+    con.pause_ms(10);
+    con.tone_on(18);
+    con.tone_on(0);
+    con.pause_ms(10);
+    con.tone_on(19);
+    con.pause_ms(10);
+    con.tone_off();
+    const std::vector<ToneChange> expected = {{0, 440}, {20, 19}, {30, 0}};
+    EXPECT_EQ(sim.tones(), expected);
+}
+
+struct LineCase {
+    const char* name;
+    std::string keys;  // CP437 key codes, typed before the call
+    int max;
+    std::string result;
+    std::string echo;  // CP437: the start of row 1 after the line
+};
+
+class ReadLine : public ConsoleTest, public ::testing::WithParamInterface<LineCase> {};
+
+TEST_P(ReadLine, EditsEchoesAndCuts) {
+    const auto& c = GetParam();
+    sim.keys_at(0, c.keys);
+    EXPECT_EQ(con.read_line(c.max), c.result);
+    EXPECT_EQ(row_start(1, 16), to_utf8((c.echo + std::string(16, ' ')).substr(0, 16)));
+    EXPECT_EQ(con.screen().cursor_row(), 2) << "Enter ends the line as a line end does";
+    EXPECT_EQ(con.screen().cursor_column(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadLine,
+    ::testing::Values(
+        LineCase{"FourteenLettersShowButTenReturn", "ABCDEFGHIJKLMN\r", 10, "ABCDEFGHIJ", "ABCDEFGHIJKLMN"},
+        LineCase{"BackspaceRemovesTheLast", "abc\b\bd\r", 10, "ad", "ad"},
+        LineCase{"BackspaceOnAnEmptyLineDoesNothing", "\b\bx\r", 10, "x", "x"},
+        LineCase{"EscClearsTheLine", "abc\x1B" "de\r", 10, "de", "de"},
+        LineCase{"ControlKeysAreIgnored", "a\x01\t\x7" "b\r", 10, "ab", "ab"},
+        LineCase{"ExtendedKeysAreIgnoredWholly", std::string("a\0\x48\0\x4B" "b\r", 7), 10, "ab", "ab"},
+        LineCase{"FinnishLettersAreCharacters", "\x84\x94\x8E\r", 10, "\x84\x94\x8E", "\x84\x94\x8E"},
+        LineCase{"MaxZeroKeepsNothing", "abc\r", 0, "", "abc"},
+        LineCase{"EnterAtOnce", "\r", 10, "", ""}),
+    [](const auto& param_info) { return param_info.param.name; });
+
+TEST_F(ConsoleTest, ALineTakesAtMost126Characters) {
+    sim.keys_at(0, std::string(130, 'x') + "\r");
+    EXPECT_EQ(con.read_line(255).size(), 126U);
+    EXPECT_EQ(con.screen().cursor_row(), 3) << "126 characters fill one row and 46 of the next";
+}
+
+TEST_F(ConsoleTest, BackspaceTakesBackACharacterAcrossTheWrap) {
+    con.set_text_mode(40);
+    sim.keys_at(0, std::string(41, 'x') + "\b\b\r");
+    EXPECT_EQ(con.read_line(100), std::string(39, 'x'));
+    EXPECT_EQ(con.screen().cell(40, 1).ch, ' ');
+    EXPECT_EQ(con.screen().cell(1, 2).ch, ' ');
+}
+
+TEST_F(ConsoleTest, EnterOnRow25Scrolls) {
+    con.go_to(1, 25);
+    sim.keys_at(0, "hi\r");
+    con.read_line(10);
+    EXPECT_EQ(row_start(24, 2), "hi");
+    EXPECT_EQ(con.screen().cursor_row(), 25);
+}
+
+TEST_F(ConsoleTest, CtrlBreakDuringAPauseActsAtTheNextOutputNotBefore) {
+    sim.keys_at(100, "abc");
+    sim.break_at(500);
+    sim.keys_at(600, "d");
+    const auto run = run_on_sim(sim, [](Console& c) {
+        c.pause_ms(1000);
+        c.pause_ms(1000);  // a pause is no output: the break still waits
+        c.write_text("x"_cp);
+        FAIL() << "the write should have ended the program";
+    });
+    ASSERT_EQ(run.status, 255);
+    EXPECT_EQ(sim.now_ms(), 2000);
+    EXPECT_EQ(run.screen.row_utf8(1).substr(0, 3), "^C ");
+    EXPECT_EQ(run.screen.cursor_row(), 2);
+}
+
+TEST_F(ConsoleTest, CtrlBreakEndsAKeyWaitAndDiscardsTheWaitingKeys) {
+    sim.break_at(700);
+    sim.keys_at(700, "zz");
+    const auto run = run_on_sim(sim, [](Console& c) {
+        c.read_key();
+        FAIL() << "the break should have ended the program";
+    });
+    EXPECT_EQ(run.status, 255);
+    EXPECT_EQ(sim.now_ms(), 700);
+    EXPECT_EQ(run.screen.row_utf8(1).substr(0, 2), "^C");
+}
+
+TEST_F(ConsoleTest, ExitProgramKeepsTheScreen) {
+    const auto run = run_on_sim(sim, [](Console& c) {
+        c.set_background(4);
+        c.write_text("bye"_cp);
+        c.exit_program(7);
+    });
+    EXPECT_EQ(run.status, 7);
+    EXPECT_EQ(run.screen.row_utf8(1).substr(0, 3), "bye");
+    EXPECT_EQ(background_of(run.screen.attribute()), 4);
+}
+
+}  // namespace
+}  // namespace console

@@ -1,0 +1,262 @@
+// Text files: the DOS read rules, append with its end-of-text cut, the 128-byte buffer, and every
+// failure ending the program with its runtime error.
+#include "console/text_file.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "console/console.hpp"
+#include "console/sim.hpp"
+
+namespace console {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TextFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("pallerokamu-textfile-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::permissions(dir, fs::perms::owner_all, ignored);
+        fs::remove_all(dir, ignored);
+    }
+    fs::path write_fixture(const std::string& bytes, const std::string& name = "enkka.dat") {
+        std::ofstream(dir / name, std::ios::binary) << bytes;
+        return dir / name;
+    }
+    std::string contents(const std::string& name = "enkka.dat") {
+        std::ifstream in(dir / name, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    // Runs a program on the sim with files in `dir`.
+    SimRun run(const std::function<void(Console&)>& program) {
+        Sim sim;
+        return run_on_sim(sim, program, dir);
+    }
+
+    fs::path dir;
+};
+
+// One read step and what it must give.
+struct Read {
+    enum Kind { character, line } kind;
+    int max;
+    std::string expected;
+};
+
+struct ReadCase {
+    const char* name;
+    std::string file;
+    std::vector<Read> reads;
+};
+
+class ReadRules : public TextFileTest, public ::testing::WithParamInterface<ReadCase> {};
+
+TEST_P(ReadRules, ReadsAsTheDosRuntimeDid) {
+    const auto& c = GetParam();
+    TextFile file;
+    file.open_read(write_fixture(c.file));
+    for (std::size_t i = 0; i < c.reads.size(); ++i) {
+        const Read& r = c.reads[i];
+        const std::string got = r.kind == Read::character ? std::string(1, static_cast<char>(file.read_char()))
+                                                          : file.read_line(r.max);
+        EXPECT_EQ(got, r.expected) << "read " << i;
+    }
+    file.close();
+}
+
+const std::string long_line = std::string(300, 'L');
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadRules,
+    ::testing::Values(
+        ReadCase{"EmptyFileGives26", "", {{Read::character, 0, "\x1A"}, {Read::character, 0, "\x1A"}, {Read::line, 255, ""}}},
+        ReadCase{"CrLfAndCrAloneEndLines", "ab\r\ncd\ref\r\n", {{Read::line, 255, "ab"}, {Read::line, 255, "cd"}, {Read::line, 255, "ef"}, {Read::line, 255, ""}}},
+        ReadCase{"ALoneLfIsNoLineEnd", "ab\ncd\nef", {{Read::line, 255, "ab\ncd\nef"}, {Read::line, 255, ""}}},
+        ReadCase{"ReadCharTakesLineEndsToo", "a\r\nb", {{Read::character, 0, "a"}, {Read::character, 0, "\r"}, {Read::character, 0, "\n"}, {Read::character, 0, "b"}, {Read::character, 0, "\x1A"}}},
+        ReadCase{"MaxCutsTheLineAndSkipsItsRest", "abcdef\r\nxyz\r\n", {{Read::line, 2, "ab"}, {Read::line, 0, ""}, {Read::line, 255, ""}}},
+        ReadCase{"MaxZeroOnlySkips", "one\r\ntwo\r\n", {{Read::line, 0, ""}, {Read::line, 255, "two"}}},
+        ReadCase{"ALineOver255ShowsItsFirst255", long_line + "\r\nnext\r\n", {{Read::line, 255, std::string(255, 'L')}, {Read::line, 255, "next"}}},
+        ReadCase{"EndOfTextMarkEndsTheText", "ab\r\ncd\x1A" "ef\r\ngh\r\n", {{Read::line, 255, "ab"}, {Read::line, 255, "cd"}, {Read::line, 255, ""}, {Read::character, 0, "\x1A"}, {Read::line, 255, ""}}},
+        ReadCase{"LinesAcrossTheBufferEdge", std::string(127, 'a') + "\r\nb", {{Read::line, 255, std::string(127, 'a')}, {Read::line, 255, "b"}}}),
+    [](const auto& param_info) { return param_info.param.name; });
+
+TEST_F(TextFileTest, AppendCutsAtTheFirstEndOfTextMarkInTheLast128Bytes) {
+    struct Case {
+        std::string before;
+        std::string after;  // once "xy" is appended
+    };
+    const std::string far_mark = "a\x1A" + std::string(200, 'b');  // its mark lies before the last 128 bytes
+    const Case cases[] = {
+        {"", "xy"},
+        {"abc\r\n", "abc\r\nxy"},
+        {"abc\r\n\x1A", "abc\r\nxy"},
+        {"abc\x1A\x1A" "def", "abcxy"},
+        {std::string(300, 'q') + "\x1A", std::string(300, 'q') + "xy"},
+        {far_mark, far_mark + "xy"},
+    };
+    for (const auto& c : cases) {
+        write_fixture(c.before);
+        TextFile file;
+        file.open_append(dir / "enkka.dat");
+        file.write("xy");
+        file.close();
+        EXPECT_EQ(contents(), c.after) << "from " << testing::PrintToString(c.before);
+    }
+}
+
+TEST_F(TextFileTest, WritesReachTheDiskIn128ByteBlocksAndAtClose) {
+    write_fixture("");
+    TextFile file;
+    file.open_append(dir / "enkka.dat");
+    file.write(std::string(127, 'w'));
+    EXPECT_EQ(contents().size(), 0U);
+    file.write(std::string(73, 'w'));
+    EXPECT_EQ(contents().size(), 128U);
+    file.close();
+    EXPECT_EQ(contents(), std::string(200, 'w'));
+}
+
+TEST_F(TextFileTest, ConsoleWritesNumbersAndCrLfLineEnds) {
+    write_fixture("head\r\n");
+    const auto result = run([](Console& con) {
+        TextFile file = con.open_append("enkka.dat");
+        con.write_text(file, "ABC Painolla "_cp);
+        con.write_text(file, std::int16_t{215});
+        con.write_line(file);
+        con.close_file(file);
+        con.exit_program(0);
+    });
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(contents(), "head\r\nABC Painolla 215\r\n");
+}
+
+TEST_F(TextFileTest, AnAppendHoldsAnExclusiveLockUntilClose) {
+    write_fixture("");
+    TextFile file;
+    file.open_append(dir / "enkka.dat");
+    const int other = ::open((dir / "enkka.dat").c_str(), O_RDONLY);
+    ASSERT_GE(other, 0);
+    EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0);
+    file.close();
+    EXPECT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    ::close(other);
+}
+
+// A failure reported on the screen and as the exit status.
+void expect_runtime_error(const SimRun& run, int code, const std::string& report) {
+    ASSERT_TRUE(run.status.has_value());
+    EXPECT_EQ(*run.status, code);
+    EXPECT_EQ(run.screen.row_utf8(1).substr(0, report.size()), report);
+    EXPECT_EQ(run.screen.cursor_row(), 2) << "the report ends with a line end";
+}
+
+TEST_F(TextFileTest, OpeningAMissingFileIsRuntimeError2) {
+    for (const bool append : {false, true}) {
+        const auto result = run([&](Console& con) {
+            if (append) {
+                con.open_append("enkka.dat");
+            } else {
+                con.open_read("enkka.dat");
+            }
+        });
+        expect_runtime_error(result, 2,
+                             append ? "Runtime error 002 at open_append(enkka.dat)."
+                                    : "Runtime error 002 at open_read(enkka.dat).");
+    }
+    EXPECT_FALSE(fs::exists(dir / "enkka.dat")) << "the file is never created";
+}
+
+TEST_F(TextFileTest, AMissingFolderIsRuntimeError3) {
+    Sim sim;
+    const auto result = run_on_sim(sim, [](Console& con) { con.open_read("enkka.dat"); }, dir / "gone");
+    expect_runtime_error(result, 3, "Runtime error 003 at open_read(enkka.dat).");
+}
+
+TEST_F(TextFileTest, AFolderByThatNameIsRuntimeError5) {
+    fs::create_directory(dir / "enkka.dat");
+    for (const bool append : {false, true}) {
+        const auto result = run([&](Console& con) {
+            TextFile file = append ? con.open_append("enkka.dat") : con.open_read("enkka.dat");
+            con.read_char(file);
+        });
+        EXPECT_EQ(result.status, 5);
+    }
+}
+
+TEST_F(TextFileTest, AReadOnlyFileIsRuntimeError5ForAppendButReadsFine) {
+    write_fixture("abc\r\n");
+    fs::permissions(dir / "enkka.dat", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(dir, fs::perms::all);
+    // Root may write anything: the check runs as an ordinary user in a child process.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+            ::_exit(90);
+        }
+        Sim sim;
+        const auto appended = run_on_sim(sim, [](Console& con) { con.open_append("enkka.dat"); }, dir);
+        Sim sim2;
+        const auto read = run_on_sim(sim2, [](Console& con) {
+            TextFile file = con.open_read("enkka.dat");
+            con.exit_program(con.read_char(file));
+        }, dir);
+        ::_exit(appended.status == 5 && read.status == 'a' ? 0 : 91);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(contents(), "abc\r\n");
+}
+
+TEST_F(TextFileTest, AFullDiskIsRuntimeError101AtCloseAndReleasesTheFile) {
+    fs::create_symlink("/dev/full", dir / "enkka.dat");
+    const auto result = run([](Console& con) {
+        TextFile file = con.open_append("enkka.dat");
+        con.write_text(file, "short"_cp);  // stays in the buffer
+        con.close_file(file);
+    });
+    expect_runtime_error(result, 101, "Runtime error 101 at close_file(enkka.dat).");
+
+    const auto long_write = run([](Console& con) {
+        TextFile file = con.open_append("enkka.dat");
+        con.write_text(file, std::string_view(std::string(200, 'x')));  // the first block fails
+        FAIL() << "the write should have failed";
+    });
+    EXPECT_EQ(long_write.status, 101);
+}
+
+TEST(TextFileState, AClosedFileCannotBeReadOrWritten) {
+    TextFile file;
+    EXPECT_EQ(file.state(), TextFile::State::closed);
+    try {
+        file.read_char();
+        FAIL();
+    } catch (const FileError& e) {
+        EXPECT_EQ(e.code, runtime_error_code::file_not_open_for_input);
+    }
+    try {
+        file.write("x");
+        FAIL();
+    } catch (const FileError& e) {
+        EXPECT_EQ(e.code, runtime_error_code::file_not_open_for_output);
+    }
+}
+
+}  // namespace
+}  // namespace console
