@@ -90,6 +90,8 @@ struct LineCase {
     int max;
     std::string result;
     std::string echo;  // CP437: the start of row 1 after the line
+
+    friend void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ReadLine : public ConsoleTest, public ::testing::WithParamInterface<LineCase> {};

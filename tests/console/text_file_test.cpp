@@ -61,6 +61,8 @@ struct ReadCase {
     const char* name;
     std::string file;
     std::vector<Read> reads;
+
+    friend void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ReadRules : public TextFileTest, public ::testing::WithParamInterface<ReadCase> {};
