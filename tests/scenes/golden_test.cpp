@@ -2,7 +2,9 @@
 // itself, blank by blank.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
+#include <string_view>
 
 #include "scene_run.hpp"
 
@@ -206,7 +208,155 @@ const std::string stage_9_frame_2 = golden(R"(
 
 )");
 
+// The creature rows of the other six stages, from its top row to row 19: frame 1, then frame 2.
+struct Art {
+    std::int16_t stage;
+    int draw;
+    std::int16_t weight;
+    int top_row;
+    std::string_view frame_1;
+    std::string_view frame_2;
+};
+
+const std::array<Art, 6> art_of_other_stages = {{
+    {2, 1, 75, 15, R"(
+                                  █▀▀▀▀▀█
+                                 █   00  █
+                                 █       █
+                                  █  -- █
+                                  █▄▄▄▄▄█
+)",
+        R"(
+                                   █▀▀▀▀▀█
+                                  █   00  █
+                                  █       █
+                                   █  -- █
+                                  █▄▄▄▄▄█
+)"},
+    {3, 2, 123, 14, R"(
+                                  █▀▀▀▀▀▀▀█
+                                 █    00   █
+                                 █         █
+                                  █   --  █
+                                  █       █
+                                   █▄▄▄▄▄█
+)",
+        R"(
+                                    █▀▀▀▀▀▀▀█
+                                   █    00   █
+                                   █         █
+                                    █   --  █
+                                    █       █
+                                     █▄▄▄▄▄█
+)"},
+    {4, 3, 175, 13, R"(
+                                 █▀▀▀▀▀▀▀▀█
+                                █     oo   █
+                                 █         █
+                                 █   ---  █
+                                █          █
+                                 █        █
+                                  █▄▄▄▄▄▄█
+)",
+        R"(
+                               █▀▀▀▀▀▀▀▀█
+                              █    00    █
+                               █         █
+                               █   ---  █
+                              █          █
+                               █        █
+                                █▄▄▄▄▄▄█
+)"},
+    {6, 5, 350, 11, R"(
+                              █▀▀▀▀▀▀▀▀█
+                             █    0 0   █
+                            █            █
+                           █       /      █
+                          █      \---/     █
+                         █       \---/  *   █
+                          █                █
+                           █         *    █
+                            █▄▄▄▄▄▄▄▄▄▄▄▄█
+)",
+        R"(
+                             █▀▀▀▀▀▀▀▀█
+                            █    0 0   █
+                           █            █
+                          █       /      █
+                         █      \---/     █
+                        █       \---/  *   █
+                         █               ██
+                          █        *    █
+                         █▄▄▄▄▄▄▄▄▄▄▄▄▄█
+)"},
+    {7, 0, 450, 8, R"(
+                              █▀▀▀▀▀▀▀▀█
+                             █   O  O   █
+                            █            █
+                             █     o    █
+                            █            █
+                           █              █
+                          █                █
+                         █                  █
+                         █        *         █
+                          █          *     █
+                           █    *         █
+                            █▄▄▄▄▄▄▄▄▄▄▄▄█
+)",
+        R"(
+                             █▀▀▀▀▀▀▀▀█
+                            █   O  O   █
+                           █            █
+                            █     o    █
+                           █            █
+                          █              █
+                         █                █
+                        █                  █
+                        █        *         █
+                         █          *     █
+                          █    *         █
+                           █▄▄▄▄▄▄▄▄▄▄▄▄█
+)"},
+    {8, 1, 525, 8, R"(
+                              █▀▀▀▀▀▀▀▀█
+                             █   0  0   █
+                             █          █
+                            █     o      █
+                           █              █
+                          █                █
+                         █                  █
+                        █       /            █
+                       █    \   *  *          █
+                      █          *   ~ *      █
+                   █▀▀▀▀█    *              █▀▀▀▀▀█
+                   █▄▄▄▄▄▄▄▄▄▄▄▄█   █▄▄▄▄▄▄▄▄▄▄▄▄▄█
+)",
+        R"(
+                             █▀▀▀▀▀▀▀▀█
+                            █   0  0   █
+                            █          █
+                           █     o      █
+                          █              █
+                         █                █
+                        █                  █
+                       █       /            █
+                      █    \   *  *          █
+                     █          *   ~ *      █
+                  █▀▀▀▀█    *              █▀▀▀▀▀█
+                  █▄▄▄▄▄▄▄▄▄▄▄▄█   █▄▄▄▄▄▄▄▄▄▄▄▄▄█
+)"},
+}};
 // clang-format on
+
+TEST(Goldens, TheArtOfTheOtherSixStages) {
+    for (const Art& art : art_of_other_stages) {
+        SCOPED_TRACE("stage " + std::to_string(art.stage));
+        const SceneRun run = play_in_turn(art.stage, art.weight, art.draw);
+        ASSERT_EQ(run.snapshots.size(), 2U);
+        EXPECT_EQ(seen_picture(run.snapshots[0].screen, art.top_row, 19), golden(art.frame_1));
+        EXPECT_EQ(seen_picture(run.snapshots[1].screen, art.top_row, 19), golden(art.frame_2));
+    }
+}
 
 TEST(Goldens, Stage1AtItsFirstTurnWithItsWeightMessage) {
     const SceneRun run = play_in_turn(1, 20, 5);

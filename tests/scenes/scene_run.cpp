@@ -53,9 +53,9 @@ bool shows_ink(const console::Cell& cell) {
     return !blank && console::foreground_of(cell.attribute) != console::background_of(cell.attribute);
 }
 
-std::string seen_picture(const console::Screen& screen) {
+std::string seen_picture(const console::Screen& screen, int first_row, int last_row) {
     std::string picture;
-    for (int row = 1; row <= console::screen_rows; ++row) {
+    for (int row = first_row; row <= last_row; ++row) {
         std::string line;
         for (int column = 1; column <= screen.columns(); ++column) {
             const console::Cell& cell = screen.cell(column, row);
