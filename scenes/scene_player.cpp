@@ -45,7 +45,8 @@ void play_stage_scene(console::Console& con, core::GameState& state, std::int16_
         con.set_text_colour(*scene.message_colour);
     }
     con.reseed_from_clock();
-    state.last_draw = static_cast<std::int16_t>(con.random_below(static_cast<std::uint16_t>(scene.messages.size())));
+    state.last_draw =
+        static_cast<std::int16_t>(con.random_below(static_cast<std::uint16_t>(scene.messages.size())));
     write_message(con, scene.messages[static_cast<std::size_t>(state.last_draw)], state.weight);
     if (scene.message_colour) {
         con.set_text_colour(brown);

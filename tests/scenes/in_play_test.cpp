@@ -42,12 +42,14 @@ constexpr int last_wiped_row = 22;
 constexpr console::Attribute art_attribute = console::make_attribute(brown, false, blue);
 
 // The bytes a frame writes, by position; empty where it writes nothing.
-using Written = std::array<std::array<std::optional<console::Byte>, console::max_columns>, console::screen_rows>;
+using Written =
+    std::array<std::array<std::optional<console::Byte>, console::max_columns>, console::screen_rows>;
 
 Written written_by(std::span<const FrameLine> frame) {
     Written written{};
     for (const FrameLine& line : frame) {
-        const std::string text = std::string(static_cast<std::size_t>(line.lead), ' ') + std::string(line.text);
+        const std::string text =
+            std::string(static_cast<std::size_t>(line.lead), ' ') + std::string(line.text);
         for (std::size_t i = 0; i < text.size(); ++i) {
             written[static_cast<std::size_t>(line.row - 1)][i] = static_cast<console::Byte>(text[i]);
         }
@@ -72,13 +74,16 @@ protected:
 
 // Each line's blanks and text in brown on blue from column 1 of its row; nothing else of the
 // drawing area shows; the background stays blue everywhere.
-void expect_frame_as_written(const console::Screen& screen, std::span<const FrameLine> frame, const char* name) {
+void expect_frame_as_written(const console::Screen& screen, std::span<const FrameLine> frame,
+                             const char* name) {
     const Written written = written_by(frame);
     for (int row = 1; row <= console::screen_rows; ++row) {
         for (int column = 1; column <= console::max_columns; ++column) {
             const console::Cell& cell = screen.cell(column, row);
-            const auto& expected = written[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
-            SCOPED_TRACE(std::string(name) + " row " + std::to_string(row) + " column " + std::to_string(column));
+            const auto& expected =
+                written[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
+            SCOPED_TRACE(std::string(name) + " row " + std::to_string(row) + " column " +
+                         std::to_string(column));
             EXPECT_EQ(console::background_of(cell.attribute), blue);
             if (expected) {
                 EXPECT_EQ(cell.ch, *expected);

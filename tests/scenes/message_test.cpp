@@ -40,9 +40,9 @@ TEST(Messages, EachDrawPicksItsMessageInItsColour) {
             EXPECT_EQ(row_text(screen, row), text);
             // The three leading blanks of stages 2 to 9; stage 1 starts at column 1.
             EXPECT_EQ(first_ink_column(screen, row), stage == 1 ? 1 : 4);
-            const std::size_t cells = message.text.size() + (message.after_weight ? std::string("20").size() +
-                                                                                     message.after_weight->size()
-                                                                               : 0);
+            const std::size_t cells =
+                message.text.size() +
+                (message.after_weight ? std::string("20").size() + message.after_weight->size() : 0);
             for (int column = 1; column <= static_cast<int>(cells); ++column) {
                 EXPECT_EQ(screen.cell(column, row).attribute,
                           console::make_attribute(message_colour(stage), false, blue))
@@ -87,7 +87,8 @@ TEST(Messages, AsTheyStandOnTheScreenWithTheWeightOfTheTurn) {
         for (const console::Snapshot& frame : run.snapshots) {
             EXPECT_EQ(row_text(frame.screen, message_row(c.stage)), c.row);
             if (c.stage != 1) {
-                EXPECT_EQ(row_text(frame.screen, 1), "   Elukkasi painaa " + std::to_string(c.weight) + " kg");
+                EXPECT_EQ(row_text(frame.screen, 1),
+                          "   Elukkasi painaa " + std::to_string(c.weight) + " kg");
             }
         }
     }

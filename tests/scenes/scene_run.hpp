@@ -31,7 +31,8 @@ SceneRun play_in_turn(std::int16_t stage, std::int16_t weight, int draw);
 bool shows_ink(const console::Cell& cell);
 
 // What a person sees: the glyphs that show, blanks elsewhere, each row without trailing blanks.
-std::string seen_picture(const console::Screen& screen, int first_row = 1, int last_row = console::screen_rows);
+std::string seen_picture(const console::Screen& screen, int first_row = 1,
+                         int last_row = console::screen_rows);
 
 // A picture of rows without their trailing blanks.
 std::string trimmed(std::string_view picture);

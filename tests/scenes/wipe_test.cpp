@@ -79,7 +79,8 @@ TEST(Wipe, PaintsRows5To22FromColumn10OfRow5WhereverTheCursorStood) {
         int row;
     };
     for (const Start start : {Start{1, 1}, Start{10, 5}, Start{40, 12}, Start{80, 25}, Start{1, 23}}) {
-        SCOPED_TRACE("cursor at column " + std::to_string(start.column) + " row " + std::to_string(start.row));
+        SCOPED_TRACE("cursor at column " + std::to_string(start.column) + " row " +
+                     std::to_string(start.row));
         console::Sim sim;
         console::Console con(sim, sim, sim);
         fill_with_dots(con);
