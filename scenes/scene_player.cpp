@@ -10,8 +10,9 @@ namespace scenes {
 
 namespace {
 
-// With the two line ends of the weight line and the wipe's end on row 23, these scroll the
-// screen four times and the message's own line end a fifth: stage 1 hides the weight line.
+// From the wipe's end on row 23, two of these reach row 25 and four scroll the screen; the
+// message's own line end scrolls a fifth time. That carries the weight line off the top, so
+// stage 1 shows no weight, and leaves its message on row 24.
 constexpr int opening_line_ends = 6;
 
 void write_message(console::Console& con, const Message& message, std::int16_t weight) {
