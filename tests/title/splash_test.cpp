@@ -25,7 +25,8 @@ struct SplashRun {
     console::Console con{sim, sim, sim};
 };
 
-// The order in which the logo comes together, with the pause after each piece.
+// The order in which the logo comes together, with the pause after each piece, written out again
+// here so that a slip in the game's own table shows.
 struct Step {
     int letter;
     int row;
@@ -175,7 +176,8 @@ TEST(Splash, PiecesComeOneStepAtATimeInTheirOrderAndPauses) {
         if (step.pause_ms == 0) {
             continue;  // the next piece follows before anyone sees this one alone
         }
-        SCOPED_TRACE("the pause after letter " + std::to_string(step.letter) + " row " + std::to_string(step.row));
+        SCOPED_TRACE("the pause after letter " + std::to_string(step.letter) + " row " +
+                     std::to_string(step.row));
         ASSERT_LT(picture, seen.size());
         const console::Snapshot& snapshot = seen[picture++];
         EXPECT_EQ(snapshot.at_ms, now);
@@ -184,9 +186,11 @@ TEST(Splash, PiecesComeOneStepAtATimeInTheirOrderAndPauses) {
             for (int row = 5; row <= 9; ++row) {
                 const std::string cells = letter_cells(snapshot.screen, letter, row);
                 if (drawn[letter - 1][row - 5]) {
-                    EXPECT_EQ(cells, letter_cells(finished, letter, row)) << "letter " << letter << " row " << row;
+                    EXPECT_EQ(cells, letter_cells(finished, letter, row))
+                        << "letter " << letter << " row " << row;
                 } else {
-                    EXPECT_EQ(cells, std::string(cells.size(), ' ')) << "letter " << letter << " row " << row;
+                    EXPECT_EQ(cells, std::string(cells.size(), ' '))
+                        << "letter " << letter << " row " << row;
                 }
             }
         }

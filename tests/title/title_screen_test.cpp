@@ -180,8 +180,9 @@ TEST(TitleScreen, WithoutAKeyTheTuneRepeatsWithoutEnd) {
         add_playing(expected, start);
     }
     ASSERT_GE(sim.tones().size(), expected.size());
-    EXPECT_EQ(std::vector<ToneChange>(sim.tones().begin(), sim.tones().begin() + static_cast<long>(expected.size())),
-              expected);
+    const std::vector<ToneChange> first(sim.tones().begin(),
+                                        sim.tones().begin() + static_cast<long>(expected.size()));
+    EXPECT_EQ(first, expected);
     EXPECT_EQ(expected.size(), 19u * 13u);
 }
 
