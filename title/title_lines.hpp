@@ -1,4 +1,4 @@
-// The lines of the title screen and the tune played under them, as constant data.
+// The lines of the title screen, with their colours, line ends and pauses, as constant data.
 #pragma once
 
 #include <array>
@@ -35,28 +35,6 @@ inline constexpr std::array<TitleLine, 9> title_lines = {{
     /* 18 */ {132, "             <BUTTONII>"_cp,                   1,    0},
 }};
 
-struct Note {
-    int hz;
-    int ms;
-};
-
-// One playing of the title tune; the notes follow one another without silence.
-inline constexpr std::array<Note, 12> title_tune_notes = {{
-    // hz   ms
-    {225, 300},
-    {300, 200},
-    {125, 300},
-    {100, 200},
-    {335, 300},
-    {230, 200},
-    {225, 230},
-    {300, 120},
-    {225, 230},
-    {300, 330},
-    {125, 300},
-    {343, 200},
-}};
-
 namespace detail {
 
 consteval int title_build_up_ms() {
@@ -85,19 +63,10 @@ consteval bool title_lines_stay_on_their_row() {
     return true;
 }
 
-consteval int title_tune_ms() {
-    int ms = 0;
-    for (const Note& note : title_tune_notes) {
-        ms += note.ms;
-    }
-    return ms;
-}
-
 }  // namespace detail
 
 static_assert(detail::title_build_up_ms() == 2500, "the tune starts 2500 ms after the first line");
 static_assert(detail::title_last_row() == 19, "the prompt leaves the cursor on row 19");
 static_assert(detail::title_lines_stay_on_their_row(), "every title line fits in 39 columns");
-static_assert(detail::title_tune_ms() == 2910, "one playing of the tune lasts 2910 ms");
 
 }  // namespace title

@@ -2,6 +2,7 @@
 #include "title/title_screen.hpp"
 
 #include "title/title_lines.hpp"
+#include "title/title_tune.hpp"
 
 namespace title {
 
