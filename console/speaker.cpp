@@ -4,6 +4,8 @@
 #include <alsa/asoundlib.h>
 #include <array>
 #include <atomic>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
 #include <portaudio.h>
@@ -18,6 +20,9 @@ namespace {
 constexpr double sample_rate = 48000.0;
 constexpr unsigned long frames_per_buffer = 256;  // 5.3 ms
 constexpr float volume = 0.2F;                     // moderate: a square wave is loud
+// Devices render a little further ahead than they say; a change placed inside what is already
+// rendered would sound late and shorten or lengthen a tone.
+constexpr double latency_margin = 0.020;
 // The stream stops itself after this long without a tone, so a silent game costs no CPU.
 constexpr double idle_seconds = 1.0;
 
@@ -62,7 +67,6 @@ struct Change {
 struct AudioSpeaker::State {
     PaStream* stream = nullptr;
     bool initialised = false;
-    double latency = 0.0;
     std::atomic<bool> running{false};
 
     // Single producer (the game), single consumer (the audio callback).
@@ -71,39 +75,66 @@ struct AudioSpeaker::State {
     std::atomic<std::size_t> head{0};  // written by the callback
     std::atomic<std::size_t> tail{0};  // written by the game
 
-    // The callback's own.
+    // The callback's own (and the game's while the stream is stopped). Tone changes are placed on
+    // a sample clock: sample n belongs to the moment anchor + n / rate, and a change asked for at
+    // t sounds from the sample of t + latency (the part of the stream rendered ahead). So each
+    // tone lasts as long as the game asked, however unevenly the device takes its samples at
+    // the start.
+    double latency = 0.0;
     double hz = 0.0;
     double phase = 0.0;
     double silent_for = 0.0;
+    double anchor = 0.0;            // the stream time of sample 0
+    std::uint64_t frames_done = 0;  // since the start
+    bool have_usual_offset = false;
+    double usual_offset = 0.0;  // from the sample clock to the device's times
 
     void ask(double new_hz);
     int render(float* out, unsigned long frames, double first_sample_time);
 
     static int on_audio(const void*, void* output, unsigned long frames, const PaStreamCallbackTimeInfo* time,
                         PaStreamCallbackFlags, void* user) {
-        return static_cast<State*>(user)->render(static_cast<float*>(output), frames, time->outputBufferDacTime);
+        // Some hosts leave the DAC time at 0; then the moment of the call stands in for it.
+        const double first = time->outputBufferDacTime > 0.0 ? time->outputBufferDacTime : time->currentTime;
+        return static_cast<State*>(user)->render(static_cast<float*>(output), frames, first);
     }
 };
 
 int AudioSpeaker::State::render(float* out, unsigned long frames, double first_sample_time) {
+    // The device's clock and ours part slowly (and at once after an underrun). The device's
+    // answers settle only once it runs steadily, so the offset after a second is taken as the
+    // rule, and past 20 ms from it the sample clock follows the device.
+    constexpr double most_drift = 0.020;
+    const double offset = first_sample_time - (anchor + static_cast<double>(frames_done) / sample_rate);
+    if (frames_done >= static_cast<std::uint64_t>(sample_rate)) {
+        if (!have_usual_offset) {
+            usual_offset = offset;
+            have_usual_offset = true;
+        } else if (std::abs(offset - usual_offset) > most_drift) {
+            anchor += offset - usual_offset;
+        }
+    }
     unsigned long done = 0;
     while (done < frames) {
         unsigned long until = frames;
         const std::size_t next = head.load(std::memory_order_relaxed);
-        const bool have_change = next != tail.load(std::memory_order_acquire);
-        if (have_change) {
-            const double due = changes[next % queue_size].at + latency;
-            const double offset = (due - first_sample_time) * sample_rate;
-            if (offset <= static_cast<double>(done)) {
-                hz = changes[next % queue_size].hz;
+        if (next != tail.load(std::memory_order_acquire)) {
+            const Change& change = changes[next % queue_size];
+            const double due =
+                std::ceil((change.at + latency - anchor) * sample_rate) - static_cast<double>(frames_done);
+            if (!(due > static_cast<double>(done))) {  // due by now
+                hz = change.hz;
                 head.store(next + 1, std::memory_order_release);
                 continue;
             }
-            until = std::min<unsigned long>(frames, static_cast<unsigned long>(offset));
+            if (due < static_cast<double>(frames)) {
+                until = static_cast<unsigned long>(due);
+            }
         }
         phase = render_square({out + done, until - done}, hz, sample_rate, phase, volume);
         done = until;
     }
+    frames_done += frames;
     silent_for = hz > 0.0 ? 0.0 : silent_for + static_cast<double>(frames) / sample_rate;
     if (silent_for >= idle_seconds && head.load() == tail.load()) {
         running = false;
@@ -119,21 +150,27 @@ void AudioSpeaker::State::ask(double new_hz) {
     if (stream == nullptr || (new_hz == 0.0 && !running.load())) {
         return;
     }
+    if (!running.load()) {
+        // Started before the change is stamped, so that the tone lasts from this moment on however
+        // long the start took.
+        const QuietStandardError quiet;
+        Pa_StopStream(stream);
+        silent_for = 0.0;
+        frames_done = 0;
+        have_usual_offset = false;
+        anchor = Pa_GetStreamTime(stream);
+        running = true;
+        if (Pa_StartStream(stream) != paNoError) {
+            running = false;
+            return;
+        }
+    }
     const std::size_t at = tail.load(std::memory_order_relaxed);
     if (at - head.load(std::memory_order_acquire) == queue_size) {
         return;  // the callback has stalled; a tone more or less changes nothing
     }
     changes[at % queue_size] = {Pa_GetStreamTime(stream), new_hz};
     tail.store(at + 1, std::memory_order_release);
-    if (!running.load() && new_hz > 0.0) {
-        const QuietStandardError quiet;
-        Pa_StopStream(stream);
-        silent_for = 0.0;
-        running = true;
-        if (Pa_StartStream(stream) != paNoError) {
-            running = false;
-        }
-    }
 }
 
 AudioSpeaker::AudioSpeaker() : state_(std::make_unique<State>()) {
@@ -150,7 +187,7 @@ AudioSpeaker::AudioSpeaker() : state_(std::make_unique<State>()) {
         return;
     }
     if (const PaStreamInfo* info = Pa_GetStreamInfo(state_->stream)) {
-        state_->latency = info->outputLatency;
+        state_->latency = info->outputLatency + latency_margin;
     }
 }
 

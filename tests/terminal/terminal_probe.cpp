@@ -52,7 +52,7 @@ void forty(Console& con) {
     con.set_text_colour(14);
     con.clear_screen();
     con.write_text("Ab░▒▓█▀▄ä"_cp);
-    con.go_to(40, 25);
+    con.go_to(39, 25);
     con.write_text("Z"_cp);
     con.go_to(3, 2);
     while (con.read_key() != 'q') {
