@@ -128,7 +128,7 @@ void ways_out(Console& con) {
                 con.open_read("no-such-file.dat");
                 break;
             case 'c': {
-                volatile std::uintptr_t nowhere = 0;  // hidden from the compiler: the crash is the point
+                volatile std::uintptr_t nowhere = 16;  // unmapped, and hidden from the compiler: the crash is the point
                 std::printf("%d", *reinterpret_cast<volatile int*>(nowhere));
                 break;
             }
