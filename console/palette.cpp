@@ -68,8 +68,17 @@ TerminalColours terminal_colours(ColourDepth depth, int pc_foreground, int pc_ba
     switch (depth) {
         case ColourDepth::direct:
             return {rgb_number(fg), rgb_number(bg), false};
-        case ColourDepth::xterm256:
-            return {nearest_xterm256(fg), nearest_xterm256(bg), false};
+        case ColourDepth::xterm256: {
+            static const std::array<int, 16> nearest = [] {  // every picture asks, 2000 times
+                std::array<int, 16> indices{};
+                for (std::size_t i = 0; i < indices.size(); ++i) {
+                    indices[i] = nearest_xterm256(pc_palette[i]);
+                }
+                return indices;
+            }();
+            return {nearest[static_cast<std::size_t>(pc_foreground & 15)],
+                    nearest[static_cast<std::size_t>(pc_background & 7)], false};
+        }
         case ColourDepth::ansi16:
             return {ansi_colour(pc_foreground & 15), ansi_colour(pc_background & 7), false};
         case ColourDepth::ansi8:
