@@ -2,8 +2,8 @@
 # the test bench) needs are installed. As root it installs what is missing; otherwise it prints
 # the one apt-get line that is needed and stops.
 
-build_packages=(g++ cmake make pkg-config libncurses-dev portaudio19-dev)
-test_packages=(googletest libgtest-dev libbenchmark-dev tmux python3 python3-pyte pulseaudio
+build_packages=(g++ cmake make pkg-config libncurses-dev portaudio19-dev libasound2-dev)
+test_packages=(googletest libgtest-dev libbenchmark-dev tmux python3 python3-pyte pulseaudio libasound2-plugins
                pulseaudio-utils sox faketime)
 
 ensure_packages() {

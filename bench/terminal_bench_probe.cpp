@@ -1,0 +1,122 @@
+// terminal_bench_probe: measurements on the real terminal backends, driven by
+// bench/terminal_bench.py. Results go as "name value" lines to the file named by argv[2].
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "console/console.hpp"
+#include "console/system_clock.hpp"
+#include "console/terminal_main.hpp"
+
+namespace {
+
+using console::Console;
+using console::operator""_cp;
+
+std::ofstream results;
+
+double cpu_seconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+void finish(Console& con) {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    results << "peak_rss_kib " << usage.ru_maxrss << "\n";
+    results.flush();
+    con.exit_program(0);
+}
+
+// 500 pauses of 1 to 50 ms: how far past its deadline each one ends.
+void pauses(Console& con) {
+    console::SystemClock clock;
+    con.set_text_mode(80);
+    con.write_text("pauses"_cp);
+    std::vector<double> late_ms;
+    std::uint32_t seed = 1;
+    for (int i = 0; i < 500; ++i) {
+        seed = seed * 1103515245U + 12345U;
+        const int ms = 1 + static_cast<int>((seed >> 16) % 50);
+        const auto start = clock.now();
+        con.pause_ms(ms);
+        late_ms.push_back(static_cast<double>(clock.now() - start) / 1e6 - ms);
+    }
+    std::sort(late_ms.begin(), late_ms.end());
+    results << "pause_overshoot_median_ms " << late_ms[250] << "\n"
+            << "pause_overshoot_p99_ms " << late_ms[495] << "\n"
+            << "pause_overshoot_max_ms " << late_ms.back() << "\n";
+    finish(con);
+}
+
+// CPU used by a 10-second pause and by a 10-second wait for a key (the script sends it).
+void idle(Console& con) {
+    con.set_text_mode(80);
+    con.write_text("idle"_cp);
+    double before = cpu_seconds();
+    con.pause_ms(10'000);
+    results << "cpu_10s_pause_ms " << (cpu_seconds() - before) * 1000 << "\n";
+    con.write_text(" key"_cp);
+    before = cpu_seconds();
+    con.read_key();
+    results << "cpu_10s_key_wait_ms " << (cpu_seconds() - before) * 1000 << "\n";
+    finish(con);
+}
+
+// Pictures to count the bytes of: each after a key, so the script can tell them apart.
+void frames(Console& con) {
+    con.set_text_mode(80);
+    con.write_text("frames"_cp);
+    con.read_key();
+    con.set_background(1);  // a full-screen change: every cell from black to blue, with text
+    con.set_text_colour(14);
+    con.clear_screen();
+    for (int row = 1; row <= 25; ++row) {
+        con.go_to(1, row);
+        con.write_text("████████▓▓▓▓▓▓▓▓▒▒▒▒▒▒▒▒░░░░░░░░ Elukkasi painaa 250 kg ░░░░░░░░▒▒▒▒▒▒▒▒▓▓▓▓"_cp);
+    }
+    con.read_key();
+    con.go_to(40, 12);  // one cell
+    con.write_text("X"_cp);
+    con.read_key();
+    // A stage-style frame: the creature's second frame, about 10 rows of 30 cells changed.
+    con.set_text_colour(6);
+    for (int row = 8; row <= 17; ++row) {
+        con.go_to(25, row);
+        con.write_text("▄▄██▀▀  ▄▄██████▀▀  ▄▄██▀▀  ▄▄"_cp);
+    }
+    con.read_key();
+    finish(con);
+}
+
+// The first frame, then out: the script times exec to its first drawn picture.
+void first_frame(Console& con) {
+    con.set_text_mode(80);
+    con.write_text("first"_cp);
+    con.read_key();
+    finish(con);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::map<std::string, std::function<void(Console&)>> runs = {
+        {"pauses", pauses}, {"idle", idle}, {"frames", frames}, {"first-frame", first_frame}};
+    const auto run = argc == 3 ? runs.find(argv[1]) : runs.end();
+    if (run == runs.end()) {
+        std::fputs("usage: terminal_bench_probe pauses|idle|frames|first-frame RESULTS\n", stderr);
+        return 64;
+    }
+    results.open(argv[2]);
+    return console::run_on_terminal(run->second);
+}

@@ -1,0 +1,216 @@
+// The speaker on PortAudio.
+#include "console/speaker.hpp"
+
+#include <alsa/asoundlib.h>
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <fcntl.h>
+#include <portaudio.h>
+#include <unistd.h>
+
+#include "console/square_wave.hpp"
+
+namespace console {
+
+namespace {
+
+constexpr double sample_rate = 48000.0;
+constexpr unsigned long frames_per_buffer = 256;  // 5.3 ms
+constexpr float volume = 0.2F;                     // moderate: a square wave is loud
+// Devices render a little further ahead than they say; a change placed inside what is already
+// rendered would sound late and shorten or lengthen a tone.
+constexpr double latency_margin = 0.020;
+// The stream stops itself after this long without a tone, so a silent game costs no CPU.
+constexpr double idle_seconds = 1.0;
+
+// ALSA's own messages (a machine without a sound card has dozens) go nowhere.
+extern "C" void ignore_alsa_message(const char*, int, const char*, int, const char*, ...) {}
+
+// Standard error sent to /dev/null while the audio stack starts or stops: ALSA, JACK and
+// PulseAudio print there on their own.
+class QuietStandardError {
+public:
+    QuietStandardError() {
+        std::fflush(stderr);
+        saved_ = ::dup(STDERR_FILENO);
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (null >= 0) {
+            ::dup2(null, STDERR_FILENO);
+            ::close(null);
+        }
+    }
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+    ~QuietStandardError() {
+        std::fflush(stderr);
+        if (saved_ >= 0) {
+            ::dup2(saved_, STDERR_FILENO);
+            ::close(saved_);
+        }
+    }
+
+private:
+    int saved_ = -1;
+};
+
+// A tone change stamped with the stream time at which it was asked for.
+struct Change {
+    double at;
+    double hz;
+};
+
+}  // namespace
+
+struct AudioSpeaker::State {
+    PaStream* stream = nullptr;
+    bool initialised = false;
+    std::atomic<bool> running{false};
+
+    // Single producer (the game), single consumer (the audio callback).
+    static constexpr std::size_t queue_size = 64;
+    std::array<Change, queue_size> changes{};
+    std::atomic<std::size_t> head{0};  // written by the callback
+    std::atomic<std::size_t> tail{0};  // written by the game
+
+    // The callback's own (and the game's while the stream is stopped). Tone changes are placed on
+    // a sample clock: sample n belongs to the moment anchor + n / rate, and a change asked for at
+    // t sounds from the sample of t + latency (the part of the stream rendered ahead). So each
+    // tone lasts as long as the game asked, however unevenly the device takes its samples at
+    // the start.
+    double latency = 0.0;
+    double hz = 0.0;
+    double phase = 0.0;
+    double silent_for = 0.0;
+    double anchor = 0.0;            // the stream time of sample 0
+    std::uint64_t frames_done = 0;  // since the start
+    bool have_usual_offset = false;
+    double usual_offset = 0.0;  // from the sample clock to the device's times
+
+    void ask(double new_hz);
+    int render(float* out, unsigned long frames, double first_sample_time);
+
+    static int on_audio(const void*, void* output, unsigned long frames, const PaStreamCallbackTimeInfo* time,
+                        PaStreamCallbackFlags, void* user) {
+        // Some hosts leave the DAC time at 0; then the moment of the call stands in for it.
+        const double first = time->outputBufferDacTime > 0.0 ? time->outputBufferDacTime : time->currentTime;
+        return static_cast<State*>(user)->render(static_cast<float*>(output), frames, first);
+    }
+};
+
+int AudioSpeaker::State::render(float* out, unsigned long frames, double first_sample_time) {
+    // The device's clock and ours part slowly (and at once after an underrun). The device's
+    // answers settle only once it runs steadily, so the offset after a second is taken as the
+    // rule, and past 20 ms from it the sample clock follows the device.
+    constexpr double most_drift = 0.020;
+    const double offset = first_sample_time - (anchor + static_cast<double>(frames_done) / sample_rate);
+    if (frames_done >= static_cast<std::uint64_t>(sample_rate)) {
+        if (!have_usual_offset) {
+            usual_offset = offset;
+            have_usual_offset = true;
+        } else if (std::abs(offset - usual_offset) > most_drift) {
+            anchor += offset - usual_offset;
+        }
+    }
+    unsigned long done = 0;
+    while (done < frames) {
+        unsigned long until = frames;
+        const std::size_t next = head.load(std::memory_order_relaxed);
+        if (next != tail.load(std::memory_order_acquire)) {
+            const Change& change = changes[next % queue_size];
+            const double due =
+                std::ceil((change.at + latency - anchor) * sample_rate) - static_cast<double>(frames_done);
+            if (!(due > static_cast<double>(done))) {  // due by now
+                hz = change.hz;
+                head.store(next + 1, std::memory_order_release);
+                continue;
+            }
+            if (due < static_cast<double>(frames)) {
+                until = static_cast<unsigned long>(due);
+            }
+        }
+        phase = render_square({out + done, until - done}, hz, sample_rate, phase, volume);
+        done = until;
+    }
+    frames_done += frames;
+    silent_for = hz > 0.0 ? 0.0 : silent_for + static_cast<double>(frames) / sample_rate;
+    if (silent_for >= idle_seconds && head.load() == tail.load()) {
+        running = false;
+        if (head.load() == tail.load()) {
+            return paComplete;
+        }
+        running = true;
+    }
+    return paContinue;
+}
+
+void AudioSpeaker::State::ask(double new_hz) {
+    if (stream == nullptr || (new_hz == 0.0 && !running.load())) {
+        return;
+    }
+    if (!running.load()) {
+        // Started before the change is stamped, so that the tone lasts from this moment on however
+        // long the start took.
+        const QuietStandardError quiet;
+        Pa_StopStream(stream);
+        silent_for = 0.0;
+        frames_done = 0;
+        have_usual_offset = false;
+        anchor = Pa_GetStreamTime(stream);
+        running = true;
+        if (Pa_StartStream(stream) != paNoError) {
+            running = false;
+            return;
+        }
+    }
+    const std::size_t at = tail.load(std::memory_order_relaxed);
+    if (at - head.load(std::memory_order_acquire) == queue_size) {
+        return;  // the callback has stalled; a tone more or less changes nothing
+    }
+    changes[at % queue_size] = {Pa_GetStreamTime(stream), new_hz};
+    tail.store(at + 1, std::memory_order_release);
+}
+
+AudioSpeaker::AudioSpeaker() : state_(std::make_unique<State>()) {
+    snd_lib_error_set_handler(ignore_alsa_message);
+    const QuietStandardError quiet;
+    if (Pa_Initialize() != paNoError) {
+        return;
+    }
+    state_->initialised = true;
+    if (Pa_GetDefaultOutputDevice() == paNoDevice ||
+        Pa_OpenDefaultStream(&state_->stream, 0, 1, paFloat32, sample_rate, frames_per_buffer, State::on_audio,
+                             state_.get()) != paNoError) {
+        state_->stream = nullptr;
+        return;
+    }
+    if (const PaStreamInfo* info = Pa_GetStreamInfo(state_->stream)) {
+        state_->latency = info->outputLatency + latency_margin;
+    }
+}
+
+AudioSpeaker::~AudioSpeaker() {
+    const QuietStandardError quiet;
+    if (state_->stream != nullptr) {
+        Pa_StopStream(state_->stream);
+        Pa_CloseStream(state_->stream);
+    }
+    if (state_->initialised) {
+        Pa_Terminate();
+    }
+}
+
+void AudioSpeaker::tone(int hz) {
+    const double f = speaker_frequency(hz);
+    if (f > 0.0) {
+        state_->ask(f);
+    }
+}
+
+void AudioSpeaker::silence() { state_->ask(0.0); }
+
+bool AudioSpeaker::has_device() const { return state_->stream != nullptr; }
+
+}  // namespace console

@@ -1,0 +1,193 @@
+"""A terminal emulator on a pseudo-terminal for the terminal tests: runs a program on a pty of a
+given size and TERM, feeds everything it writes into a pyte screen (with the few xterm controls
+that ncurses uses and pyte lacks: REP, SU, SD and the alternate screen), and reads the screen back
+cell by cell. Every read has a deadline; nothing waits for ever."""
+
+import fcntl
+import os
+import select
+import signal
+import struct
+import subprocess
+import termios
+import time
+
+import pyte
+
+
+class XtermScreen(pyte.Screen):
+    """pyte's screen with repeat, scroll up/down and the alternate screen of xterm."""
+
+    def __init__(self, columns, lines):
+        super().__init__(columns, lines)
+        self.last_char = " "
+        self.saved_main = None
+        self.bells = 0
+
+    def draw(self, data):
+        if data:
+            self.last_char = data[-1]
+        super().draw(data)
+
+    def bell(self, *args):
+        self.bells += 1
+
+    def repeat_last(self, count=1, *args, **kwargs):
+        super().draw(self.last_char * max(count, 1))
+
+    def scroll_up(self, count=1, *args, **kwargs):
+        top, bottom = (self.margins.top, self.margins.bottom) if self.margins else (0, self.lines - 1)
+        saved = self.cursor.y
+        for _ in range(max(count, 1)):
+            self.cursor.y = bottom
+            self.index()
+        self.cursor.y = saved
+
+    def scroll_down(self, count=1, *args, **kwargs):
+        top = self.margins.top if self.margins else 0
+        saved = self.cursor.y
+        for _ in range(max(count, 1)):
+            self.cursor.y = top
+            self.reverse_index()
+        self.cursor.y = saved
+
+    def set_mode(self, *modes, **kwargs):
+        if kwargs.get("private") and 1049 in modes:
+            self.saved_main = ({y: dict(line) for y, line in self.buffer.items()}, self.cursor.x, self.cursor.y)
+            self.erase_in_display(2)
+        super().set_mode(*modes, **kwargs)
+
+    def reset_mode(self, *modes, **kwargs):
+        if kwargs.get("private") and 1049 in modes and self.saved_main is not None:
+            lines, x, y = self.saved_main
+            self.buffer.clear()
+            for row, line in lines.items():
+                self.buffer[row].update(line)
+            self.cursor.x, self.cursor.y = x, y
+            self.saved_main = None
+            self.dirty.update(range(self.lines))
+        super().reset_mode(*modes, **kwargs)
+
+
+class XtermStream(pyte.ByteStream):
+    csi = dict(pyte.ByteStream.csi, b="repeat_last", S="scroll_up", T="scroll_down")
+
+
+def stty_settings(fd):
+    return subprocess.run(["stty", "-g"], stdin=fd, capture_output=True, text=True, timeout=10,
+                          check=True).stdout.strip()
+
+
+class PtyTerminal:
+    def __init__(self, argv, columns=80, rows=25, term="xterm-256color", cwd=None, env=None,
+                 before=b""):
+        self.master, self.slave = os.openpty()
+        self._set_size(columns, rows)
+        self.screen = XtermScreen(columns, rows)
+        self.stream = XtermStream(self.screen)
+        self.output = bytearray()
+        if before:  # what the shell showed before the program started
+            self.stream.feed(before)
+        self.settings_before = stty_settings(self.slave)
+        environment = dict(os.environ if env is None else env)
+        environment["TERM"] = term
+        environment.pop("COLUMNS", None)
+        environment.pop("LINES", None)
+        self.process = subprocess.Popen(
+            argv, stdin=self.slave, stdout=self.slave, stderr=subprocess.PIPE, cwd=cwd,
+            env=environment, start_new_session=True,
+            preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))
+
+    def _set_size(self, columns, rows):
+        fcntl.ioctl(self.master, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
+
+    def resize(self, columns, rows):
+        self.screen.resize(rows, columns)
+        self._set_size(columns, rows)  # the kernel sends SIGWINCH
+
+    def pump(self, timeout):
+        """Reads what the program wrote for up to `timeout` seconds (returns early on a pause)."""
+        end = time.monotonic() + timeout
+        while True:
+            left = end - time.monotonic()
+            if left <= 0:
+                return
+            ready, _, _ = select.select([self.master], [], [], left)
+            if not ready:
+                return
+            try:
+                data = os.read(self.master, 65536)
+            except OSError:
+                return
+            self.output += data
+            self.stream.feed(data)
+
+    def wait_for(self, predicate, timeout=10.0, what="the expected screen"):
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            if predicate(self):
+                return
+            self.pump(0.05)
+        if predicate(self):
+            return
+        raise AssertionError(f"timed out waiting for {what}; the screen:\n" + self.text())
+
+    def wait_for_text(self, text, timeout=10.0):
+        self.wait_for(lambda t: text in t.text(), timeout, repr(text))
+
+    def send(self, data):
+        if isinstance(data, str):
+            data = data.encode("utf-8")
+        view = memoryview(data)
+        while view:
+            _, ready, _ = select.select([], [self.master], [], 10)
+            if not ready:
+                raise AssertionError("the program stopped reading its input")
+            written = os.write(self.master, view[:4096])
+            view = view[written:]
+            self.pump(0)
+
+    def row(self, y):
+        return "".join(self.screen.buffer[y][x].data for x in range(self.screen.columns))
+
+    def text(self):
+        return "\n".join(self.row(y) for y in range(self.screen.lines))
+
+    def cell(self, x, y):
+        return self.screen.buffer[y][x]
+
+    def finish(self, timeout=10.0):
+        """Waits for the program to end, reading its output; returns its status (negative: the
+        signal that killed it)."""
+        end = time.monotonic() + timeout
+        while self.process.poll() is None:
+            if time.monotonic() > end:
+                self.process.kill()
+                self.process.wait(5)
+                raise AssertionError("the program did not end; the screen:\n" + self.text())
+            self.pump(0.05)
+        self.pump(0.2)
+        return self.process.returncode
+
+    def stderr(self):
+        return self.process.stderr.read().decode("utf-8", "replace")
+
+    def settings_now(self):
+        return stty_settings(self.slave)
+
+    def kill(self, sig):
+        os.kill(self.process.pid, sig)
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait(5)
+        self.process.stderr.close()
+        os.close(self.master)
+        os.close(self.slave)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()

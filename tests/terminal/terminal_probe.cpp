@@ -1,0 +1,183 @@
+// terminal_probe: scripted screens on the real terminal backends, for the terminal tests to read
+// back through a terminal emulator. The first argument names the script.
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "console/console.hpp"
+#include "console/terminal_main.hpp"
+
+namespace {
+
+using console::Byte;
+using console::Console;
+using console::operator""_cp;
+
+// Every colour as a foreground on black, every background under white, the shades and blocks,
+// and a blinking line; then keys until 'q'.
+void colours(Console& con) {
+    con.set_text_mode(80);
+    for (int fg = 0; fg < 16; ++fg) {
+        con.set_text_colour(fg);
+        con.write_text("fg"_cp);
+        con.write_text(static_cast<std::int16_t>(fg));
+        con.write_text(" ░▒▓█▀▄"_cp);
+        con.write_line();
+    }
+    for (int bg = 0; bg < 8; ++bg) {
+        con.set_text_colour(15);
+        con.set_background(bg);
+        con.write_text("bg"_cp);
+        con.write_text(static_cast<std::int16_t>(bg));
+        con.write_text(" ░▒▓█"_cp);
+        con.write_line();
+    }
+    con.set_background(0);
+    con.set_text_colour(128 + 14);
+    con.write_text("BLINK"_cp);
+    con.set_text_colour(7);
+    con.write_text(" still"_cp);
+    while (con.read_key() != 'q') {
+    }
+    con.exit_program(0);
+}
+
+// The 40-column mode: letters, shades and blocks on blue.
+void forty(Console& con) {
+    con.set_text_mode(40);
+    con.set_background(1);
+    con.set_text_colour(14);
+    con.clear_screen();
+    con.write_text("Ab░▒▓█▀▄ä"_cp);
+    con.go_to(39, 25);
+    con.write_text("Z"_cp);
+    con.go_to(3, 2);
+    while (con.read_key() != 'q') {
+    }
+    con.exit_program(0);
+}
+
+// A file line full of escape sequences, shown as glyphs under a marker that must stay.
+void file_line(Console& con) {
+    con.set_text_mode(80);
+    con.write_text("MARKER"_cp);
+    con.write_line();
+    auto file = con.open_read("escapes.txt");
+    con.write_text(con.read_line(file, 255));
+    con.close_file(file);
+    con.write_line();
+    con.write_text("END"_cp);
+    while (con.read_key() != 'q') {
+    }
+    con.exit_program(0);
+}
+
+// Every key's codes, one key a line; the newest at the bottom.
+void keys(Console& con) {
+    con.set_text_mode(80);
+    con.write_text("keys"_cp);
+    con.write_line();
+    for (;;) {
+        const Byte key = con.read_key();
+        con.write_text(static_cast<std::int16_t>(key));
+        if (key == 0) {
+            con.write_text(" "_cp);
+            con.write_text(static_cast<std::int16_t>(con.read_key()));
+        }
+        con.write_line();
+    }
+}
+
+// A long paste: its length and a hash of its bytes once `count` keys have come.
+void paste(Console& con) {
+    constexpr int count = 100'000;
+    con.set_text_mode(80);
+    con.write_text("ready"_cp);
+    con.write_line();
+    std::uint32_t hash = 2166136261U;
+    for (int i = 0; i < count; ++i) {
+        hash = (hash ^ con.read_key()) * 16777619U;
+    }
+    con.write_text(std::string_view(std::to_string(count) + " " + std::to_string(hash)));
+    con.write_line();
+    while (con.read_key() != 'q') {
+    }
+    con.exit_program(0);
+}
+
+// A picture to leave behind, then one of the ways out on a key: 'q' exit 0, 'f' a missing file,
+// 'c' a crash; any other key waits on (Ctrl-C, signals).
+void ways_out(Console& con) {
+    con.set_text_mode(80);
+    con.set_text_colour(14);
+    con.set_background(1);
+    con.write_text("Elukkasi painaa 250 kg"_cp);
+    con.write_line();
+    con.set_text_colour(7);
+    con.set_background(0);
+    con.write_text("toinen rivi"_cp);
+    con.write_line();
+    for (;;) {
+        switch (con.read_key()) {
+            case 'q':
+                con.exit_program(0);
+            case 'f':
+                con.open_read("no-such-file.dat");
+                break;
+            case 'c': {
+                volatile std::uintptr_t nowhere = 16;  // unmapped, and hidden from the compiler: the crash is the point
+                std::printf("%d", *reinterpret_cast<volatile int*>(nowhere));
+                break;
+            }
+            default:
+                break;
+        }
+    }
+}
+
+// A blue screen while a key is awaited: resize and suspend tests look at it.
+void blue(Console& con) {
+    con.set_text_mode(80);
+    con.set_background(1);
+    con.set_text_colour(15);
+    con.clear_screen();
+    con.write_text("top left"_cp);
+    con.go_to(73, 25);
+    con.write_text("bottom"_cp);
+    con.go_to(1, 2);
+    while (con.read_key() != 'q') {
+    }
+    con.exit_program(0);
+}
+
+// 225 Hz for 300 ms, then 300 Hz for 200 ms, after a second of silence for the recorder.
+void tones(Console& con) {
+    con.set_text_mode(80);
+    con.write_text("tones"_cp);
+    con.pause_ms(1000);
+    con.tone_on(225);
+    con.pause_ms(300);
+    con.tone_on(300);
+    con.pause_ms(200);
+    con.tone_off();
+    con.pause_ms(500);
+    con.exit_program(0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::map<std::string, std::function<void(Console&)>> scripts = {
+        {"colours", colours}, {"forty", forty}, {"file", file_line}, {"keys", keys},
+        {"paste", paste},     {"ways-out", ways_out}, {"blue", blue}, {"tones", tones},
+    };
+    const auto script = argc == 2 ? scripts.find(argv[1]) : scripts.end();
+    if (script == scripts.end()) {
+        std::fputs("usage: terminal_probe colours|forty|file|keys|paste|ways-out|blue|tones\n", stderr);
+        return 64;
+    }
+    return console::run_on_terminal(script->second);
+}

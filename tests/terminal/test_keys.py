@@ -1,0 +1,83 @@
+"""The key table through a terminal emulator: what an xterm sends for each key arrives as the PC
+key codes, Esc alone within the escape delay, and a long paste whole and in order."""
+
+import random
+import sys
+import time
+import unittest
+
+from pty_terminal import PtyTerminal
+
+PROBE = sys.argv.pop(1)
+
+# what the terminal sends      the PC codes the program reads
+KEYS = [
+    ("ä",         "132"),
+    ("Ä",         "142"),
+    ("ö",         "148"),
+    ("a",         "97"),
+    ("\x1bOA",    "0 72"),   # up, in the keypad mode that curses asks for
+    ("\x1bOB",    "0 80"),   # down
+    ("\x1bOD",    "0 75"),   # left
+    ("\x1bOC",    "0 77"),   # right
+    ("\x1bOP",    "0 59"),   # F1
+    ("\x1b[21~",  "0 68"),   # F10
+    ("\x1bOH",    "0 71"),   # Home
+    ("\x1bOF",    "0 79"),   # End
+    ("\x1b[5~",   "0 73"),   # Page Up
+    ("\x1b[3~",   "0 83"),   # Delete
+    ("\x7f",      "8"),      # Backspace as most terminals send it
+    ("\x08",      "8"),      # and as some do
+    ("\r",        "13"),     # Enter
+    ("\t",        "9"),
+    ("€",         None),     # no CP437 code: dropped
+]
+
+
+def last_code_line(t):
+    lines = [line.rstrip() for line in t.text().split("\n") if line.strip()]
+    return lines[-1]
+
+
+class Keys(unittest.TestCase):
+    def test_each_key_arrives_as_its_pc_codes(self):
+        with PtyTerminal([PROBE, "keys"]) as t:
+            t.wait_for_text("keys")
+            for sent, codes in KEYS:
+                t.send(sent)
+                if codes is None:
+                    t.pump(0.2)
+                    continue
+                t.wait_for(lambda t: last_code_line(t) == codes, 5, f"{codes} for {sent!r}")
+                t.send("z")  # a separator, so the same codes twice are seen twice
+                t.wait_for(lambda t: last_code_line(t) == "122", 5, "the separator")
+            self.assertNotIn("8364", t.text())
+            t.kill(15)
+            t.finish()
+
+    def test_escape_alone_arrives_within_the_escape_delay(self):
+        with PtyTerminal([PROBE, "keys"]) as t:
+            t.wait_for_text("keys")
+            start = time.monotonic()
+            t.send("\x1b")
+            t.wait_for(lambda t: last_code_line(t) == "27", 5, "Esc")
+            self.assertLess(time.monotonic() - start, 0.5)
+            t.kill(15)
+            t.finish()
+
+    def test_a_paste_of_100000_characters_arrives_whole_and_in_order(self):
+        alphabet = "abcdefghijklmnopqrstuvwxyzäöÄÖ 0123456789.,"
+        text = "".join(random.Random(7).choice(alphabet) for _ in range(100_000))
+        digest = 2166136261
+        for byte in text.encode("cp437"):
+            digest = ((digest ^ byte) * 16777619) & 0xFFFFFFFF
+        with PtyTerminal([PROBE, "paste"]) as t:
+            t.wait_for_text("ready")
+            t.send(text)
+            t.wait_for_text(f"100000 {digest}", timeout=120)
+            t.send("q")
+            self.assertEqual(t.finish(), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,145 @@
+"""Scripted screens read back cell by cell through a terminal emulator: glyphs, columns, colours
+by terminal type, blinking, centring, the too-small message and file lines full of escapes."""
+
+import os
+import sys
+import tempfile
+import time
+import unittest
+
+from pty_terminal import PtyTerminal
+
+PROBE = sys.argv.pop(1)
+
+# The PC colour -> what an xterm-256 terminal shows (the nearest fixed palette entry).
+XTERM256 = ["000000", "0000af", "00af00", "00afaf", "af0000", "af00af", "af5f00", "a8a8a8",
+            "585858", "5f5fff", "5fff5f", "5fffff", "ff5f5f", "ff5fff", "ffff5f", "ffffff"]
+# The PC colour -> an 8-colour terminal's colour name and bold.
+ANSI8 = [(name, bright) for bright in (False, True)
+         for name in ("black", "blue", "green", "cyan", "red", "magenta", "brown", "white")]
+
+
+def probe(script, **kwargs):
+    return PtyTerminal([PROBE, script], **kwargs)
+
+
+class Colours(unittest.TestCase):
+    def check_rows(self, t, foreground, background):
+        for fg in range(16):
+            label = f"fg{fg} ░▒▓█▀▄"
+            self.assertEqual(t.row(fg)[:len(label)], label)
+            for x in range(len(label)):
+                self.assertEqual(foreground(t.cell(x, fg)), foreground_of(fg), (fg, x))
+                self.assertEqual(background(t.cell(x, fg)), background_of(0), (fg, x))
+        for bg in range(8):
+            label = f"bg{bg} ░▒▓█"
+            self.assertEqual(t.row(16 + bg)[:len(label)], label)
+            for x in range(len(label)):
+                self.assertEqual(background(t.cell(x, 16 + bg)), background_of(bg), (bg, x))
+                self.assertEqual(foreground(t.cell(x, 16 + bg)), foreground_of(15), (bg, x))
+
+    def test_every_colour_on_a_256_colour_terminal(self):
+        global foreground_of, background_of
+        foreground_of = background_of = lambda c: XTERM256[c]
+        with probe("colours", term="xterm-256color") as t:
+            t.wait_for_text("still")
+            self.check_rows(t, lambda c: c.fg, lambda c: c.bg)
+            self.assertTrue(all(not t.cell(x, 0).bold for x in range(10)))
+            t.send("q")
+            self.assertEqual(t.finish(), 0)
+
+    def test_every_colour_on_an_8_colour_terminal(self):
+        global foreground_of, background_of
+        foreground_of = lambda c: ANSI8[c]
+        background_of = lambda c: ANSI8[c][0]
+        with probe("colours", term="xterm") as t:
+            t.wait_for_text("still")
+            self.check_rows(t, lambda c: (c.fg, c.bold), lambda c: c.bg)
+            t.send("q")
+            self.assertEqual(t.finish(), 0)
+
+    def test_blinking_is_done_by_the_program_at_the_vga_rate(self):
+        with probe("colours") as t:
+            t.wait_for_text("still")
+            shown, changes, start = None, [], time.monotonic()
+            while time.monotonic() - start < 2.0:
+                t.pump(0.01)
+                row = t.row(24)
+                self.assertEqual(row[5:11], " still")
+                now = row[:5] == "BLINK"
+                if now != shown:
+                    self.assertIn(row[:5], ("BLINK", "     "))
+                    changes.append(time.monotonic())
+                    shown = now
+            halves = [b - a for a, b in zip(changes[1:], changes[2:])]
+            self.assertGreaterEqual(len(halves), 5, changes)
+            median = sorted(halves)[len(halves) // 2]
+            self.assertAlmostEqual(median, 0.23, delta=0.05)
+            self.assertEqual(t.cell(0, 24).fg, XTERM256[14])
+            t.send("q")
+            self.assertEqual(t.finish(), 0)
+
+
+class Geometry(unittest.TestCase):
+    def test_forty_columns_doubled_and_centred_in_a_larger_terminal(self):
+        with probe("forty", columns=100, rows=30) as t:
+            t.wait_for_text("Z")
+            left, top = 10, 2
+            self.assertEqual(t.row(top)[left:left + 20], "A b ░░▒▒▓▓██▀▀▄▄ä   ")
+            self.assertEqual(t.row(top)[:left], " " * left)
+            self.assertEqual(t.row(top + 24)[left + 76:left + 80], "Z   ")
+            for x in range(left, left + 80):
+                self.assertEqual(t.cell(x, top).bg, XTERM256[1], x)
+                self.assertEqual(t.cell(x, top + 24).bg, XTERM256[1], x)
+            self.assertEqual(t.cell(left, top).fg, XTERM256[14])
+            for x, y in ((left - 1, top), (left + 80, top), (left, top - 1), (left, top + 25)):
+                self.assertEqual(t.cell(x, y).bg, "default", (x, y))
+            # the cursor at column 3 of row 2, in terminal columns
+            self.assertEqual((t.screen.cursor.x, t.screen.cursor.y), (left + 4, top + 1))
+            t.send("q")
+            self.assertEqual(t.finish(), 0)
+
+    def test_too_small_a_terminal_shows_a_message_while_the_game_goes_on(self):
+        message = "Pääte on liian pieni: tarvitaan vähintään 80×25 merkkiä."
+        with probe("blue", columns=70, rows=20) as t:
+            t.wait_for_text(message)
+            self.assertEqual(t.row(9), " " * 7 + message + " " * 7)
+            t.resize(100, 30)
+            t.wait_for_text("bottom")
+            self.assertNotIn("Pääte", t.text())
+            self.assertEqual(t.row(2)[10:18], "top left")
+            self.assertEqual(t.row(26)[82:90], "bottom  ")
+            self.assertTrue(all(t.cell(x, y).bg == XTERM256[1] for x in range(10, 90) for y in range(2, 27)))
+            t.resize(60, 24)
+            t.wait_for(lambda t: "80×25 merkkiä." in t.text(), what="the message again")
+            t.send("q")  # the game reads keys meanwhile
+            self.assertEqual(t.finish(), 0)
+
+    def test_80_columns_fill_an_80x25_terminal_with_the_cursor_where_the_screen_has_it(self):
+        with probe("blue") as t:
+            t.wait_for_text("bottom")
+            self.assertEqual(t.row(0)[:8], "top left")
+            self.assertEqual(t.row(24)[72:], "bottom  ")
+            self.assertEqual((t.screen.cursor.x, t.screen.cursor.y), (0, 1))
+            t.send("q")
+            self.assertEqual(t.finish(), 0)
+
+
+class FileLines(unittest.TestCase):
+    def test_escape_sequences_in_a_file_show_as_glyphs(self):
+        with tempfile.TemporaryDirectory() as directory:
+            with open(os.path.join(directory, "escapes.txt"), "wb") as f:
+                f.write(b"\x1b[2J\x1b[H\x1b]0;title\x07\x1b[31mred\x1b[0m\x0e\x9b2J\x1bc end\r\n")
+            with probe("file", cwd=directory) as t:
+                t.wait_for_text("END")
+                self.assertEqual(t.row(0).rstrip(), "MARKER")
+                self.assertEqual(t.row(1).rstrip(), "←[2J←[H←]0;title←[31mred←[0m♫¢2J←c end")
+                self.assertEqual(t.row(2).rstrip(), "END")
+                self.assertEqual(t.screen.bells, 1)  # byte 7 rings the bell and shows nothing
+                self.assertEqual(t.cell(0, 1).fg, XTERM256[7])
+                t.send("q")
+                self.assertEqual(t.finish(), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,79 @@
+"""Every way out of a program on the terminal: the exit status, the terminal settings (stty -g)
+exactly as found, and the last picture left in the ordinary output above the prompt (not after
+a hangup); a crash gives the terminal back at least. Ctrl-Z suspends and the screen returns."""
+
+import os
+import signal
+import sys
+import tempfile
+import unittest
+
+from pty_terminal import PtyTerminal
+
+PROBE = sys.argv.pop(1)
+PROMPT = b"$ ./pallerokamu\r\n"
+PICTURE = ["Elukkasi painaa 250 kg", "toinen rivi"]
+
+#  name          action                  status                                  last row shown
+WAYS = [
+    ("exit 0",   ("key", "q"),           {0},                                    None),
+    ("error 2",  ("key", "f"),           {2},                                    "Runtime error 002 at open_read(no-such-file.dat)."),
+    ("Ctrl-C",   ("key", "\x03"),        {255},                                  "^C"),
+    ("SIGTERM",  ("signal", signal.SIGTERM), {-signal.SIGTERM},                  None),
+    ("SIGQUIT",  ("signal", signal.SIGQUIT), {-signal.SIGQUIT},                  None),
+    ("SIGHUP",   ("signal", signal.SIGHUP),  {-signal.SIGHUP},                   None),
+    ("crash",    ("key", "c"),           {-signal.SIGSEGV, -signal.SIGABRT},     None),
+]
+
+
+class WaysOut(unittest.TestCase):
+    def test_each_way_out(self):
+        for name, (kind, what), statuses, last_row in WAYS:
+            with self.subTest(name), tempfile.TemporaryDirectory() as directory, \
+                    PtyTerminal([PROBE, "ways-out"], cwd=directory, before=PROMPT) as t:
+                t.wait_for_text("toinen rivi")
+                self.assertNotEqual(t.settings_now(), t.settings_before)  # the program's own
+                if kind == "key":
+                    t.send(what)
+                else:
+                    t.kill(what)
+                self.assertIn(t.finish(), statuses)
+                self.assertEqual(t.settings_now(), t.settings_before)
+                self.assertFalse(t.screen.cursor.hidden)
+                rows = [t.row(y).rstrip() for y in range(t.screen.lines)]
+                self.assertEqual(rows[0], PROMPT.decode().strip())
+                if name in ("SIGHUP", "crash"):
+                    self.assertEqual(rows[1:], [""] * (len(rows) - 1))
+                    continue
+                self.assertEqual(rows[1:3], PICTURE)
+                self.assertEqual(t.cell(0, 1).fg, "ffff5f")
+                self.assertEqual(t.cell(0, 1).bg, "0000af")
+                self.assertEqual(t.cell(0, 2).fg, "a8a8a8")
+                if last_row is not None:
+                    self.assertEqual(rows[3], last_row)
+                self.assertEqual(t.stderr(), "")
+
+    def test_not_a_terminal_is_one_line_on_standard_error_and_status_1(self):
+        import subprocess
+        result = subprocess.run([PROBE, "ways-out"], stdin=subprocess.DEVNULL, capture_output=True,
+                                timeout=30)
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stdout, b"")
+        self.assertEqual(len(result.stderr.decode().splitlines()), 1)
+
+    def test_ctrl_z_suspends_and_the_screen_comes_back_whole(self):
+        with PtyTerminal([PROBE, "blue"]) as t:
+            t.wait_for_text("bottom")
+            t.send("\x1a")
+            # no job-control shell here, so the stop passes at once; the screen must be whole again
+            t.pump(0.3)
+            t.wait_for_text("bottom")
+            self.assertEqual(t.row(0)[:8], "top left")
+            self.assertEqual(t.cell(40, 12).bg, "0000af")
+            t.send("q")
+            self.assertEqual(t.finish(), 0)
+            self.assertEqual(t.settings_now(), t.settings_before)
+
+
+if __name__ == "__main__":
+    unittest.main()
