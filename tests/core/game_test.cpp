@@ -9,6 +9,7 @@
 
 #include "core/game.hpp"
 #include "core/game_state.hpp"
+#include "core/stage_choice.hpp"
 #include "core/turn.hpp"
 #include "core_sim.hpp"
 #include "scenes/scene_player.hpp"
@@ -120,6 +121,122 @@ TEST(StartUp, WithoutKeysAfterTheStartTheGameGoesOnTurnAfterTurnWithoutAMenu) {
         }
     }
     EXPECT_EQ(dir.read(), header);
+}
+
+// A whole game of thirty meals, every key typed at once at the start: the title's Enter, the key
+// after the splash, thirty choices each with the key that closes its screen, the key after the
+// end message, the name and the final Enter. Every turn then opens a menu.
+// The choices, over and over: each meal is followed by beer, which quenches the thirst, and meat
+// comes often enough for the creature to live through all thirty.
+constexpr std::string_view meal_cycle = "1525354555";
+constexpr std::string_view name = "PALLERO";
+
+std::string thirty_meal_keys() {
+    std::string keys = "\rx";
+    for (int meal = 0; meal < 30; ++meal) {
+        keys += meal_cycle[static_cast<std::size_t>(meal) % meal_cycle.size()];
+        keys += 'x';
+    }
+    return keys + "k" + std::string(name) + "\r\r";
+}
+
+struct Game {
+    console::TimeOfDay start;
+    console::SimRun run;
+    std::vector<console::Snapshot> snapshots;
+    std::string file;
+};
+
+Game thirty_meals(const console::TimeOfDay& start) {
+    console::Sim sim(console::SimOptions{.start = start});
+    sim.keys_at(0, thirty_meal_keys());
+    TempDir dir;
+    dir.write(header);
+    const auto run = console::run_on_sim(sim, play, dir.path());
+    return {start, run, sim.snapshots(), dir.read()};
+}
+
+TEST(WholeGame, ThirtyMealsFromTheStartUpToTheExit) {
+    // The first evening start, by the second, at which the creature ends heavy enough for the list.
+    std::optional<Game> game;
+    for (int second = 0; second < 600 && !game; ++second) {
+        Game candidate = thirty_meals(testing::time_after({19, 0, 0, 0}, second * 1000LL));
+        if (candidate.file != header) {
+            game = std::move(candidate);
+        }
+    }
+    ASSERT_TRUE(game.has_value());
+
+    // Each turn shows two frames; the eating screens between them end on their last line. A spoiled
+    // meal shows nothing that a person could see: its closing key is already waiting.
+    std::vector<console::Snapshot> frames;
+    std::vector<console::SimMs> meals_eaten;
+    for (const console::Snapshot& shot : game->snapshots) {
+        if (shot.at_ms < first_turn_ms) {
+            continue;
+        }
+        if (shot.screen.columns() == 80) {
+            frames.push_back(shot);
+        } else if (testing::row_text(shot.screen, 18) == " Annathan pian lisää!!") {
+            meals_eaten.push_back(shot.at_ms);
+        }
+    }
+    ASSERT_EQ(frames.size(), 2 * 30 + 1) << "thirty turns, then the end";
+    const console::Snapshot end = frames.back();
+    frames.pop_back();
+
+    // Turn by turn: its length by its stage and meal, and the weight moved by one drift step and
+    // the meal's own step (or the 30 kg of a spoiled meal).
+    const std::vector<int> drift = {10, -5, 8, -3, 2};
+    const std::array<std::vector<int>, 5> meal_steps = {{{12, 15, 10}, {14, 8, 12}, {17, 6, 13}, {13, 14, 5}, {3, 4, 2}}};
+    const auto moved_by = [&](int from, int to, char choice, bool eaten) {
+        for (const int d : drift) {
+            for (const int m : eaten ? meal_steps[static_cast<std::size_t>(choice - '1')] : std::vector<int>{-30}) {
+                if (from + d + m == to) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    EXPECT_EQ(frames.front().at_ms, first_turn_ms);
+    int weights_seen = 0;
+    std::int16_t stage = 1;
+    for (std::size_t turn = 0; turn < 30; ++turn) {
+        SCOPED_TRACE("turn " + std::to_string(turn + 1));
+        const console::SimMs starts = frames[2 * turn].at_ms;
+        const console::SimMs next = turn + 1 < 30 ? frames[2 * turn + 2].at_ms : end.at_ms;
+        const bool eaten = std::ranges::any_of(meals_eaten, [&](console::SimMs t) { return t > starts && t < next; });
+        const char choice = meal_cycle[turn % meal_cycle.size()];
+        if (choice == '5') {
+            EXPECT_TRUE(eaten) << "beer never spoils";
+        }
+        const std::optional<int> weight = weight_shown(frames[2 * turn].screen);
+        EXPECT_EQ(weight, weight_shown(frames[2 * turn + 1].screen)) << "both frames of a turn";
+        stage = weight ? choose_stage(static_cast<std::int16_t>(*weight), stage) : 1;  // stage 1 hides it
+        EXPECT_EQ(next - starts, stage_scene_ms[static_cast<std::size_t>(stage - 1)] + (eaten ? eating_ms : 0));
+        const std::optional<int> next_weight = turn + 1 < 30 ? weight_shown(frames[2 * turn + 2].screen) : std::nullopt;
+        if (weight && next_weight) {
+            EXPECT_TRUE(moved_by(*weight, *next_weight, choice, eaten)) << *weight << " kg to " << *next_weight;
+        }
+        weights_seen += weight ? 1 : 0;
+    }
+    EXPECT_GT(weights_seen, 20);
+    EXPECT_GE(meals_eaten.size(), 18U);
+
+    // The end: the thirty menus, the entry, the list and the exit.
+    ASSERT_EQ(game->run.status, 0);
+    const std::string entry = game->file.substr(header.size());
+    ASSERT_TRUE(entry.starts_with("PALLERO Painolla ") && entry.ends_with("\r\n")) << entry;
+    const int final_weight = std::stoi(entry.substr(17));
+    EXPECT_GT(final_weight, 200);
+    const std::optional<int> last_shown = weight_shown(frames[2 * 29].screen);
+    ASSERT_TRUE(last_shown.has_value());
+    EXPECT_TRUE(moved_by(*last_shown, final_weight, meal_cycle[29 % meal_cycle.size()], true));
+    EXPECT_EQ(end.screen, game->run.screen);
+    EXPECT_EQ(testing::trimmed_rows(end.screen, 1, 9),
+              "Aikasi loppu äjjä!\n Pääsit TOP äärettömään listaan jätkä!\n Annahan nimes!: PALLERO\nE\n" +
+                  entry.substr(0, entry.size() - 2) + "\n\n\n\n\n");
 }
 
 }  // namespace
