@@ -61,6 +61,7 @@ std::int16_t counted(std::int16_t value, Count count) {
 
 void read_choice(console::Console& con, GameState& state, std::int16_t low, std::int16_t high) {
     for (;;) {
+        // An arrow or function key sends two codes, so it is judged as two keys and beeps twice.
         const console::Byte ch = con.read_key();
         state.choice = static_cast<std::int16_t>(console::digit_value(ch));
         if (state.choice >= low && state.choice <= high) {

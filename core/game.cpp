@@ -40,6 +40,7 @@ void turn_loop(console::Console& con, GameState& state) {
         con.set_text_mode(turn_columns);
         con.clear_screen();
         do {
+            // A meal that kills shows its message here, at the head of the next turn.
             check_end(con, state);
             show_weight_screen(con, state);
             state.stage = choose_stage(state.weight, state.stage);

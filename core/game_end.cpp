@@ -22,6 +22,8 @@ void enter_high_score(console::Console& con, GameState& state) {
     con.write_line();
     con.write_text(" Annahan nimes!: "_cp);
     state.player_name = con.read_line(name_length);
+    // The game never creates the file: a missing one ends the game here, after the name was
+    // typed, through error_stop (the launcher seeds the player's copy so that it is there).
     // The console holds an exclusive lock on the file from here to the close, so two games that
     // end together both keep their entries whole.
     console::TextFile file = con.open_append(high_score_file);
@@ -33,6 +35,7 @@ void enter_high_score(console::Console& con, GameState& state) {
 }
 
 // The first character of line 1 (a header line shows only its first letter), then lines 2 to 4.
+// Entries are appended at the end, so once the file has four lines a new one is kept but not shown.
 void show_list(console::Console& con, GameState& state) {
     console::TextFile file = con.open_read(high_score_file);
     state.last_key = con.read_char(file);
