@@ -18,6 +18,8 @@ inline std::int16_t draw(console::Console& con, GameState& state, std::uint16_t 
 }
 
 // A counter moved by a step, modulo 2^16 as every number of the game: never clamped.
-constexpr std::int16_t stepped(std::int16_t value, int step) { return static_cast<std::int16_t>(value + step); }
+constexpr std::int16_t stepped(std::int16_t value, int step) {
+    return static_cast<std::int16_t>(value + step);
+}
 
 }  // namespace core

@@ -21,6 +21,7 @@ struct EndCheck {
     std::string_view message;
 };
 
+// clang-format off
 inline constexpr std::array<EndCheck, 4> end_checks = {{
     // Counter                          Exact  Limit  Clears  Message
     {&GameState::meals,                 true,  30,    false,  "Aikasi loppu äjjä!"_cp},
@@ -28,6 +29,7 @@ inline constexpr std::array<EndCheck, 4> end_checks = {{
     {&GameState::meals_without_meat,    false, 3,     true,   " Nyt mää kuolen lihan puutteeseen!!"_cp},
     {&GameState::chicken_streak,        false, 4,     true,   " Nyt mää kuolen lihan hamporgerin puutteeseen!!"_cp},
 }};
+// clang-format on
 static_assert(end_checks[0].counter == &GameState::meals, "thirty menus are checked before any death");
 
 // Returns when no check holds; otherwise shows the message, reads a key and never returns.

@@ -18,8 +18,8 @@ enum class Count { keeps, adds_one, resets };
 struct Meal {
     std::optional<int> colour;  // set before the menu line; none: the line keeps the colour before
     std::string_view menu_line;
-    std::array<std::int16_t, 3> weight_steps;  // by weight draw 0, 1, 2
-    bool can_spoil;                            // the weight draw is of four, and draw 3 spoils
+    std::array<std::int16_t, 3> weight_steps;                 // by weight draw 0, 1, 2
+    bool can_spoil;                                           // the weight draw is of four, and draw 3 spoils
     std::optional<std::array<std::int16_t, 2>> thirst_steps;  // by thirst draw; none: thirst := 0
     Count meals_without_meat;
     Count chicken_streak;
@@ -40,13 +40,15 @@ inline constexpr std::array<Meal, 5> meals = {{
 // clang-format on
 
 inline constexpr int menu_width = 40;
-static_assert([] {
-    for (const Meal& meal : meals) {
-        if (meal.menu_line.size() > menu_width || meal.can_spoil != meal.thirst_steps.has_value()) {
-            return false;
+static_assert(
+    [] {
+        for (const Meal& meal : meals) {
+            if (meal.menu_line.size() > menu_width || meal.can_spoil != meal.thirst_steps.has_value()) {
+                return false;
+            }
         }
-    }
-    return true;
-}(), "every line fits the 40-column menu, and only the meal that never spoils quenches thirst");
+        return true;
+    }(),
+    "every line fits the 40-column menu, and only the meal that never spoils quenches thirst");
 
 }  // namespace core

@@ -12,6 +12,7 @@ struct StageTest {
     std::int16_t stage;
 };
 
+// clang-format off
 inline constexpr std::array<StageTest, 9> stage_tests = {{
     // Below  Bound  Stage
     {true,    50,    1},
@@ -24,6 +25,7 @@ inline constexpr std::array<StageTest, 9> stage_tests = {{
     {false,   500,   8},
     {false,   550,   9},
 }};
+// clang-format on
 
 // At exactly 50 kg no test holds, so the stage of the previous turn stays.
 constexpr std::int16_t choose_stage(std::int16_t weight, std::int16_t previous_stage) {

@@ -43,11 +43,11 @@ std::string TempDir::read() const {
 
 console::TimeOfDay time_after(const console::TimeOfDay& start, console::SimMs ms) {
     constexpr console::SimMs ms_per_day = 24LL * 60 * 60 * 1000;
-    const console::SimMs from = ((start.hour * 60LL + start.minute) * 60 + start.second) * 1000 +
-                                start.hundredths * 10LL;
+    const console::SimMs from =
+        ((start.hour * 60LL + start.minute) * 60 + start.second) * 1000 + start.hundredths * 10LL;
     const console::SimMs t = (from + ms) % ms_per_day;
-    return {static_cast<int>(t / 3'600'000), static_cast<int>(t / 60'000 % 60), static_cast<int>(t / 1000 % 60),
-            static_cast<int>(t / 10 % 100)};
+    return {static_cast<int>(t / 3'600'000), static_cast<int>(t / 60'000 % 60),
+            static_cast<int>(t / 1000 % 60), static_cast<int>(t / 10 % 100)};
 }
 
 console::SimOptions start_for(const std::vector<WantedDraw>& draws) {

@@ -1,10 +1,11 @@
 // Feeding: the menu, read_choice, every meal and draw, and the two screens after a meal.
+#include "core/feeding.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "core/feeding.hpp"
 #include "core/game_state.hpp"
 #include "core_sim.hpp"
 

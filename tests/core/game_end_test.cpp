@@ -1,5 +1,7 @@
 // The end of the game: the entry above 200 kg, the list from the head of "enkka.dat", the final
 // Enter, the missing file, and two games that end together.
+#include "core/game_end.hpp"
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "core/game_end.hpp"
 #include "core/game_state.hpp"
 #include "core_sim.hpp"
 
@@ -66,11 +67,9 @@ struct EntryCase {
 TEST(HighScoreEntry, OnlyAWeightOverTwoHundredIsEnteredAsTheNameWasTyped) {
     const std::vector<EntryCase> cases = {
         {"200 kg is not enough", 200, "ABC\r",  //
-         "",
-         rows({"Aikasi loppu äjjä!", "E", "", "", "", "ABC", "", ""})},
+         "", rows({"Aikasi loppu äjjä!", "E", "", "", "", "ABC", "", ""})},
         {"no sign on the list for a negative weight either", -7, "\r",  //
-         "",
-         rows({"Aikasi loppu äjjä!", "E", "", "", "", "", "", ""})},
+         "", rows({"Aikasi loppu äjjä!", "E", "", "", "", "", "", ""})},
         {"201 kg", 201, "ABC\r\r",  //
          "ABC Painolla 201\r\n",
          rows({"Aikasi loppu äjjä!", " Pääsit TOP äärettömään listaan jätkä!", " Annahan nimes!: ABC", "E",
@@ -128,12 +127,16 @@ TEST(HighScoreList, TheFirstCharacterOfTheFileAndItsLinesTwoToFour) {
         {"three lines", "H\r\nA Painolla 300\r\nB Painolla 250\r\n", 150, "\r",
          rows({"H", "A Painolla 300", "B Painolla 250", ""})},
         {"four lines", "H\r\nA\r\nB\r\nC\r\n", 150, "\r", rows({"H", "A", "B", "C"})},
-        {"six lines show only the head", "H\r\nA\r\nB\r\nC\r\nD\r\nE\r\n", 150, "\r", rows({"H", "A", "B", "C"})},
+        {"six lines show only the head", "H\r\nA\r\nB\r\nC\r\nD\r\nE\r\n", 150, "\r",
+         rows({"H", "A", "B", "C"})},
         {"an empty first line: its return, then the skip passes over line 2", "\r\nA\r\nB\r\nC\r\nD\r\n", 150,
          "\r", rows({"", "B", "C", "D"})},
         {"lines ended by line feeds alone are one line", "H\nA\nB\nC\n", 150, "\r", rows({"H", "", "", ""})},
         {"a last line without its line end", "H\r\nA", 150, "\r", rows({"H", "A", "", ""})},
-        {"the end mark ends the text", "H\r\nA\r\n\x1A" "B\r\n", 150, "\r", rows({"H", "A", "", ""})},
+        {"the end mark ends the text",
+         "H\r\nA\r\n\x1A"
+         "B\r\n",
+         150, "\r", rows({"H", "A", "", ""})},
         {"an entry in an empty file shows only by its first letter", "", 201, "NAME\r\r",
          rows({"N", "", "", ""})},
         {"an entry after three lines is the fourth", "H\r\nA\r\nB\r\n", 201, "NAME\r\r",
@@ -158,8 +161,8 @@ TEST(HighScoreList, ALineOverTwoHundredFiftyFiveCharactersShowsItsFirst255) {
     dir.write("H\r\n" + std::string(300, 'a') + "\r\nNEXT\r\nLAST\r\n");
     const Ended ended = end_with(150, "\r", dir);
     EXPECT_EQ(trimmed_rows(ended.run.screen, 2, 9),
-              rows({"H", std::string(80, 'a'), std::string(80, 'a'), std::string(80, 'a'), std::string(15, 'a'),
-                    "NEXT", "LAST", ""}));
+              rows({"H", std::string(80, 'a'), std::string(80, 'a'), std::string(80, 'a'),
+                    std::string(15, 'a'), "NEXT", "LAST", ""}));
 }
 
 TEST(HighScoreList, TheGameEndsWithStatusZeroOnlyWhenEnterEndsTheFinalLine) {
@@ -168,7 +171,8 @@ TEST(HighScoreList, TheGameEndsWithStatusZeroOnlyWhenEnterEndsTheFinalLine) {
     console::Sim sim;
     sim.keys_at(1000, "bye"_cp).key_at(4000, '\r');
     GameState state;
-    const auto run = console::run_on_sim(sim, [&](console::Console& con) { end_game(con, state); }, dir.path());
+    const auto run = console::run_on_sim(
+        sim, [&](console::Console& con) { end_game(con, state); }, dir.path());
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(sim.now_ms(), 4000);
     EXPECT_EQ(trimmed_rows(run.screen, 1, 6), rows({"E", "", "", "", "bye", ""}));
@@ -213,7 +217,8 @@ TEST(HighScoreEntry, TwoProcessesAppendingAtOnceBothKeepTheirEntriesWhole) {
             const bool started = ::read(go[0], &ready, 1) == 0;  // both wait for the same moment
             int failures = started ? 0 : 1;
             for (int game = 0; game < games; ++game) {
-                const Ended ended = end_with(static_cast<std::int16_t>(1000 + game), std::string(name) + "\r\r", dir);
+                const Ended ended =
+                    end_with(static_cast<std::int16_t>(1000 + game), std::string(name) + "\r\r", dir);
                 failures += ended.run.status == 0 ? 0 : 1;
             }
             ::_exit(failures == 0 ? 0 : 1);

@@ -1,4 +1,6 @@
 // Whole games from the start-up to the exit, on the sim with the real title, splash and scenes.
+#include "core/game.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "core/game.hpp"
 #include "core/game_state.hpp"
 #include "core/stage_choice.hpp"
 #include "core/turn.hpp"
@@ -29,11 +30,14 @@ constexpr console::SimMs splash_ms = 12300;
 constexpr console::SimMs first_turn_ms = title_ms + splash_ms;
 constexpr console::SimMs eating_ms = 13000;
 // How long each stage's scene plays, stages 1 to 9.
-constexpr std::array<console::SimMs, 9> stage_scene_ms = {10000, 8000, 6000, 6000, 6000, 5000, 8000, 8000, 8000};
+constexpr std::array<console::SimMs, 9> stage_scene_ms = {10000, 8000, 6000, 6000, 6000,
+                                                          5000,  8000, 8000, 8000};
 
 const std::string header = "Enkkalista\r\n";
 
-void play(console::Console& con) { run_game(con); }
+void play(console::Console& con) {
+    run_game(con);
+}
 
 TEST(StartUp, TitleSplashAndTheTwoKeysThenTheFirstTurnAtTwentyKiloInStageOne) {
     for (std::int16_t stage = 1; stage <= 9; ++stage) {
@@ -76,14 +80,15 @@ TEST(StartUp, TitleSplashAndTheTwoKeysThenTheFirstTurnAtTwentyKiloInStageOne) {
     ASSERT_EQ(turn.size(), reference.snapshots().size());
     for (std::size_t i = 0; i < turn.size(); ++i) {
         EXPECT_EQ(turn[i].at_ms, reference.snapshots()[i].at_ms);
-        EXPECT_EQ(console::text_picture(turn[i].screen), console::text_picture(reference.snapshots()[i].screen));
+        EXPECT_EQ(console::text_picture(turn[i].screen),
+                  console::text_picture(reference.snapshots()[i].screen));
         EXPECT_EQ(turn[i].screen, reference.snapshots()[i].screen);
     }
 }
 
 TEST(StartUp, AnyKeyEndsTheTitleAndIsTheFirstKeyOfTheLineAfterTheSplash) {
     console::Sim sim(console::SimOptions{.time_limit_ms = 40000});
-    sim.key_at(6000, 'a');                        // in the second playing of the tune
+    sim.key_at(6000, 'a');                       // in the second playing of the tune
     sim.key_at(30000, '\r').key_at(32000, 'x');  // Enter ends the line, one more key starts the game
     TempDir dir;
     console::run_on_sim(sim, play, dir.path());
@@ -188,10 +193,12 @@ TEST(WholeGame, ThirtyMealsFromTheStartUpToTheExit) {
     // Turn by turn: its length by its stage and meal, and the weight moved by one drift step and
     // the meal's own step (or the 30 kg of a spoiled meal).
     const std::vector<int> drift = {10, -5, 8, -3, 2};
-    const std::array<std::vector<int>, 5> meal_steps = {{{12, 15, 10}, {14, 8, 12}, {17, 6, 13}, {13, 14, 5}, {3, 4, 2}}};
+    const std::array<std::vector<int>, 5> meal_steps = {
+        {{12, 15, 10}, {14, 8, 12}, {17, 6, 13}, {13, 14, 5}, {3, 4, 2}}};
     const auto moved_by = [&](int from, int to, char choice, bool eaten) {
         for (const int d : drift) {
-            for (const int m : eaten ? meal_steps[static_cast<std::size_t>(choice - '1')] : std::vector<int>{-30}) {
+            for (const int m :
+                 eaten ? meal_steps[static_cast<std::size_t>(choice - '1')] : std::vector<int>{-30}) {
                 if (from + d + m == to) {
                     return true;
                 }
@@ -206,7 +213,8 @@ TEST(WholeGame, ThirtyMealsFromTheStartUpToTheExit) {
         SCOPED_TRACE("turn " + std::to_string(turn + 1));
         const console::SimMs starts = frames[2 * turn].at_ms;
         const console::SimMs next = turn + 1 < 30 ? frames[2 * turn + 2].at_ms : end.at_ms;
-        const bool eaten = std::ranges::any_of(meals_eaten, [&](console::SimMs t) { return t > starts && t < next; });
+        const bool eaten =
+            std::ranges::any_of(meals_eaten, [&](console::SimMs t) { return t > starts && t < next; });
         const char choice = meal_cycle[turn % meal_cycle.size()];
         if (choice == '5') {
             EXPECT_TRUE(eaten) << "beer never spoils";
@@ -214,10 +222,13 @@ TEST(WholeGame, ThirtyMealsFromTheStartUpToTheExit) {
         const std::optional<int> weight = weight_shown(frames[2 * turn].screen);
         EXPECT_EQ(weight, weight_shown(frames[2 * turn + 1].screen)) << "both frames of a turn";
         stage = weight ? choose_stage(static_cast<std::int16_t>(*weight), stage) : 1;  // stage 1 hides it
-        EXPECT_EQ(next - starts, stage_scene_ms[static_cast<std::size_t>(stage - 1)] + (eaten ? eating_ms : 0));
-        const std::optional<int> next_weight = turn + 1 < 30 ? weight_shown(frames[2 * turn + 2].screen) : std::nullopt;
+        EXPECT_EQ(next - starts,
+                  stage_scene_ms[static_cast<std::size_t>(stage - 1)] + (eaten ? eating_ms : 0));
+        const std::optional<int> next_weight =
+            turn + 1 < 30 ? weight_shown(frames[2 * turn + 2].screen) : std::nullopt;
         if (weight && next_weight) {
-            EXPECT_TRUE(moved_by(*weight, *next_weight, choice, eaten)) << *weight << " kg to " << *next_weight;
+            EXPECT_TRUE(moved_by(*weight, *next_weight, choice, eaten))
+                << *weight << " kg to " << *next_weight;
         }
         weights_seen += weight ? 1 : 0;
     }

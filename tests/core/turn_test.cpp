@@ -1,4 +1,6 @@
 // The turn: the weight screen, the stage bands, the drift, the menu decision and the end checks.
+#include "core/turn.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,7 +11,6 @@
 #include "core/game.hpp"
 #include "core/game_state.hpp"
 #include "core/stage_choice.hpp"
-#include "core/turn.hpp"
 #include "core_sim.hpp"
 
 namespace core {
@@ -123,7 +124,8 @@ TEST(Drift, EachDrawMovesTheWeightByItsStepOnAClearedScreen) {
 
 // Runs the turn loop from its top on `state` until the time limit stops it.
 console::SimRun loop(console::Sim& sim, GameState& state, const TempDir& dir) {
-    return console::run_on_sim(sim, [&](console::Console& con) { turn_loop(con, state); }, dir.path());
+    return console::run_on_sim(
+        sim, [&](console::Console& con) { turn_loop(con, state); }, dir.path());
 }
 
 // The stage stays at 50 kg in play: a drift of -5 from 55 kg and of +2 from 48 kg.
@@ -249,8 +251,7 @@ TEST(EndChecks, EachMessageAtItsLimitAndNotOneBelow) {
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(state.last_key, 'H') << "end_game keeps the file's first character";
         EXPECT_EQ(run.screen.columns(), 80);
-        EXPECT_EQ(testing::trimmed_rows(run.screen, 1, 7),
-                  std::string(c.message) + "\nH\nA\n\n\n\n\n");
+        EXPECT_EQ(testing::trimmed_rows(run.screen, 1, 7), std::string(c.message) + "\nH\nA\n\n\n\n\n");
         for (int row = 1; row <= console::screen_rows; ++row) {
             for (int column = 1; column <= 80; ++column) {
                 ASSERT_EQ(run.screen.cell(column, row).attribute, console::normal_attribute);
