@@ -79,11 +79,6 @@ console::SimMs scene_ms(std::int16_t stage) {
     return sim.now_ms();
 }
 
-console::SimRun run(console::Sim& sim, const std::function<void(console::Console&)>& program,
-                    const TempDir& dir) {
-    return console::run_on_sim(sim, program, dir.path());
-}
-
 std::string row_text(const console::Screen& screen, int row) {
     std::string text = screen.row_utf8(row);
     text.erase(text.find_last_not_of(' ') + 1);

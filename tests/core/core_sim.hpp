@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,10 +47,6 @@ console::SimOptions start_for(const std::vector<WantedDraw>& draws);
 
 // How long the scene of `stage` plays, measured on the sim.
 console::SimMs scene_ms(std::int16_t stage);
-
-// Runs `program` on `sim` with its files in `dir`.
-console::SimRun run(console::Sim& sim, const std::function<void(console::Console&)>& program,
-                    const TempDir& dir);
 
 // Row `row` of a screen as UTF-8 without trailing blanks.
 std::string row_text(const console::Screen& screen, int row);
