@@ -1,0 +1,279 @@
+// Feeding: the menu, read_choice, every meal and draw, and the two screens after a meal.
+#include "core/feeding.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/game_state.hpp"
+#include "core_sim.hpp"
+
+namespace core {
+namespace {
+
+using console::operator""_cp;
+using testing::golden;
+using testing::start_for;
+
+// The state a meal is served on: counters away from their start so that every change shows.
+GameState fed_state() {
+    GameState state;
+    state.weight = 100;
+    state.thirst = 3;
+    state.meals_without_meat = 2;
+    state.chicken_streak = 3;
+    state.meals = 7;
+    return state;
+}
+
+// Serves one meal on the sim, as the turn loop does after a scene, and ends there.
+GameState serve(console::Sim& sim, GameState state) {
+    console::run_on_sim(sim, [&](console::Console& con) {
+        con.set_text_mode(80);
+        con.set_background(1);
+        con.set_text_colour(6);
+        con.write_text("the scene before"_cp);
+        serve_meal(con, state);
+        con.exit_program(0);
+    });
+    return state;
+}
+
+TEST(Menu, TheFoodMenuOnAFortyColumnBlackScreenWithThePromptWaitingInCyan) {
+    console::Sim sim;
+    sim.key_at(1000, '5').key_at(1000, 'x');
+    serve(sim, fed_state());
+    const console::Screen& menu = sim.screen_at(0);
+    EXPECT_EQ(menu.columns(), 40);
+    EXPECT_EQ(console::text_picture(menu, 1, 12), golden(R"(
+                                        
+ NO MITÄS TUNGETAAN SUUHUN!?            
+                                        
+                                        
+    1.  HAMBURGER TEHDAS                
+    2.  SPAGETTI VARASTO                
+    3.  LIHA TAVARAA                    
+    4.  KANAN LIHAA JA PALJON           
+    5.  KALJAA, KALJAA PALJO!           
+                                        
+ Yes sööör?                             
+                                        
+)"));
+    EXPECT_EQ(console::foreground_picture(menu, 1, 12), golden(R"(
+7777777777777777777777777777777777777777
+FFFFFFFFFFFFFFFFFFFFFFFFFFFF777777777777
+7777777777777777777777777777777777777777
+7777777777777777777777777777777777777777
+1111111111111111111111111777777777777777
+EEEEEEEEEEEEEEEEEEEEEEEE7777777777777777
+EEEEEEEEEEEEEEEEEEEE77777777777777777777
+EEEEEEEEEEEEEEEEEEEEEEEEEEEEE77777777777
+6666666666666666666666666666677777777777
+7777777777777777777777777777777777777777
+3333333333337777777777777777777777777777
+7777777777777777777777777777777777777777
+)"));
+    std::string black;
+    for (int row = 1; row <= console::screen_rows; ++row) {
+        black += std::string(40, '0') + "\n";
+    }
+    EXPECT_EQ(console::background_picture(menu), black);
+    EXPECT_EQ(menu.cursor_column(), 13);
+    EXPECT_EQ(menu.cursor_row(), 11);
+    EXPECT_EQ(console::foreground_of(menu.attribute()), 3);
+    EXPECT_EQ(console::background_of(menu.attribute()), 0);
+}
+
+// Each meal with each of its weight draws. Both draws of a meal read the same hundredth of a
+// second, so the thirst draw is the weight draw modulo 2 (the smaller step for draws 0 and 2).
+struct MealCase {
+    char key;
+    std::uint16_t draws;  // the weight draw is random_below(draws)
+    std::uint16_t weight_draw;
+    int weight;  // from 100, after thirst 3, without meat 2, chicken streak 3
+    int thirst;
+    int meals_without_meat;
+    int chicken_streak;
+    bool spoiled;
+};
+
+// clang-format off
+const std::vector<MealCase> meal_cases = {
+    // Key Draws Draw  Weight Thirst Without meat Chicken  Spoiled
+    {'1',  4,    0,    112,   4,     3,           0,       false},
+    {'1',  4,    1,    115,   5,     3,           0,       false},
+    {'1',  4,    2,    110,   4,     3,           0,       false},
+    {'1',  4,    3,     70,   3,     2,           3,       true},
+    {'2',  4,    0,    114,   4,     3,           3,       false},
+    {'2',  4,    1,    108,   5,     3,           3,       false},
+    {'2',  4,    2,    112,   4,     3,           3,       false},
+    {'2',  4,    3,     70,   3,     2,           3,       true},
+    {'3',  4,    0,    117,   4,     0,           3,       false},
+    {'3',  4,    1,    106,   5,     0,           3,       false},
+    {'3',  4,    2,    113,   4,     0,           3,       false},
+    {'3',  4,    3,     70,   3,     2,           3,       true},
+    {'4',  4,    0,    113,   5,     2,           4,       false},
+    {'4',  4,    1,    114,   6,     2,           4,       false},
+    {'4',  4,    2,    105,   5,     2,           4,       false},
+    {'4',  4,    3,     70,   3,     2,           3,       true},
+    {'5',  3,    0,    103,   0,     2,           3,       false},
+    {'5',  3,    1,    104,   0,     2,           3,       false},
+    {'5',  3,    2,    102,   0,     2,           3,       false},
+};
+// clang-format on
+
+TEST(Meals, EveryMealWithEveryDrawMovesWeightThirstAndCountersAsTheTableSays) {
+    for (const MealCase& c : meal_cases) {
+        SCOPED_TRACE(std::string("key ") + c.key + " draw " + std::to_string(c.weight_draw));
+        console::Sim sim(start_for({{0, c.draws, c.weight_draw}}));
+        sim.key_at(0, static_cast<console::Byte>(c.key)).key_at(0, 'x');
+        const GameState after = serve(sim, fed_state());
+        EXPECT_EQ(after.weight, c.weight);
+        EXPECT_EQ(after.thirst, c.thirst);
+        EXPECT_EQ(after.meals_without_meat, c.meals_without_meat);
+        EXPECT_EQ(after.chicken_streak, c.chicken_streak);
+        EXPECT_EQ(after.meals, 7) << "the turn loop counts the menu, not the meal";
+        EXPECT_EQ(after.choice, c.key - '0');
+        EXPECT_EQ(after.last_key, 'x');
+        EXPECT_EQ(after.last_draw, c.spoiled || c.key == '5' ? c.weight_draw : c.weight_draw % 2);
+        EXPECT_TRUE(sim.tones().empty()) << "the key that opened the menu is a valid first choice";
+    }
+}
+
+TEST(Meals, TwoReseedsInOneHundredthGiveTheThirstDrawFromTheWeightDraw) {
+    // Over a run of start times the larger thirst step of chicken comes exactly with weight draw 1.
+    for (int hundredths = 0; hundredths < 100; ++hundredths) {
+        console::Sim sim(console::SimOptions{.start = {9, 41, 17, hundredths}});
+        sim.key_at(0, '4').key_at(0, 'x');
+        GameState state = fed_state();
+        state.thirst = 0;
+        const GameState after = serve(sim, state);
+        const int step = after.weight - 100;
+        if (step == -30) {
+            EXPECT_EQ(after.thirst, 0);
+        } else {
+            EXPECT_EQ(after.thirst, step == 14 ? 3 : 2) << "weight step " << step;
+        }
+    }
+}
+
+TEST(Meals, ASpoiledMealCostsThirtyKiloAndCanTakeTheWeightBelowZero) {
+    console::Sim sim(start_for({{0, 4, 3}}));
+    sim.key_at(0, '2').key_at(500, 'q');
+    GameState state = fed_state();
+    state.weight = 20;
+    const GameState after = serve(sim, state);
+    EXPECT_EQ(after.weight, -10);
+    EXPECT_EQ(after.last_key, 'q');
+    EXPECT_EQ(sim.now_ms(), 500) << "no pause: the screen waits only for its key";
+    const console::Screen& seen = sim.screen_at(0);
+    EXPECT_EQ(console::text_picture(seen, 11, 18), golden(R"(
+ Yes sööör?                             
+                                        
+                                        
+       AAUUHH, mahaan koskee, ruokahan  
+       on pilaantunutta perkele!!!!!!!  
+                                        
+       Nyt mää laihun!                  
+                                        
+)"));
+    EXPECT_EQ(console::foreground_picture(seen, 14, 17), golden(R"(
+3333333333333333333333333333333333333377
+3333333333333333333333333333333333333377
+7777777777777777777777777777777777777777
+3333333333333333333333777777777777777777
+)"));
+}
+
+TEST(Meals, TheEatingScreenPausesThirteenSecondsBeforeItsClosingKey) {
+    console::Sim sim(start_for({{0, 3, 1}}));
+    sim.key_at(0, '5').key_at(0, 'z');
+    const GameState after = serve(sim, fed_state());
+    EXPECT_EQ(sim.now_ms(), 13000) << "the key typed at once closes the screen when the pauses end";
+    EXPECT_EQ(after.last_key, 'z');
+    const auto& shots = sim.snapshots();
+    ASSERT_EQ(shots.size(), 4U);
+    EXPECT_EQ(shots[0].at_ms, 0);
+    EXPECT_EQ(shots[1].at_ms, 2000);
+    EXPECT_EQ(shots[2].at_ms, 7000);
+    EXPECT_EQ(shots[3].at_ms, 12000);
+    EXPECT_EQ(console::text_picture(shots[0].screen, 12, 18), golden(R"(
+                                        
+                                        
+                                        
+                                        
+                                        
+                                        
+                                        
+)"));
+    EXPECT_EQ(console::text_picture(shots[3].screen, 11, 19), golden(R"(
+ Yes sööör?                             
+                                        
+ Rouskis, nam, hyvää, aahhh, orkkujen   
+ verosta. Ellei peräti parenpaaa!!!!!   
+                                        
+ Ihan helvetin hyvää, aaahhhh, namii!   
+                                        
+ Annathan pian lisää!!                  
+                                        
+)"));
+    EXPECT_EQ(console::foreground_picture(shots[3].screen, 13, 18), golden(R"(
+1111111111111111111111111111111111111177
+1111111111111111111111111111111111111777
+7777777777777777777777777777777777777777
+4444444444444444444444444444444444444777
+7777777777777777777777777777777777777777
+1111111111111111111111777777777777777777
+)"));
+    EXPECT_EQ(console::text_picture(shots[1].screen, 16, 16), std::string(40, ' ') + "\n")
+        << "the red line waits five seconds";
+}
+
+TEST(Meals, WithoutAWaitingKeyTheEatingScreenWaitsForOne) {
+    console::Sim sim(start_for({{0, 3, 0}}));
+    sim.key_at(0, '5').key_at(20000, 'k');
+    serve(sim, fed_state());
+    EXPECT_EQ(sim.now_ms(), 20000);
+}
+
+// Keys other than the digits 1 to 5: each sounds 888 Hz for 300 ms and is otherwise ignored.
+TEST(ReadChoice, EveryWrongKeySoundsTheToneOnceAndTheMenuWaitsOn) {
+    console::Sim sim;
+    sim.keys_at(0, "06789aZ"_cp).extended_at(0, 72).key_at(0, 'x');  // ten wrong keys
+    sim.key_at(5000, '5');
+    GameState state = fed_state();
+    std::int16_t choice_after_wrong_keys = 0;
+    console::run_on_sim(sim, [&](console::Console& con) {
+        con.set_text_mode(40);
+        read_choice(con, state, 1, 5);
+        choice_after_wrong_keys = state.choice;
+        con.exit_program(0);
+    });
+    EXPECT_EQ(choice_after_wrong_keys, 5);
+    std::vector<console::ToneChange> expected;
+    for (int k = 0; k < 10; ++k) {
+        expected.push_back({k * 300, 888});
+        expected.push_back({k * 300 + 300, 0});
+    }
+    EXPECT_EQ(sim.tones(), expected);
+    EXPECT_EQ(sim.now_ms(), 5000) << "after the wrong keys the menu waits for the next key";
+    EXPECT_EQ(sim.snapshots().size(), 1U) << "nothing is echoed and the screen does not change";
+}
+
+TEST(ReadChoice, EachDigitFromOneToFiveIsAcceptedAsItIs) {
+    for (char key = '1'; key <= '5'; ++key) {
+        console::Sim sim;
+        sim.key_at(0, static_cast<console::Byte>(key));
+        GameState state;
+        console::run_on_sim(sim, [&](console::Console& con) {
+            read_choice(con, state, 1, 5);
+            con.exit_program(0);
+        });
+        EXPECT_EQ(state.choice, key - '0');
+        EXPECT_TRUE(sim.tones().empty());
+    }
+}
+
+}  // namespace
+}  // namespace core

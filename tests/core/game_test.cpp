@@ -1,0 +1,254 @@
+// Whole games from the start-up to the exit, on the sim with the real title, splash and scenes.
+#include "core/game.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/game_state.hpp"
+#include "core/stage_choice.hpp"
+#include "core/turn.hpp"
+#include "core_sim.hpp"
+#include "scenes/scene_player.hpp"
+#include "title/splash.hpp"
+
+namespace core {
+namespace {
+
+using console::operator""_cp;
+using testing::TempDir;
+using testing::weight_shown;
+
+// The start-up with a key waiting from the first moment: the title builds up for 2.5 s and plays
+// its tune once (2.91 s), the splash takes 12.3 s.
+constexpr console::SimMs title_ms = 2500 + 2910;
+constexpr console::SimMs splash_ms = 12300;
+constexpr console::SimMs first_turn_ms = title_ms + splash_ms;
+constexpr console::SimMs eating_ms = 13000;
+// How long each stage's scene plays, stages 1 to 9.
+constexpr std::array<console::SimMs, 9> stage_scene_ms = {10000, 8000, 6000, 6000, 6000,
+                                                          5000,  8000, 8000, 8000};
+
+const std::string header = "Enkkalista\r\n";
+
+void play(console::Console& con) {
+    run_game(con);
+}
+
+TEST(StartUp, TitleSplashAndTheTwoKeysThenTheFirstTurnAtTwentyKiloInStageOne) {
+    for (std::int16_t stage = 1; stage <= 9; ++stage) {
+        ASSERT_EQ(testing::scene_ms(stage), stage_scene_ms[static_cast<std::size_t>(stage - 1)]);
+    }
+    const console::TimeOfDay start{18, 30, 0, 0};
+    console::SimOptions options{.start = start, .time_limit_ms = first_turn_ms + stage_scene_ms[0]};
+    console::Sim sim(options);
+    sim.key_at(0, '\r').key_at(0, 'x');
+    TempDir dir;
+    const auto run = console::run_on_sim(sim, play, dir.path());
+    EXPECT_FALSE(run.status.has_value());
+
+    const console::Screen& title = sim.screen_at(title_ms - 1);
+    EXPECT_EQ(title.columns(), 40);
+    EXPECT_EQ(console::background_of(title.cell(1, 1).attribute), 1);
+    ASSERT_FALSE(sim.tones().empty());
+    EXPECT_EQ(sim.tones().front().at_ms, 2500) << "the tune follows the build-up";
+    EXPECT_EQ(sim.tones().back(), (console::ToneChange{title_ms, 0})) << "one playing, then the splash";
+    const console::Screen& splash = sim.screen_at(first_turn_ms - 1);
+    EXPECT_EQ(splash.columns(), 40);
+    EXPECT_EQ(console::background_of(splash.cell(1, 1).attribute), 3) << "the splash is on cyan";
+
+    // The first turn is the stage 1 scene over the weight screen of 20 kg, seen at the same time of day.
+    console::Sim reference(console::SimOptions{.start = testing::time_after(start, first_turn_ms)});
+    {
+        console::Console con(reference, reference, reference);
+        con.set_text_mode(80);
+        con.clear_screen();
+        GameState state;
+        show_weight_screen(con, state);
+        scenes::play_stage_scene(con, state, 1);
+    }
+    std::vector<console::Snapshot> turn;
+    for (const console::Snapshot& shot : sim.snapshots()) {
+        if (shot.at_ms >= first_turn_ms) {
+            turn.push_back({shot.at_ms - first_turn_ms, shot.screen});
+        }
+    }
+    ASSERT_EQ(turn.size(), reference.snapshots().size());
+    for (std::size_t i = 0; i < turn.size(); ++i) {
+        EXPECT_EQ(turn[i].at_ms, reference.snapshots()[i].at_ms);
+        EXPECT_EQ(console::text_picture(turn[i].screen),
+                  console::text_picture(reference.snapshots()[i].screen));
+        EXPECT_EQ(turn[i].screen, reference.snapshots()[i].screen);
+    }
+}
+
+TEST(StartUp, AnyKeyEndsTheTitleAndIsTheFirstKeyOfTheLineAfterTheSplash) {
+    console::Sim sim(console::SimOptions{.time_limit_ms = 40000});
+    sim.key_at(6000, 'a');                       // in the second playing of the tune
+    sim.key_at(30000, '\r').key_at(32000, 'x');  // Enter ends the line, one more key starts the game
+    TempDir dir;
+    console::run_on_sim(sim, play, dir.path());
+    const console::SimMs splash_start = 2500 + 2 * 2910;
+    EXPECT_EQ(sim.tones().back(), (console::ToneChange{splash_start, 0}));
+    console::Sim alone;
+    console::Console splash_alone(alone, alone, alone);
+    title::show_splash(splash_alone);
+    const console::Screen& before = splash_alone.screen();
+    const console::Screen& echoed = sim.screen_at(splash_start + splash_ms);
+    int changed = 0;
+    for (int row = 1; row <= console::screen_rows; ++row) {
+        for (int column = 1; column <= 40; ++column) {
+            if (before.cell(column, row) != echoed.cell(column, row)) {
+                ++changed;
+                EXPECT_EQ(echoed.cell(column, row).ch, 'a');
+            }
+        }
+    }
+    EXPECT_EQ(changed, 1) << "the title's key is echoed at the splash's cursor";
+    EXPECT_EQ(sim.screen_at(31999).columns(), 40) << "the game waits for the key after Enter";
+    EXPECT_EQ(sim.screen_at(32000).columns(), 80);
+}
+
+TEST(StartUp, WithoutKeysAfterTheStartTheGameGoesOnTurnAfterTurnWithoutAMenu) {
+    console::Sim sim(console::SimOptions{.time_limit_ms = 3LL * 60 * 60 * 1000});
+    sim.key_at(0, '\r').key_at(0, 'x');
+    TempDir dir;
+    dir.write(header);
+    const auto run = console::run_on_sim(sim, play, dir.path());
+    EXPECT_FALSE(run.status.has_value());
+    for (const console::Snapshot& shot : sim.snapshots()) {
+        if (shot.at_ms >= first_turn_ms) {
+            ASSERT_EQ(shot.screen.columns(), 80) << "a menu at " << shot.at_ms << " ms";
+        }
+    }
+    EXPECT_EQ(dir.read(), header);
+}
+
+// A whole game of thirty meals, every key typed at once at the start: the title's Enter, the key
+// after the splash, thirty choices each with the key that closes its screen, the key after the
+// end message, the name and the final Enter. Every turn then opens a menu.
+// The choices, over and over: each meal is followed by beer, which quenches the thirst, and meat
+// comes often enough for the creature to live through all thirty.
+constexpr std::string_view meal_cycle = "1525354555";
+constexpr std::string_view name = "PALLERO";
+
+std::string thirty_meal_keys() {
+    std::string keys = "\rx";
+    for (int meal = 0; meal < 30; ++meal) {
+        keys += meal_cycle[static_cast<std::size_t>(meal) % meal_cycle.size()];
+        keys += 'x';
+    }
+    return keys + "k" + std::string(name) + "\r\r";
+}
+
+struct Game {
+    console::TimeOfDay start;
+    console::SimRun run;
+    std::vector<console::Snapshot> snapshots;
+    std::string file;
+};
+
+Game thirty_meals(const console::TimeOfDay& start) {
+    console::Sim sim(console::SimOptions{.start = start});
+    sim.keys_at(0, thirty_meal_keys());
+    TempDir dir;
+    dir.write(header);
+    const auto run = console::run_on_sim(sim, play, dir.path());
+    return {start, run, sim.snapshots(), dir.read()};
+}
+
+TEST(WholeGame, ThirtyMealsFromTheStartUpToTheExit) {
+    // The first evening start, by the second, at which the creature ends heavy enough for the list.
+    std::optional<Game> game;
+    for (int second = 0; second < 600 && !game; ++second) {
+        Game candidate = thirty_meals(testing::time_after({19, 0, 0, 0}, second * 1000LL));
+        if (candidate.file != header) {
+            game = std::move(candidate);
+        }
+    }
+    ASSERT_TRUE(game.has_value());
+
+    // Each turn shows two frames; the eating screens between them end on their last line. A spoiled
+    // meal shows nothing that a person could see: its closing key is already waiting.
+    std::vector<console::Snapshot> frames;
+    std::vector<console::SimMs> meals_eaten;
+    for (const console::Snapshot& shot : game->snapshots) {
+        if (shot.at_ms < first_turn_ms) {
+            continue;
+        }
+        if (shot.screen.columns() == 80) {
+            frames.push_back(shot);
+        } else if (testing::row_text(shot.screen, 18) == " Annathan pian lisää!!") {
+            meals_eaten.push_back(shot.at_ms);
+        }
+    }
+    ASSERT_EQ(frames.size(), 2 * 30 + 1) << "thirty turns, then the end";
+    const console::Snapshot end = frames.back();
+    frames.pop_back();
+
+    // Turn by turn: its length by its stage and meal, and the weight moved by one drift step and
+    // the meal's own step (or the 30 kg of a spoiled meal).
+    const std::vector<int> drift = {10, -5, 8, -3, 2};
+    const std::array<std::vector<int>, 5> meal_steps = {
+        {{12, 15, 10}, {14, 8, 12}, {17, 6, 13}, {13, 14, 5}, {3, 4, 2}}};
+    const auto moved_by = [&](int from, int to, char choice, bool eaten) {
+        for (const int d : drift) {
+            for (const int m :
+                 eaten ? meal_steps[static_cast<std::size_t>(choice - '1')] : std::vector<int>{-30}) {
+                if (from + d + m == to) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    EXPECT_EQ(frames.front().at_ms, first_turn_ms);
+    int weights_seen = 0;
+    std::int16_t stage = 1;
+    for (std::size_t turn = 0; turn < 30; ++turn) {
+        SCOPED_TRACE("turn " + std::to_string(turn + 1));
+        const console::SimMs starts = frames[2 * turn].at_ms;
+        const console::SimMs next = turn + 1 < 30 ? frames[2 * turn + 2].at_ms : end.at_ms;
+        const bool eaten =
+            std::ranges::any_of(meals_eaten, [&](console::SimMs t) { return t > starts && t < next; });
+        const char choice = meal_cycle[turn % meal_cycle.size()];
+        if (choice == '5') {
+            EXPECT_TRUE(eaten) << "beer never spoils";
+        }
+        const std::optional<int> weight = weight_shown(frames[2 * turn].screen);
+        EXPECT_EQ(weight, weight_shown(frames[2 * turn + 1].screen)) << "both frames of a turn";
+        stage = weight ? choose_stage(static_cast<std::int16_t>(*weight), stage) : 1;  // stage 1 hides it
+        EXPECT_EQ(next - starts,
+                  stage_scene_ms[static_cast<std::size_t>(stage - 1)] + (eaten ? eating_ms : 0));
+        const std::optional<int> next_weight =
+            turn + 1 < 30 ? weight_shown(frames[2 * turn + 2].screen) : std::nullopt;
+        if (weight && next_weight) {
+            EXPECT_TRUE(moved_by(*weight, *next_weight, choice, eaten))
+                << *weight << " kg to " << *next_weight;
+        }
+        weights_seen += weight ? 1 : 0;
+    }
+    EXPECT_GT(weights_seen, 20);
+    EXPECT_GE(meals_eaten.size(), 18U);
+
+    // The end: the thirty menus, the entry, the list and the exit.
+    ASSERT_EQ(game->run.status, 0);
+    const std::string entry = game->file.substr(header.size());
+    ASSERT_TRUE(entry.starts_with("PALLERO Painolla ") && entry.ends_with("\r\n")) << entry;
+    const int final_weight = std::stoi(entry.substr(17));
+    EXPECT_GT(final_weight, 200);
+    const std::optional<int> last_shown = weight_shown(frames[2 * 29].screen);
+    ASSERT_TRUE(last_shown.has_value());
+    EXPECT_TRUE(moved_by(*last_shown, final_weight, meal_cycle[29 % meal_cycle.size()], true));
+    EXPECT_EQ(end.screen, game->run.screen);
+    EXPECT_EQ(testing::trimmed_rows(end.screen, 1, 9),
+              "Aikasi loppu äjjä!\n Pääsit TOP äärettömään listaan jätkä!\n Annahan nimes!: PALLERO\nE\n" +
+                  entry.substr(0, entry.size() - 2) + "\n\n\n\n\n");
+}
+
+}  // namespace
+}  // namespace core
