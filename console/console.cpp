@@ -9,10 +9,6 @@ namespace console {
 
 namespace {
 constexpr Byte bell_byte = 7;
-constexpr Byte backspace_key = 8;
-constexpr Byte enter_key = 13;
-constexpr Byte escape_key = 27;
-constexpr Byte extended_key = 0;
 constexpr std::size_t line_capacity = 126;
 constexpr int ctrl_break_status = 255;
 }  // namespace
@@ -109,18 +105,18 @@ std::string Console::read_line(int max) {
     std::string line;
     for (;;) {
         const Byte key = read_key();
-        if (key == enter_key) {
+        if (key == key::enter) {
             write_line();
             break;
         }
-        if (key == extended_key) {
+        if (key == key::extended) {
             read_key();  // the scan code: extended keys do nothing in a line
-        } else if (key == backspace_key) {
+        } else if (key == key::backspace) {
             if (!line.empty()) {
                 line.pop_back();
                 erase_last_echo();
             }
-        } else if (key == escape_key) {
+        } else if (key == key::escape) {
             for (; !line.empty(); line.pop_back()) {
                 erase_last_echo();
             }

@@ -9,6 +9,15 @@
 
 namespace console {
 
+// The codes of the keys that act in line input.
+namespace key {
+inline constexpr Byte extended = 0;  // the first code of an extended key; its scan code follows
+inline constexpr Byte backspace = 8;
+inline constexpr Byte tab = 9;
+inline constexpr Byte enter = 13;
+inline constexpr Byte escape = 27;
+}  // namespace key
+
 // PC scan codes of the extended keys that a terminal can send.
 namespace scan {
 inline constexpr Byte f1 = 59;

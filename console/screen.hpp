@@ -14,6 +14,28 @@ namespace console {
 inline constexpr int screen_rows = 25;
 inline constexpr int max_columns = 80;
 
+// The sixteen colours of the PC text palette; a foreground with `blink` added blinks, and
+// backgrounds use the first eight.
+namespace colour {
+inline constexpr int black = 0;
+inline constexpr int blue = 1;
+inline constexpr int green = 2;
+inline constexpr int cyan = 3;
+inline constexpr int red = 4;
+inline constexpr int magenta = 5;
+inline constexpr int brown = 6;
+inline constexpr int light_grey = 7;
+inline constexpr int dark_grey = 8;
+inline constexpr int light_blue = 9;
+inline constexpr int light_green = 10;
+inline constexpr int light_cyan = 11;
+inline constexpr int light_red = 12;
+inline constexpr int light_magenta = 13;
+inline constexpr int yellow = 14;
+inline constexpr int white = 15;
+inline constexpr int blink = 128;
+}  // namespace colour
+
 // The VGA attribute byte: bit 7 blink, bits 4-6 background, bits 0-3 foreground.
 using Attribute = std::uint8_t;
 

@@ -16,8 +16,6 @@ namespace {
 constexpr char32_t ctrl_c = 3;
 constexpr char32_t ctrl_z = 26;
 constexpr char32_t delete_char = 127;
-constexpr Byte backspace = 8;
-constexpr Byte enter = 13;
 
 struct CodeKey {
     int code;  // curses
@@ -49,8 +47,8 @@ inline constexpr std::array<CodeKey, 23> code_keys = {{
     {KEY_F(8),      extended(scan::f1 + 7)},
     {KEY_F(9),      extended(scan::f1 + 8)},
     {KEY_F(10),     extended(scan::f10)},
-    {KEY_BACKSPACE, plain(backspace)},
-    {KEY_ENTER,     plain(enter)},
+    {KEY_BACKSPACE, plain(key::backspace)},
+    {KEY_ENTER,     plain(key::enter)},
     {KEY_BTAB,      extended(15)},  // Shift-Tab
 }};
 static_assert(scan::f1 + 9 == scan::f10);
@@ -65,7 +63,7 @@ KeyMeaning key_from_character(char32_t c) {
         return {KeyMeaning::Kind::suspend, 0};
     }
     if (c == delete_char) {  // what most terminals send for Backspace
-        return plain(backspace);
+        return plain(key::backspace);
     }
     if (const auto b = cp437_from_unicode(c)) {
         return plain(*b);

@@ -10,11 +10,11 @@ namespace core {
 
 namespace {
 
-constexpr int black = 0;
-constexpr int blue = 1;
-constexpr int cyan = 3;
-constexpr int red = 4;
-constexpr int white = 15;
+using console::colour::black;
+using console::colour::blue;
+using console::colour::cyan;
+using console::colour::red;
+using console::colour::white;
 constexpr int wrong_key_hz = 888;
 constexpr int wrong_key_ms = 300;
 

@@ -7,9 +7,7 @@ namespace core {
 
 using console::operator""_cp;
 
-namespace {
-constexpr int blue = 1;
-}  // namespace
+using console::colour::blue;
 
 void show_weight_screen(console::Console& con, const GameState& state) {
     con.set_background(blue);

@@ -16,9 +16,9 @@ namespace scenes {
 using console::operator""_cp;
 
 // Colours of the PC text palette that the scenes use.
-inline constexpr int blue = 1;   // the wipe, on the blue background of a turn
-inline constexpr int red = 4;    // the messages of stages 2 to 9
-inline constexpr int brown = 6;  // the art, and the colour in which every wipe ends
+using console::colour::blue;   // the wipe, on the blue background of a turn
+using console::colour::red;    // the messages of stages 2 to 9
+using console::colour::brown;  // the art, and the colour in which every wipe ends
 
 // One complaint: a text, or a text, the current weight in decimal and a second text.
 struct Message {

@@ -6,8 +6,8 @@
 namespace title {
 
 void show_splash(console::Console& con) {
-    con.set_background(3);
-    con.set_text_colour(2);
+    con.set_background(console::colour::cyan);
+    con.set_text_colour(console::colour::green);
     con.clear_screen();
     for (const LogoStep& step : logo_order) {
         const LogoPiece& piece = logo_pieces[step.letter - 1][step.row - logo_first_row];
@@ -20,7 +20,7 @@ void show_splash(console::Console& con) {
     }
     con.write_line();
     con.go_to(14, 15);
-    con.set_text_colour(4);
+    con.set_text_colour(console::colour::red);
     con.write_text(" RESTARTTED"_cp);
     con.write_line();
 }

@@ -8,7 +8,7 @@ namespace title {
 
 void show_title(console::Console& con) {
     con.set_text_mode(40);
-    con.set_background(1);
+    con.set_background(console::colour::blue);
     con.clear_screen();
     for (int row = 1; row < title_first_row; ++row) {
         con.write_line();
