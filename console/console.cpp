@@ -85,7 +85,8 @@ Byte Console::read_key() {
     return keys_.pop();
 }
 
-// Takes back the last echoed character, also across the wrap of a long line.
+// Takes back the last echoed character, also across the wrap of a long line: the PC's line
+// editor stopped at column 1 and left the character above on the screen.
 void Console::erase_last_echo() {
     int column = screen_.cursor_column() - 1;
     int row = screen_.cursor_row();
