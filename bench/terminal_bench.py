@@ -1,3 +1,4 @@
+#!/usr/bin/python3
 """Terminal-level figures of the console, through a pseudo-terminal: pause overshoot, CPU while
 idle, bytes sent for a full-screen change, a one-cell change and a stage-style frame, time from
 exec to the first drawn frame, and peak memory. Usage: terminal_bench.py BUILD_DIR (about 30 s)."""

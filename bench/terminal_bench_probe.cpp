@@ -63,6 +63,7 @@ void pauses(Console& con) {
 void idle(Console& con) {
     con.set_text_mode(80);
     con.write_text("idle"_cp);
+    con.tone_off();  // waits until the speaker has started on its own thread: that is no idling
     double before = cpu_seconds();
     con.pause_ms(10'000);
     results << "cpu_10s_pause_ms " << (cpu_seconds() - before) * 1000 << "\n";

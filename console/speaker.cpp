@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <portaudio.h>
+#include <thread>
 #include <unistd.h>
 
 #include "console/square_wave.hpp"
@@ -88,6 +89,13 @@ struct AudioSpeaker::State {
     std::uint64_t frames_done = 0;  // since the start
     bool have_usual_offset = false;
     double usual_offset = 0.0;  // from the sample clock to the device's times
+
+    // PortAudio probes every device as it starts, which takes about a tenth of a second: that
+    // runs beside the title's first picture instead of before it, and the first tone (seconds
+    // later) finds it done.
+    std::thread opening;
+    void open();
+    void close();
 
     void ask(double new_hz);
     int render(float* out, unsigned long frames, double first_sample_time);
@@ -173,44 +181,57 @@ void AudioSpeaker::State::ask(double new_hz) {
     tail.store(at + 1, std::memory_order_release);
 }
 
-AudioSpeaker::AudioSpeaker() : state_(std::make_unique<State>()) {
+void AudioSpeaker::State::open() {
     snd_lib_error_set_handler(ignore_alsa_message);
     const QuietStandardError quiet;
     if (Pa_Initialize() != paNoError) {
         return;
     }
-    state_->initialised = true;
+    initialised = true;
     if (Pa_GetDefaultOutputDevice() == paNoDevice ||
-        Pa_OpenDefaultStream(&state_->stream, 0, 1, paFloat32, sample_rate, frames_per_buffer, State::on_audio,
-                             state_.get()) != paNoError) {
-        state_->stream = nullptr;
+        Pa_OpenDefaultStream(&stream, 0, 1, paFloat32, sample_rate, frames_per_buffer, State::on_audio, this) !=
+            paNoError) {
+        stream = nullptr;
         return;
     }
-    if (const PaStreamInfo* info = Pa_GetStreamInfo(state_->stream)) {
-        state_->latency = info->outputLatency + latency_margin;
+    if (const PaStreamInfo* info = Pa_GetStreamInfo(stream)) {
+        latency = info->outputLatency + latency_margin;
     }
 }
 
-AudioSpeaker::~AudioSpeaker() {
+void AudioSpeaker::State::close() {
     const QuietStandardError quiet;
-    if (state_->stream != nullptr) {
-        Pa_StopStream(state_->stream);
-        Pa_CloseStream(state_->stream);
+    if (stream != nullptr) {
+        Pa_StopStream(stream);
+        Pa_CloseStream(stream);
     }
-    if (state_->initialised) {
+    if (initialised) {
         Pa_Terminate();
     }
+}
+
+AudioSpeaker::AudioSpeaker() : state_(std::make_unique<State>()) {
+    state_->opening = std::thread([state = state_.get()] { state->open(); });
+}
+
+AudioSpeaker::~AudioSpeaker() { opened().close(); }
+
+AudioSpeaker::State& AudioSpeaker::opened() const {
+    if (state_->opening.joinable()) {
+        state_->opening.join();
+    }
+    return *state_;
 }
 
 void AudioSpeaker::tone(int hz) {
     const double f = speaker_frequency(hz);
     if (f > 0.0) {
-        state_->ask(f);
+        opened().ask(f);
     }
 }
 
-void AudioSpeaker::silence() { state_->ask(0.0); }
+void AudioSpeaker::silence() { opened().ask(0.0); }
 
-bool AudioSpeaker::has_device() const { return state_->stream != nullptr; }
+bool AudioSpeaker::has_device() const { return opened().stream != nullptr; }
 
 }  // namespace console

@@ -25,6 +25,9 @@ public:
 
 private:
     struct State;
+    // The state once PortAudio has started, which it does on a thread of its own.
+    State& opened() const;
+
     std::unique_ptr<State> state_;
 };
 
