@@ -1,0 +1,57 @@
+"""The game itself on a terminal, as a player starts it: the title in its colours, a key, the
+splash, Enter and one more key, the first turn at 20 kg, and Ctrl-C ending the game with the
+terminal given back. Runs in real time (about half a minute), silent."""
+
+import os
+import shutil
+import sys
+import tempfile
+import unittest
+
+from pty_terminal import PtyTerminal
+
+GAME = sys.argv.pop(1)
+SCORES = sys.argv.pop(1)
+
+LIGHT_MAGENTA = "ff5fff"  # nearest xterm-256 entries of the PC colours
+BLUE = "0000af"
+CYAN = "00afaf"
+BROWN = "af5f00"
+
+
+class Game(unittest.TestCase):
+    def test_from_the_title_to_the_first_turn_and_out_by_ctrl_c(self):
+        with tempfile.TemporaryDirectory() as directory:
+            shutil.copy(SCORES, os.path.join(directory, "enkka.dat"))
+            silent = dict(os.environ, PULSE_SERVER="unix:/nowhere")
+            with PtyTerminal([GAME], cwd=directory, env=silent) as t:
+                # 40 columns on 80: every character followed by a blank in its cell.
+                t.wait_for_text("P A L L E R O K A M U")
+                title_row = next(y for y in range(25) if "P A L L E R O K A M U" in t.row(y))
+                x = t.row(title_row).index("P")
+                self.assertEqual((t.cell(x, title_row).fg, t.cell(x, title_row).bg), (LIGHT_MAGENTA, BLUE))
+
+                t.send("x")  # ends the tune after its playing; becomes the first key of the line
+                t.wait_for_text("R E S T A R T T E D", timeout=25)
+                self.assertEqual(t.cell(0, 0).bg, CYAN)
+                self.assertIn("x", t.row(15), "the title's key is echoed below the logo")
+
+                t.send("\r")
+                t.send("k")
+                t.wait_for(lambda s: "█ 00 █" in s.text(), timeout=10, what="the stage 1 creature")
+                creature_row = next(y for y in range(25) if "█ 00 █" in t.row(y))
+                self.assertEqual(creature_row, 16, "row 17 of the PC screen")
+                self.assertEqual(t.row(creature_row).index("█"), 34, "column 35 in its first frame")
+                self.assertEqual(t.cell(34, creature_row).fg, BROWN)
+                self.assertEqual(t.cell(34, creature_row).bg, BLUE)
+                self.assertNotIn("Elukkasi", t.text(), "stage 1 scrolls the weight line away")
+
+                t.send("\x03")  # Ctrl-Break: acted on at the scene's next output
+                self.assertEqual(t.finish(timeout=20), 255)
+                self.assertEqual(t.settings_now(), t.settings_before)
+                self.assertIn("^C", t.text())
+                self.assertEqual(t.stderr(), "")
+
+
+if __name__ == "__main__":
+    unittest.main()
