@@ -39,7 +39,7 @@ public:
     // `deadline`. May return early for reasons of its own: the caller loops on its condition.
     // Never spins.
     virtual void wait(KeyQueue& keys, Instant deadline) = 0;
-    // True once Ctrl-Break has been pressed since the last call, which clears it.
+    // True once Ctrl-Break has been pressed (and collected) since the last call, which clears it.
     virtual bool take_break() = 0;
 };
 

@@ -26,10 +26,10 @@ Console::~Console() {
 
 // Ctrl-Break is acted on only here, at the start of a screen output or a key read, as on the PC.
 void Console::act_on_break() {
+    display_.collect(keys_);  // a Ctrl-Break typed after the keys now waiting is seen too
     if (!display_.take_break()) {
         return;
     }
-    display_.collect(keys_);
     keys_.clear();
     screen_.put('^');
     screen_.put('C');

@@ -1,4 +1,4 @@
-// Code page 437 glyphs out as UTF-8 and typed UTF-8 in as CP437 bytes.
+// Code page 437 glyphs out as UTF-8.
 #include "console/cp437.hpp"
 
 namespace console {
@@ -33,33 +33,6 @@ std::string to_utf8(std::string_view cp437_text) {
         append_utf8(out, cp437_glyphs[static_cast<Byte>(ch)]);
     }
     return out;
-}
-
-std::optional<Byte> Utf8Decoder::feed(unsigned char byte) {
-    if (pending_ > 0) {
-        if ((byte & 0xC0) == 0x80) {
-            partial_ = (partial_ << 6) | (byte & 0x3F);
-            if (--pending_ == 0) {
-                return cp437_from_unicode(partial_);
-            }
-            return std::nullopt;
-        }
-        pending_ = 0;  // a broken sequence: drop it and take this byte afresh
-    }
-    if (byte < 0x80) {
-        return byte;
-    }
-    if ((byte & 0xE0) == 0xC0) {
-        partial_ = byte & 0x1F;
-        pending_ = 1;
-    } else if ((byte & 0xF0) == 0xE0) {
-        partial_ = byte & 0x0F;
-        pending_ = 2;
-    } else if ((byte & 0xF8) == 0xF0) {
-        partial_ = byte & 0x07;
-        pending_ = 3;
-    }
-    return std::nullopt;
 }
 
 }  // namespace console

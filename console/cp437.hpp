@@ -65,18 +65,6 @@ std::string glyph_utf8(Byte b);
 // UTF-8 of a whole CP437 text, each byte as its glyph: how tests and the last picture read a row.
 std::string to_utf8(std::string_view cp437_text);
 
-// Turns a stream of UTF-8 bytes, as a terminal sends typed keys, into CP437 bytes. A character
-// with no CP437 code, or a malformed sequence, is dropped.
-class Utf8Decoder {
-public:
-    // Feeds one byte; returns the CP437 byte once a whole character has arrived.
-    std::optional<Byte> feed(unsigned char byte);
-
-private:
-    char32_t partial_ = 0;
-    int pending_ = 0;
-};
-
 namespace detail {
 
 // A UTF-8 string literal converted to CP437 at compile time; a character without a CP437 code

@@ -58,6 +58,12 @@ void Sim::present(const Screen& screen) {
 void Sim::bell() { bells_.push_back(now_ms_); }
 
 void Sim::collect(KeyQueue& keys) {
+    // A million looks for keys in one virtual instant is a loop that never waits.
+    constexpr long most_polls_without_waiting = 1'000'000;
+    if (++polls_without_waiting_ > most_polls_without_waiting) {
+        throw SimStalled("the program looks for keys at " + std::to_string(now_ms_) +
+                         " ms over and over without ever waiting");
+    }
     while (!script_.empty() && script_.begin()->first <= now_ms_) {
         const auto key = script_.begin()->second;
         script_.erase(script_.begin());
@@ -86,6 +92,7 @@ void Sim::wait(KeyQueue& keys, Instant deadline) {
         throw SimTimeLimit("the virtual clock reached " + std::to_string(now_ms_) + " ms");
     }
     now_ms_ = wake;
+    polls_without_waiting_ = 0;
     collect(keys);
 }
 
@@ -160,6 +167,11 @@ std::string foreground_picture(const Screen& screen, int first_row, int last_row
 std::string background_picture(const Screen& screen, int first_row, int last_row) {
     return picture(screen, first_row, last_row,
                    [](const Cell& c) { return std::string(1, hex_digit(background_of(c.attribute))); });
+}
+
+std::string blink_picture(const Screen& screen, int first_row, int last_row) {
+    return picture(screen, first_row, last_row,
+                   [](const Cell& c) { return std::string(1, blinks(c.attribute) ? '*' : '.'); });
 }
 
 }  // namespace console

@@ -40,7 +40,8 @@ struct Snapshot {
     Screen screen;
 };
 
-// The program waits for a key that the script will never give.
+// The program waits for a key that the script will never give, or keeps looking for keys
+// without ever waiting, which virtual time would never end.
 class SimStalled : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
@@ -86,6 +87,7 @@ private:
     SimMs now_ms_ = 0;
     std::multimap<SimMs, std::optional<Byte>> script_;  // nullopt: Ctrl-Break
     bool break_pending_ = false;
+    long polls_without_waiting_ = 0;
     std::vector<ToneChange> tones_;
     int current_hz_ = 0;
     std::vector<Snapshot> snapshots_;
@@ -108,5 +110,7 @@ SimRun run_on_sim(Sim& sim, const std::function<void(Console&)>& program,
 std::string text_picture(const Screen& screen, int first_row = 1, int last_row = screen_rows);
 std::string foreground_picture(const Screen& screen, int first_row = 1, int last_row = screen_rows);
 std::string background_picture(const Screen& screen, int first_row = 1, int last_row = screen_rows);
+// '*' where a cell blinks, '.' elsewhere.
+std::string blink_picture(const Screen& screen, int first_row = 1, int last_row = screen_rows);
 
 }  // namespace console

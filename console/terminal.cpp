@@ -384,7 +384,9 @@ void Terminal::wait(KeyQueue& keys, Instant deadline) {
     end_if_asked();
     s.service_signals();
     s.read_input();
-    if (!s.pending.empty() || s.break_pending) {
+    // A pending Ctrl-Break does not end a wait: a pause sleeps on, and the break is acted on at
+    // the next output or key read.
+    if (!s.pending.empty()) {
         s.move_keys(keys);
         return;
     }
@@ -425,7 +427,6 @@ void Terminal::wait(KeyQueue& keys, Instant deadline) {
 bool Terminal::take_break() {
     State& s = *state_;
     s.service_signals();
-    s.read_input();
     return std::exchange(s.break_pending, false);
 }
 

@@ -13,6 +13,7 @@ namespace console {
 
 namespace {
 
+constexpr char32_t ctrl_at = 0;  // Ctrl-Space or Ctrl-@
 constexpr char32_t ctrl_c = 3;
 constexpr char32_t ctrl_z = 26;
 constexpr char32_t delete_char = 127;
@@ -56,6 +57,11 @@ static_assert(scan::f1 + 9 == scan::f10);
 }  // namespace
 
 KeyMeaning key_from_character(char32_t c) {
+    if (c == ctrl_at) {
+        // A plain 0 would announce an extended key and swallow the next one as its scan code;
+        // the PC keyboard sends Ctrl-@ as the extended key 3.
+        return extended(3);
+    }
     if (c == ctrl_c) {
         return {KeyMeaning::Kind::ctrl_break, 0};
     }

@@ -41,22 +41,12 @@ TEST(Cp437, LiteralIsConvertedAtCompileTime) {
     EXPECT_EQ(to_utf8(text), "Pääsit █▀▄▓ Ä ö");
 }
 
-TEST(Cp437, TypedUtf8BecomesCp437AndUnknownCharactersAreDropped) {
-    const std::string typed = "aä€Ö\x01\xE2\x96\x88\xFFz";  // € has no code; a stray 0xFF is malformed
-    Utf8Decoder decoder;
-    std::string out;
-    for (const char ch : typed) {
-        if (const auto b = decoder.feed(static_cast<unsigned char>(ch))) {
-            out += static_cast<char>(*b);
-        }
+TEST(Cp437, TypedCharactersWithoutACodeHaveNone) {
+    for (const char32_t c : {U'€', U'漢', U'\u0100'}) {
+        EXPECT_FALSE(cp437_from_unicode(c).has_value()) << static_cast<int>(c);
     }
-    EXPECT_EQ(out, std::string("a\x84\x99\x01\xDBz"));
-}
-
-TEST(Cp437, BrokenSequenceDoesNotSwallowTheNextCharacter) {
-    Utf8Decoder decoder;
-    EXPECT_FALSE(decoder.feed(0xC3));  // the lead byte of ä
-    EXPECT_EQ(decoder.feed('x'), Byte{'x'});
+    EXPECT_EQ(cp437_from_unicode(U'ä'), Byte{132});
+    EXPECT_EQ(cp437_from_unicode(U'\r'), Byte{13});
 }
 
 }  // namespace

@@ -78,5 +78,36 @@ TEST(Sim, PicturesShowGlyphsAndColours) {
     EXPECT_EQ(background_picture(con.screen(), 1, 1), std::string(40, '1') + "\n");
 }
 
+TEST(Sim, ABreakDueBeforeTheFirstWaitIsActedOnAtTheFirstOutput) {
+    Sim sim;
+    sim.break_at(0).keys_at(0, "a");
+    const auto run = run_on_sim(sim, [](Console& con) {
+        con.write_text("x"_cp);
+        con.exit_program(0);
+    });
+    EXPECT_EQ(run.status, 255);
+    Sim reading;
+    reading.keys_at(0, "a").break_at(0);
+    EXPECT_EQ(run_on_sim(reading, [](Console& con) { con.exit_program(con.read_key()); }).status, 255)
+        << "a break typed after a waiting key still ends the key read";
+}
+
+TEST(Sim, LookingForKeysWithoutEverWaitingFailsInsteadOfHanging) {
+    Sim sim;
+    Console con(sim, sim, sim);
+    EXPECT_THROW(
+        for (;;) { con.key_waiting(); }, SimStalled);
+}
+
+TEST(Sim, TheBlinkPictureMarksBlinkingCells) {
+    Sim sim;
+    Console con(sim, sim, sim);
+    con.set_text_colour(132);
+    con.write_text("ab"_cp);
+    con.set_text_colour(4);
+    con.write_text("c"_cp);
+    EXPECT_EQ(blink_picture(con.screen(), 1, 1), "**" + std::string(78, '.') + "\n");
+}
+
 }  // namespace
 }  // namespace console

@@ -24,7 +24,8 @@ TEST(TerminalKeys, Characters) {
                           Case{U'\r', {Kind::plain, 13}}, Case{U'\t', {Kind::plain, 9}},
                           Case{U'\x1b', {Kind::plain, 27}}, Case{U'\x08', {Kind::plain, 8}},
                           Case{U'\x7f', {Kind::plain, 8}}, Case{U'\x03', {Kind::ctrl_break, 0}},
-                          Case{U'\x1a', {Kind::suspend, 0}}, Case{U'€', {}}, Case{U'漢', {}}}) {
+                          Case{U'\x1a', {Kind::suspend, 0}}, Case{U'\0', {Kind::extended, 3}},
+                          Case{U'€', {}}, Case{U'漢', {}}}) {
         EXPECT_EQ(key_from_character(k.c), k.meaning) << static_cast<int>(k.c);
     }
 }

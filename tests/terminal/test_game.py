@@ -52,6 +52,28 @@ class Game(unittest.TestCase):
                 self.assertIn("^C", t.text())
                 self.assertEqual(t.stderr(), "")
 
+    def test_ctrl_c_during_the_tune_sleeps_until_the_next_output(self):
+        with tempfile.TemporaryDirectory() as directory:
+            shutil.copy(SCORES, os.path.join(directory, "enkka.dat"))
+            silent = dict(os.environ, PULSE_SERVER="unix:/nowhere")
+            with PtyTerminal([GAME], cwd=directory, env=silent) as t:
+                t.wait_for_text("< B U T T O N I I >")  # the build-up is over: the tune plays
+                t.send("\x03")
+                before = cpu_seconds(t.process.pid)
+                t.pump(3.0)
+                self.assertLess(cpu_seconds(t.process.pid) - before, 0.3,
+                                "a pending Ctrl-Break must not make the pauses spin")
+                self.assertIsNone(t.process.poll(), "the tune loop writes nothing, so the game goes on")
+                t.send("x")  # ends the tune; the splash's first output acts on the break
+                self.assertEqual(t.finish(timeout=20), 255)
+                self.assertEqual(t.settings_now(), t.settings_before)
+
+
+def cpu_seconds(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
 
 if __name__ == "__main__":
     unittest.main()

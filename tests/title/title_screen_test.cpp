@@ -82,6 +82,11 @@ TEST(TitleScreen, FinishedScreenWithItsColoursAndCursor) {
         EXPECT_TRUE(console::blinks(screen.cell(column, 18).attribute)) << "column " << column;
     }
     EXPECT_FALSE(console::blinks(screen.cell(1, 16).attribute));
+    std::string blinking;
+    for (int row = 1; row <= 25; ++row) {
+        blinking += (row == 18 ? std::string(23, '*') + std::string(17, '.') : std::string(40, '.')) + "\n";
+    }
+    EXPECT_EQ(console::blink_picture(screen), blinking) << "the prompt blinks and nothing else does";
 
     EXPECT_EQ(screen.cursor_column(), 1);
     EXPECT_EQ(screen.cursor_row(), 19);
