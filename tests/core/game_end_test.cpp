@@ -200,10 +200,12 @@ TEST(HighScoreList, AMissingFileEndsTheGameWithRuntimeErrorTwoAndWritesNothing) 
 }
 
 // Two games in two processes end at the same moment, many times over; every entry of both
-// arrives whole, on its own line.
+// arrives whole, on its own line. The file starts with an end-of-text mark after its header, so
+// the first appends also cut the file: without the lock, one game's cut could drop the other's
+// entry.
 TEST(HighScoreEntry, TwoProcessesAppendingAtOnceBothKeepTheirEntriesWhole) {
     TempDir dir;
-    dir.write(header);
+    dir.write(header + "\x1A");
     constexpr int games = 200;
     int go[2];
     ASSERT_EQ(::pipe(go), 0);

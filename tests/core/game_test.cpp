@@ -86,6 +86,17 @@ TEST(StartUp, TitleSplashAndTheTwoKeysThenTheFirstTurnAtTwentyKiloInStageOne) {
     }
 }
 
+TEST(StartUp, TheCreatureStartsAtTwentyKilo) {
+    // Stage 1 scrolls its weight line away, but its draw 5 tells the weight: pick the start time
+    // that makes the first scene's draw 5.
+    const console::SimOptions start = testing::start_for({{first_turn_ms, 6, 5}});
+    console::Sim sim(console::SimOptions{.start = start.start, .time_limit_ms = first_turn_ms + 1000});
+    sim.key_at(0, '\r').key_at(0, 'x');
+    TempDir dir;
+    console::run_on_sim(sim, play, dir.path());
+    EXPECT_EQ(testing::row_text(sim.screen_at(first_turn_ms), 24), "Painoni laski 20 k,g eli ruoki homo!");
+}
+
 TEST(StartUp, AnyKeyEndsTheTitleAndIsTheFirstKeyOfTheLineAfterTheSplash) {
     console::Sim sim(console::SimOptions{.time_limit_ms = 40000});
     sim.key_at(6000, 'a');                       // in the second playing of the tune

@@ -261,14 +261,26 @@ TEST(EndChecks, EachMessageAtItsLimitAndNotOneBelow) {
 }
 
 TEST(EndChecks, OnlyTheThirtyMenusLeaveTheScreenAsItWas) {
-    for (const EndCheck& check : end_checks) {
-        SCOPED_TRACE(console::to_utf8(check.message));
+    struct Case {
+        std::int16_t GameState::*counter;
+        std::int16_t value;
+        const char* message;
+        bool clears;
+    };
+    const Case cases[] = {
+        {&GameState::meals, 30, "Aikasi loppu äjjä!", false},
+        {&GameState::thirst, 6, " Nyt mää kuolen jannoon!!!", true},
+        {&GameState::meals_without_meat, 4, " Nyt mää kuolen lihan puutteeseen!!", true},
+        {&GameState::chicken_streak, 5, " Nyt mää kuolen lihan hamporgerin puutteeseen!!", true},
+    };
+    for (const Case& check : cases) {
+        SCOPED_TRACE(check.message);
         console::Sim sim;
         sim.key_at(0, 'k').key_at(0, '\r');
         TempDir dir;
         dir.write("H\r\n");
         GameState state = started();
-        state.*check.counter = static_cast<std::int16_t>(check.limit + (check.exact ? 0 : 1));
+        state.*check.counter = check.value;
         const auto run = console::run_on_sim(
             sim,
             [&](console::Console& con) {
@@ -279,8 +291,8 @@ TEST(EndChecks, OnlyTheThirtyMenusLeaveTheScreenAsItWas) {
                 check_end(con, state);
             },
             dir.path());
-        EXPECT_EQ(testing::row_text(run.screen, 1), console::to_utf8(check.message));
-        EXPECT_EQ(testing::row_text(run.screen, 20), check.clears_first ? "" : "left over");
+        EXPECT_EQ(testing::row_text(run.screen, 1), check.message);
+        EXPECT_EQ(testing::row_text(run.screen, 20), check.clears ? "" : "left over");
         EXPECT_EQ(state.last_key, 'H');
     }
 }
