@@ -1,0 +1,78 @@
+"""The launcher as installed: the player's own high-score file in the XDG data folder, seeded from
+the shipped one only when missing and never overwritten, and the game started in that folder."""
+
+import os
+import shutil
+import stat
+import subprocess
+import sys
+import tempfile
+import unittest
+
+PLAY = sys.argv.pop(1)
+SHIPPED = b"Enkkalista\r\n"
+
+# Stands in for the game: tells where it was started and what the list file held there.
+FAKE_GAME = """#!/bin/sh
+pwd > "$REPORT"
+cat enkka.dat >> "$REPORT"
+"""
+
+
+class Launcher(unittest.TestCase):
+    def setUp(self):
+        self.root = tempfile.mkdtemp()
+        prefix = os.path.join(self.root, "prefix")
+        for folder in ("games", "lib/games/pallerokamu", "share/pallerokamu"):
+            os.makedirs(os.path.join(prefix, folder))
+        self.play = os.path.join(prefix, "games", "pallerokamu")
+        shutil.copy(PLAY, self.play)
+        game = os.path.join(prefix, "lib/games/pallerokamu/pallerokamu")
+        with open(game, "w") as f:
+            f.write(FAKE_GAME)
+        os.chmod(game, stat.S_IRWXU)
+        with open(os.path.join(prefix, "share/pallerokamu/enkka.dat"), "wb") as f:
+            f.write(SHIPPED)
+        self.home = os.path.join(self.root, "home of player")
+        os.makedirs(self.home)
+        self.report = os.path.join(self.root, "report")
+
+    def tearDown(self):
+        shutil.rmtree(self.root)
+
+    def launch(self, **env):
+        environment = {"PATH": os.environ["PATH"], "HOME": self.home, "REPORT": self.report, **env}
+        result = subprocess.run([self.play], env=environment, cwd=self.root, capture_output=True,
+                                timeout=30)
+        self.assertEqual(result.returncode, 0, result.stderr.decode())
+        with open(self.report, "rb") as f:
+            folder, _, scores = f.read().partition(b"\n")
+        return folder.decode(), scores
+
+    def test_seeds_the_players_copy_once_and_starts_the_game_there(self):
+        folder, scores = self.launch()
+        self.assertEqual(folder, os.path.join(self.home, ".local/share/pallerokamu"))
+        self.assertEqual(scores, SHIPPED)
+        with open(os.path.join(folder, "enkka.dat"), "ab") as f:
+            f.write(b"ABC Painolla 215\r\n")
+        _, scores = self.launch()
+        self.assertEqual(scores, SHIPPED + b"ABC Painolla 215\r\n", "never overwritten")
+
+    def test_xdg_data_home_is_used_when_absolute_and_ignored_when_relative(self):
+        data = os.path.join(self.root, "data")
+        folder, _ = self.launch(XDG_DATA_HOME=data)
+        self.assertEqual(folder, os.path.join(data, "pallerokamu"))
+        folder, _ = self.launch(XDG_DATA_HOME="relative/data")
+        self.assertEqual(folder, os.path.join(self.home, ".local/share/pallerokamu"))
+        self.assertFalse(os.path.exists(os.path.join(self.root, "relative")))
+
+    def test_a_link_to_the_launcher_finds_the_installed_game(self):
+        link = os.path.join(self.root, "pallerokamu")
+        os.symlink(self.play, link)
+        self.play = link
+        folder, scores = self.launch()
+        self.assertEqual(scores, SHIPPED)
+
+
+if __name__ == "__main__":
+    unittest.main()
