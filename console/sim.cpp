@@ -169,6 +169,17 @@ std::string background_picture(const Screen& screen, int first_row, int last_row
                    [](const Cell& c) { return std::string(1, hex_digit(background_of(c.attribute))); });
 }
 
+std::string row_text(const Screen& screen, int row) {
+    std::string text = screen.row_utf8(row);
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+std::string golden(std::string_view literal) {
+    const auto first_end = literal.find('\n');
+    return std::string(first_end == std::string_view::npos ? literal : literal.substr(first_end + 1));
+}
+
 std::string blink_picture(const Screen& screen, int first_row, int last_row) {
     return picture(screen, first_row, last_row,
                    [](const Cell& c) { return std::string(1, blinks(c.attribute) ? '*' : '.'); });

@@ -110,6 +110,10 @@ SimRun run_on_sim(Sim& sim, const std::function<void(Console&)>& program,
 std::string text_picture(const Screen& screen, int first_row = 1, int last_row = screen_rows);
 std::string foreground_picture(const Screen& screen, int first_row = 1, int last_row = screen_rows);
 std::string background_picture(const Screen& screen, int first_row = 1, int last_row = screen_rows);
+// One row as UTF-8 glyphs without its trailing blanks.
+std::string row_text(const Screen& screen, int row);
+// A golden picture written as R"(<line end>...)": the text after its first line end.
+std::string golden(std::string_view literal);
 // '*' where a cell blinks, '.' elsewhere.
 std::string blink_picture(const Screen& screen, int first_row = 1, int last_row = screen_rows);
 

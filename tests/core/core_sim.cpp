@@ -79,12 +79,6 @@ console::SimMs scene_ms(std::int16_t stage) {
     return sim.now_ms();
 }
 
-std::string row_text(const console::Screen& screen, int row) {
-    std::string text = screen.row_utf8(row);
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
-}
-
 std::optional<int> weight_shown(const console::Screen& screen) {
     const std::string row = row_text(screen, 1);
     const std::string lead = "   Elukkasi painaa ";
@@ -92,11 +86,6 @@ std::optional<int> weight_shown(const console::Screen& screen) {
         return std::nullopt;
     }
     return std::stoi(row.substr(lead.size(), row.size() - lead.size() - 3));
-}
-
-std::string golden(std::string_view literal) {
-    const auto first_end = literal.find('\n');
-    return std::string(first_end == std::string_view::npos ? literal : literal.substr(first_end + 1));
 }
 
 std::string trimmed_rows(const console::Screen& screen, int first_row, int last_row) {

@@ -48,14 +48,12 @@ console::SimOptions start_for(const std::vector<WantedDraw>& draws);
 // How long the scene of `stage` plays, measured on the sim.
 console::SimMs scene_ms(std::int16_t stage);
 
-// Row `row` of a screen as UTF-8 without trailing blanks.
-std::string row_text(const console::Screen& screen, int row);
+using console::row_text;
 
 // The weight shown on row 1 of a turn's screen ("   Elukkasi painaa <weight> kg"), if it shows.
 std::optional<int> weight_shown(const console::Screen& screen);
 
-// A golden written as R"(<newline>...)": the text after its first line end.
-std::string golden(std::string_view literal);
+using console::golden;
 
 // Rows first to last of a picture without their trailing blanks, each ended by a line end.
 std::string trimmed_rows(const console::Screen& screen, int first_row, int last_row);

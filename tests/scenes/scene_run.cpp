@@ -78,13 +78,6 @@ std::string trimmed(std::string_view picture) {
     return out;
 }
 
-std::string golden(std::string_view literal) { return std::string(literal.substr(1)); }
-
-std::string row_text(const console::Screen& screen, int row) {
-    const std::string text = screen.row_utf8(row);
-    return text.substr(0, text.find_last_not_of(' ') + 1);
-}
-
 int first_ink_column(const console::Screen& screen, int row) {
     for (int column = 1; column <= screen.columns(); ++column) {
         if (shows_ink(screen.cell(column, row))) {

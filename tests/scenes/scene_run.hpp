@@ -37,11 +37,8 @@ std::string seen_picture(const console::Screen& screen, int first_row = 1,
 // A picture of rows without their trailing blanks.
 std::string trimmed(std::string_view picture);
 
-// A golden written as R"(<newline>...)": the text after its first line end.
-std::string golden(std::string_view literal);
-
-// Row `row` as UTF-8, without trailing blanks.
-std::string row_text(const console::Screen& screen, int row);
+using console::golden;
+using console::row_text;
 
 // The column of the first cell of `row` that shows ink; 0 if none.
 int first_ink_column(const console::Screen& screen, int row);
