@@ -60,7 +60,8 @@ private:
 }  // namespace
 
 // The callback may take no lock, not even one hidden in an atomic.
-static_assert(std::atomic<ToneQueue::Run>::is_always_lock_free && std::atomic<std::size_t>::is_always_lock_free);
+static_assert(std::atomic<ToneQueue::Run>::is_always_lock_free &&
+              std::atomic<std::size_t>::is_always_lock_free);
 
 void ToneQueue::restarted() {
     head_.store(tail_.load(std::memory_order_relaxed));

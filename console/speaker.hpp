@@ -49,8 +49,8 @@ public:
     const ToneChange* front() const;
     void pop();
     // After a while of silence with no change left: begin_stop() says the callback means to stop
-    // (false if the stream was not playing); end_stop(), called right after it, is true when the stream is to end (paComplete), false when a change arrived
-    // meanwhile and the stream goes on.
+    // (false if the stream was not playing); end_stop(), called right after it, is true when the
+    // stream is to end (paComplete), false when a change arrived meanwhile and the stream goes on.
     bool begin_stop();
     bool end_stop();
 
