@@ -1,8 +1,8 @@
-// The speaker on PortAudio.
+// The speaker on PortAudio, and the hand-over of tone changes and of the stream between the game
+// and the audio callback.
 #include "console/speaker.hpp"
 
 #include <alsa/asoundlib.h>
-#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
@@ -57,24 +57,47 @@ private:
     int saved_ = -1;
 };
 
-// A tone change stamped with the stream time at which it was asked for.
-struct Change {
-    double at;
-    double hz;
-};
-
 }  // namespace
+
+// The callback may take no lock, not even one hidden in an atomic.
+static_assert(std::atomic<ToneQueue::Run>::is_always_lock_free &&
+              std::atomic<std::size_t>::is_always_lock_free);
+
+void ToneQueue::restarted() {
+    head_.store(tail_.load(std::memory_order_relaxed));
+    run_.store(Run::playing);
+}
+
+void ToneQueue::halted() { run_.store(Run::stopped); }
+
+const ToneChange* ToneQueue::front() const {
+    const std::size_t next = head_.load(std::memory_order_relaxed);
+    return next == tail_.load(std::memory_order_acquire) ? nullptr : &changes_[next % size];
+}
+
+void ToneQueue::pop() { head_.store(head_.load(std::memory_order_relaxed) + 1); }
+
+bool ToneQueue::begin_stop() {
+    Run run = Run::playing;
+    return run_.compare_exchange_strong(run, Run::stopping);
+}
+
+bool ToneQueue::end_stop() {
+    // A change pushed by a game that saw the stream playing before begin_stop() is in the queue by
+    // now: the stream goes on, unless the game has taken the stream in the meantime.
+    if (tail_.load() != head_.load(std::memory_order_relaxed)) {
+        Run run = Run::stopping;
+        if (run_.compare_exchange_strong(run, Run::playing)) {
+            return false;
+        }
+    }
+    return true;
+}
 
 struct AudioSpeaker::State {
     PaStream* stream = nullptr;
     bool initialised = false;
-    std::atomic<bool> running{false};
-
-    // Single producer (the game), single consumer (the audio callback).
-    static constexpr std::size_t queue_size = 64;
-    std::array<Change, queue_size> changes{};
-    std::atomic<std::size_t> head{0};  // written by the callback
-    std::atomic<std::size_t> tail{0};  // written by the game
+    ToneQueue queue;
 
     // The callback's own (and the game's while the stream is stopped). Tone changes are placed on
     // a sample clock: sample n belongs to the moment anchor + n / rate, and a change asked for at
@@ -125,14 +148,12 @@ int AudioSpeaker::State::render(float* out, unsigned long frames, double first_s
     unsigned long done = 0;
     while (done < frames) {
         unsigned long until = frames;
-        const std::size_t next = head.load(std::memory_order_relaxed);
-        if (next != tail.load(std::memory_order_acquire)) {
-            const Change& change = changes[next % queue_size];
+        if (const ToneChange* change = queue.front()) {
             const double due =
-                std::ceil((change.at + latency - anchor) * sample_rate) - static_cast<double>(frames_done);
+                std::ceil((change->at + latency - anchor) * sample_rate) - static_cast<double>(frames_done);
             if (!(due > static_cast<double>(done))) {  // due by now
-                hz = change.hz;
-                head.store(next + 1, std::memory_order_release);
+                hz = change->hz;
+                queue.pop();
                 continue;
             }
             if (due < static_cast<double>(frames)) {
@@ -144,41 +165,35 @@ int AudioSpeaker::State::render(float* out, unsigned long frames, double first_s
     }
     frames_done += frames;
     silent_for = hz > 0.0 ? 0.0 : silent_for + static_cast<double>(frames) / sample_rate;
-    if (silent_for >= idle_seconds && head.load() == tail.load()) {
-        running = false;
-        if (head.load() == tail.load()) {
+    if (silent_for >= idle_seconds && queue.front() == nullptr) {
+        if (queue.begin_stop() && queue.end_stop()) {
             return paComplete;
         }
-        running = true;
     }
     return paContinue;
 }
 
 void AudioSpeaker::State::ask(double new_hz) {
-    if (stream == nullptr || (new_hz == 0.0 && !running.load())) {
+    if (stream == nullptr || queue.offer({Pa_GetStreamTime(stream), new_hz}) || new_hz == 0.0) {
         return;
     }
-    if (!running.load()) {
-        // Started before the change is stamped, so that the tone lasts from this moment on however
-        // long the start took.
-        const QuietStandardError quiet;
-        Pa_StopStream(stream);
-        silent_for = 0.0;
-        frames_done = 0;
-        have_usual_offset = false;
-        anchor = Pa_GetStreamTime(stream);
-        running = true;
-        if (Pa_StartStream(stream) != paNoError) {
-            running = false;
-            return;
-        }
+    // The stream has stopped (or is ending): the callback's state is ours until it starts again.
+    // Started before the change is stamped, so that the tone lasts from this moment on however
+    // long the start took.
+    const QuietStandardError quiet;
+    Pa_StopStream(stream);
+    silent_for = 0.0;
+    frames_done = 0;
+    have_usual_offset = false;
+    hz = 0.0;
+    phase = 0.0;
+    anchor = Pa_GetStreamTime(stream);
+    queue.restarted();
+    if (Pa_StartStream(stream) != paNoError) {
+        queue.halted();
+        return;
     }
-    const std::size_t at = tail.load(std::memory_order_relaxed);
-    if (at - head.load(std::memory_order_acquire) == queue_size) {
-        return;  // the callback has stalled; a tone more or less changes nothing
-    }
-    changes[at % queue_size] = {Pa_GetStreamTime(stream), new_hz};
-    tail.store(at + 1, std::memory_order_release);
+    queue.offer({Pa_GetStreamTime(stream), new_hz});
 }
 
 void AudioSpeaker::State::open() {

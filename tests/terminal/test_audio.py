@@ -17,31 +17,59 @@ PROBE = sys.argv.pop(1)
 RATE = 48000
 
 
-def half_cycles(samples):
-    """(start, length) of each half cycle of a recorded square wave, in samples."""
-    edges = [i for i in range(1, len(samples))
-             if (samples[i - 1] < 0) != (samples[i] < 0) and abs(samples[i - 1] - samples[i]) > 2000]
-    return [(a, b - a) for a, b in zip(edges, edges[1:])]
+def edges(samples):
+    """Sample positions of the sign changes of a recorded square wave (silence has none)."""
+    return [i for i in range(1, len(samples))
+            if (samples[i - 1] < 0) != (samples[i] < 0) and abs(samples[i - 1] - samples[i]) > 2000]
+
+
+def fit_line(points):
+    """Least squares (intercept, slope) of [(x, y)]."""
+    n = len(points)
+    mx = sum(x for x, _ in points) / n
+    my = sum(y for _, y in points) / n
+    slope = sum((x - mx) * (y - my) for x, y in points) / sum((x - mx) ** 2 for x, _ in points)
+    return my - slope * mx, slope
 
 
 def tone_segments(samples):
-    """[(hz, start ms, length ms)] of the runs of equal half cycles (within 2 samples)."""
-    runs = []
-    for start, length in half_cycles(samples):
-        if runs and abs(length - runs[-1][2]) <= 2:
-            runs[-1][1].append(length)
+    """[(hz, start ms, length ms)] of the tones in a recording.
+
+    A tone is a run of equal half cycles (within 2 samples). Its edges lie on a line, sample =
+    c + h * (edge number), h being the half period; the phase goes on across a retune, so the next
+    tone's line continues the same edge numbering, and the two lines cross at the very moment of
+    the change (to a fraction of a sample, wherever inside a half cycle it fell). The first tone
+    starts at its first sample, high, and the last ends at its last sample."""
+    at = edges(samples)
+    runs = []  # [first edge number, last edge number]
+    for k in range(1, len(at)):
+        length = at[k] - at[k - 1]
+        if runs and runs[-1][1] == k - 1 and abs(length - (at[k - 1] - at[k - 2])) <= 2:
+            runs[-1][1] = k
         else:
-            runs.append([start, [length], length])
-    runs = [r for r in runs if len(r[1]) >= 4]
+            runs.append([k - 1, k])
+    # The half cycle at a retune mixes both tones: the outer edges are left out of the fits.
+    lines = [fit_line([(k, at[k]) for k in range(first + 1, last)])
+             for first, last in runs if last - first >= 6]
     first_sound = next(i for i, v in enumerate(samples) if v != 0)
     last_sound = max(i for i, v in enumerate(samples) if v != 0)
-    segments = []
-    for k, (start, lengths, _) in enumerate(runs):
-        begin = first_sound if k == 0 else start
-        end = runs[k + 1][0] if k + 1 < len(runs) else last_sound + 1
-        hz = RATE / (2 * sum(lengths) / len(lengths))
-        segments.append((hz, begin * 1000 / RATE, (end - begin) * 1000 / RATE))
-    return segments
+    bounds = [first_sound]
+    for (c1, h1), (c2, h2) in zip(lines, lines[1:]):
+        bounds.append(c1 + h1 * (c2 - c1) / (h1 - h2))
+    bounds.append(last_sound + 1)
+    return [(RATE / (2 * h), begin * 1000 / RATE, (end - begin) * 1000 / RATE)
+            for (_, h), begin, end in zip(lines, bounds, bounds[1:])]
+
+
+def wait_for_audio(path, size, seconds, deadline):
+    """Waits until the recording at `path` holds `seconds` of audio more than `size` bytes; its size."""
+    want = size + int(seconds * RATE) * 2
+    while os.path.getsize(path) < want:
+        if time.monotonic() > deadline:
+            got = os.path.getsize(path) - size
+            raise AssertionError(f"the recorder delivered {got} bytes, not {want - size}")
+        time.sleep(0.05)
+    return os.path.getsize(path)
 
 
 class PulseServer:
@@ -80,6 +108,30 @@ class PulseServer:
         shutil.rmtree(self.directory, ignore_errors=True)
 
 
+def synthetic(tones, amplitude=6553):
+    """Samples of [(hz, samples)] played as the speaker does, its phase going on across a retune,
+    between half a second of silence on each side."""
+    out, phase = [0] * (RATE // 2), 0.0
+    for hz, count in tones:
+        for _ in range(count):
+            out.append(amplitude if phase < 0.5 else -amplitude)
+            phase = (phase + hz / RATE) % 1.0
+    return out + [0] * (RATE // 2)
+
+
+class Measurement(unittest.TestCase):
+    def test_tone_lengths_to_a_sample_wherever_a_retune_falls_in_a_half_cycle(self):
+        # The first tone's length in samples puts the retune at every part of its half cycle.
+        for first in (14400, 14410, 14427, 14453, 14480, 14500):
+            samples = synthetic([(225, first), (300, 9600)])
+            (hz1, start, ms1), (hz2, _, ms2) = tone_segments(samples)
+            self.assertAlmostEqual(start, 500, delta=0.03)
+            self.assertAlmostEqual(hz1, 225, delta=0.05)
+            self.assertAlmostEqual(hz2, 300, delta=0.05)
+            self.assertAlmostEqual(ms1, first * 1000 / RATE, delta=0.1, msg=first)
+            self.assertAlmostEqual(ms2, 200, delta=0.1, msg=first)
+
+
 class Audio(unittest.TestCase):
     def test_tones_recorded_from_a_null_sink(self):
         server = PulseServer()
@@ -91,11 +143,14 @@ class Audio(unittest.TestCase):
                      "--format=s16le", "--latency-msec=10"], env=server.env, stdout=out,
                     stderr=subprocess.DEVNULL)
                 try:
-                    time.sleep(0.5)
+                    # A new server's monitor delivers nothing for a second or two: the program
+                    # starts only once the recording runs.
+                    size = wait_for_audio(recording, 0, 0.25, time.monotonic() + 60)
                     with PtyTerminal([PROBE, "tones"], env=server.env) as t:
                         self.assertEqual(t.finish(timeout=60), 0)
                         self.assertEqual(t.stderr(), "")
-                    time.sleep(0.5)
+                    # The tones end half a second before the program: that much more is recorded.
+                    wait_for_audio(recording, os.path.getsize(recording), 0.5, time.monotonic() + 60)
                 finally:
                     recorder.terminate()
                     recorder.wait(10)
@@ -103,8 +158,14 @@ class Audio(unittest.TestCase):
             with open(recording, "rb") as f:
                 samples.frombytes(f.read())
             segments = tone_segments(samples)
+            print("recorded tones (Hz, from ms, ms):",
+                  ", ".join(f"{hz:.2f} {at:.1f} {ms:.2f}" for hz, at, ms in segments), file=sys.stderr)
             self.assertEqual(len(segments), 2, segments)
-            (hz1, _, ms1), (hz2, _, ms2) = segments
+            (hz1, start, ms1), (hz2, _, ms2) = segments
+            # Silence before the first tone (the program waits a second) and after the last: the
+            # recording holds both tones whole.
+            self.assertGreater(start, 500 + size * 1000 / 2 / RATE)
+            self.assertGreater(len(samples) * 1000 / RATE - (start + ms1 + ms2), 100)
             self.assertAlmostEqual(hz1, 225, delta=225 * 0.01)
             self.assertAlmostEqual(hz2, 300, delta=300 * 0.01)
             self.assertAlmostEqual(ms1, 300, delta=10)
