@@ -81,6 +81,7 @@ struct Terminal::State {
     Instant blink_epoch = 0;
     bool lost_terminal = false;
 
+    Utf8Decoder typed;  // holds a character whose bytes came in separate reads
     KeyQueue pending;
     bool break_pending = false;
 
@@ -243,14 +244,19 @@ void Terminal::State::draw_message() {
 }
 
 void Terminal::State::read_input() {
-    wint_t c = 0;
+    // Bytes, not wget_wch: curses forgets the first bytes of a character whose rest has not come
+    // yet when a nodelay read ends, so the decoder keeps them until the next read.
     for (;;) {
-        const int got = wget_wch(input, &c);
+        const int got = wgetch(input);
         if (got == ERR) {
             return;
         }
-        const KeyMeaning key = got == KEY_CODE_YES ? key_from_code(static_cast<int>(c))
-                                                   : key_from_character(static_cast<char32_t>(c));
+        KeyMeaning key;
+        if (got >= KEY_MIN) {
+            key = key_from_code(got);
+        } else if (const auto c = typed.feed(static_cast<Byte>(got))) {
+            key = key_from_character(*c);
+        }
         switch (key.kind) {
             case KeyMeaning::Kind::plain:
                 pending.push(key.code);

@@ -55,6 +55,16 @@ class Keys(unittest.TestCase):
             t.kill(15)
             t.finish()
 
+    def test_a_character_whose_bytes_come_apart_arrives_whole(self):
+        with PtyTerminal([PROBE, "keys"]) as t:
+            t.wait_for_text("keys")
+            t.send(b"\xc3")
+            t.pump(0.1)  # the program reads the lead byte alone
+            t.send(b"\xa4")
+            t.wait_for(lambda t: last_code_line(t) == "132", 5, "ä from two reads")
+            t.kill(15)
+            t.finish()
+
     def test_escape_alone_arrives_within_the_escape_delay(self):
         with PtyTerminal([PROBE, "keys"]) as t:
             t.wait_for_text("keys")
