@@ -76,18 +76,28 @@ class Keys(unittest.TestCase):
             t.finish()
 
     def test_a_paste_of_100000_characters_arrives_whole_and_in_order(self):
-        alphabet = "abcdefghijklmnopqrstuvwxyzäöÄÖ 0123456789.,"
-        text = "".join(random.Random(7).choice(alphabet) for _ in range(100_000))
+        # ASCII among two- and three-byte characters, sent in chunks of an odd size with gaps, so
+        # that the program reads many characters in two parts
+        alphabet = "abcdefghijklmnopqrstuvwxyz 0123456789.,äöÄÖåÅéü½ß░▒█▀"
+        generator = random.Random(7)
+        text = "".join(generator.choice(alphabet) for _ in range(100_000))
+        cp437 = text.encode("cp437")
         digest = 2166136261
-        for byte in text.encode("cp437"):
+        for byte in cp437:
             digest = ((digest ^ byte) * 16777619) & 0xFFFFFFFF
+        high = sum(1 for byte in cp437 if byte >= 0x80)
+        utf8 = text.encode("utf-8")
+        chunk = 997
+        split = sum(1 for at in range(chunk, len(utf8), chunk) if utf8[at] & 0xC0 == 0x80)
+        self.assertGreater(split, 20)
         with PtyTerminal([PROBE, "paste"]) as t:
             t.wait_for_text("ready")
-            t.send(text)
-            t.wait_for_text(f"100000 {digest}", timeout=120)
+            for at in range(0, len(utf8), chunk):
+                t.send(utf8[at:at + chunk])
+                time.sleep(0.002)
+            t.wait_for_text(f"100000 {digest} {high}", timeout=120)
             t.send("q")
             self.assertEqual(t.finish(), 0)
-
 
 if __name__ == "__main__":
     unittest.main()
