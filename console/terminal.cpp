@@ -59,6 +59,21 @@ std::string terminfo_with(const char* name, int value) {
     return s == nullptr ? std::string() : std::string(s);
 }
 
+// Home and End as tmux, PuTTY, the Linux console and rxvt send them: xterm's entry knows only its
+// own, so without these the key would arrive as Esc and three more keys.
+void define_other_home_and_end_keys() {
+    //                                                       sequence   key
+    static constexpr std::array<std::pair<const char*, int>, 6> others = {{
+        {"\x1b[1~", KEY_HOME}, {"\x1b[7~", KEY_HOME}, {"\x1b[H", KEY_HOME},
+        {"\x1b[4~", KEY_END},  {"\x1b[8~", KEY_END},  {"\x1b[F", KEY_END},
+    }};
+    for (const auto& [sequence, key] : others) {
+        if (key_defined(sequence) == 0) {  // an entry's own meaning stays
+            define_key(sequence, key);
+        }
+    }
+}
+
 }  // namespace
 
 struct Terminal::State {
@@ -132,6 +147,7 @@ void Terminal::State::start() {
     input = newpad(1, 1);
     keypad(input, TRUE);
     nodelay(input, TRUE);
+    define_other_home_and_end_keys();
 
     const char* term = std::getenv("TERM");
     if (has_colors()) {

@@ -24,6 +24,12 @@ KEYS = [
     ("\x1b[21~",  "0 68"),   # F10
     ("\x1bOH",    "0 71"),   # Home
     ("\x1bOF",    "0 79"),   # End
+    ("\x1b[1~",   "0 71"),   # Home as tmux and PuTTY send it
+    ("\x1b[4~",   "0 79"),   # End, likewise
+    ("\x1b[7~",   "0 71"),   # Home as rxvt sends it
+    ("\x1b[8~",   "0 79"),   # End, likewise
+    ("\x1b[H",    "0 71"),   # Home in the normal cursor mode
+    ("\x1b[F",    "0 79"),   # End, likewise
     ("\x1b[5~",   "0 73"),   # Page Up
     ("\x1b[3~",   "0 83"),   # Delete
     ("\x7f",      "8"),      # Backspace as most terminals send it
