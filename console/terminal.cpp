@@ -140,7 +140,6 @@ void Terminal::State::start() {
     raw();
     noecho();
     nonl();
-    meta(stdscr, TRUE);
     typeahead(-1);  // draw the whole picture even while keys are arriving
     set_escdelay(escape_delay_ms);
     intrflush(stdscr, FALSE);

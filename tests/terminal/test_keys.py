@@ -61,6 +61,16 @@ class Keys(unittest.TestCase):
             t.kill(15)
             t.finish()
 
+    def test_no_eight_bit_input_mode_is_asked_for(self):
+        # xterm's meta mode would outlive the program: nothing at the end turns it off
+        with PtyTerminal([PROBE, "keys"]) as t:
+            t.wait_for_text("keys")
+            t.send("ä")
+            t.wait_for(lambda t: last_code_line(t) == "132", 5, "ä")
+            t.kill(15)
+            t.finish()
+            self.assertNotIn(b"\x1b[?1034h", t.output)
+
     def test_a_character_whose_bytes_come_apart_arrives_whole(self):
         with PtyTerminal([PROBE, "keys"]) as t:
             t.wait_for_text("keys")
