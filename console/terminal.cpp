@@ -113,6 +113,7 @@ struct Terminal::State {
     void read_input();
     void service_signals();
     void suspend();
+    void take_terminal_back();
     void move_keys(KeyQueue& keys);
     void print_last_picture();
     std::string picture_colours(Attribute attribute) const;
@@ -298,6 +299,12 @@ void Terminal::State::service_signals() {
     if (signals.take_suspend()) {
         suspend();
     }
+    if (signals.take_continue()) {
+        // Stopped from outside (kill -STOP, a debugger): the shell had the terminal meanwhile, in
+        // its own settings, and wrote over the picture.
+        endwin();
+        take_terminal_back();
+    }
     if (signals.take_resize()) {
         follow_size();
         if (have_shown) {
@@ -310,7 +317,14 @@ void Terminal::State::service_signals() {
 void Terminal::State::suspend() {
     endwin();
     SignalWatch::stop_here();
-    follow_size();  // doupdate takes the program's settings back
+    signals.take_continue();  // this stop's return is seen to here
+    take_terminal_back();
+}
+
+// After a stop, with curses ended: the size may have changed, and the first doupdate after endwin
+// takes the program's settings back.
+void Terminal::State::take_terminal_back() {
+    follow_size();
     if (have_shown) {
         draw();
     }

@@ -4,6 +4,7 @@ a hangup); a crash gives the terminal back at least. Ctrl-Z suspends and the scr
 
 import os
 import signal
+import subprocess
 import sys
 import tempfile
 import unittest
@@ -71,6 +72,23 @@ class WaysOut(unittest.TestCase):
             self.assertEqual(t.row(0)[:8], "top left")
             self.assertEqual(t.cell(40, 12).bg, "0000af")
             t.send("q")
+            self.assertEqual(t.finish(), 0)
+            self.assertEqual(t.settings_now(), t.settings_before)
+
+    def test_a_stop_from_outside_gives_back_the_programs_settings_and_picture(self):
+        with PtyTerminal([PROBE, "blue"]) as t:
+            t.wait_for_text("bottom")
+            own = t.settings_now()
+            t.kill(signal.SIGSTOP)
+            # what a shell does while the program is stopped: its own settings, its own output
+            subprocess.run(["stty", t.settings_before], stdin=t.slave, check=True, timeout=10)
+            t.stream.feed(b"\x1b[2J\x1b[H[1]+  Stopped\r\n$ fg\r\n")
+            t.kill(signal.SIGCONT)
+            t.wait_for(lambda t: t.settings_now() == own, 10, "the program's settings again")
+            t.wait_for_text("bottom")
+            self.assertEqual(t.row(0)[:8], "top left")
+            self.assertEqual(t.cell(40, 12).bg, "0000af")
+            t.send("q")  # a key arrives alone, not waiting for a line
             self.assertEqual(t.finish(), 0)
             self.assertEqual(t.settings_now(), t.settings_before)
 
