@@ -65,6 +65,20 @@ std::string glyph_utf8(Byte b);
 // UTF-8 of a whole CP437 text, each byte as its glyph: how tests and the last picture read a row.
 std::string to_utf8(std::string_view cp437_text);
 
+// Typed UTF-8 back into characters, one byte at a time, so that a character whose bytes come in
+// separate reads still arrives whole. A malformed byte is dropped; a sequence cut short by a new
+// lead byte or by ASCII is dropped and the new byte starts afresh, so no good character is lost.
+class Utf8Decoder {
+public:
+    // The character that this byte completes, if any.
+    std::optional<char32_t> feed(Byte b);
+
+private:
+    char32_t partial_ = 0;
+    char32_t least_ = 0;  // the smallest code point that needs this many bytes: smaller is overlong
+    int missing_ = 0;     // continuation bytes still to come
+};
+
 namespace detail {
 
 // A UTF-8 string literal converted to CP437 at compile time; a character without a CP437 code

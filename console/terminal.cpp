@@ -59,6 +59,21 @@ std::string terminfo_with(const char* name, int value) {
     return s == nullptr ? std::string() : std::string(s);
 }
 
+// Home and End as tmux, PuTTY, the Linux console and rxvt send them: xterm's entry knows only its
+// own, so without these the key would arrive as Esc and three more keys.
+void define_other_home_and_end_keys() {
+    //                                                       sequence   key
+    static constexpr std::array<std::pair<const char*, int>, 6> others = {{
+        {"\x1b[1~", KEY_HOME}, {"\x1b[7~", KEY_HOME}, {"\x1b[H", KEY_HOME},
+        {"\x1b[4~", KEY_END},  {"\x1b[8~", KEY_END},  {"\x1b[F", KEY_END},
+    }};
+    for (const auto& [sequence, key] : others) {
+        if (key_defined(sequence) == 0) {  // an entry's own meaning stays
+            define_key(sequence, key);
+        }
+    }
+}
+
 }  // namespace
 
 struct Terminal::State {
@@ -81,6 +96,7 @@ struct Terminal::State {
     Instant blink_epoch = 0;
     bool lost_terminal = false;
 
+    Utf8Decoder typed;  // holds a character whose bytes came in separate reads
     KeyQueue pending;
     bool break_pending = false;
 
@@ -97,6 +113,7 @@ struct Terminal::State {
     void read_input();
     void service_signals();
     void suspend();
+    void take_terminal_back();
     void move_keys(KeyQueue& keys);
     void print_last_picture();
     std::string picture_colours(Attribute attribute) const;
@@ -124,13 +141,13 @@ void Terminal::State::start() {
     raw();
     noecho();
     nonl();
-    meta(stdscr, TRUE);
     typeahead(-1);  // draw the whole picture even while keys are arriving
     set_escdelay(escape_delay_ms);
     intrflush(stdscr, FALSE);
     input = newpad(1, 1);
     keypad(input, TRUE);
     nodelay(input, TRUE);
+    define_other_home_and_end_keys();
 
     const char* term = std::getenv("TERM");
     if (has_colors()) {
@@ -243,14 +260,19 @@ void Terminal::State::draw_message() {
 }
 
 void Terminal::State::read_input() {
-    wint_t c = 0;
+    // Bytes, not wget_wch: curses forgets the first bytes of a character whose rest has not come
+    // yet when a nodelay read ends, so the decoder keeps them until the next read.
     for (;;) {
-        const int got = wget_wch(input, &c);
+        const int got = wgetch(input);
         if (got == ERR) {
             return;
         }
-        const KeyMeaning key = got == KEY_CODE_YES ? key_from_code(static_cast<int>(c))
-                                                   : key_from_character(static_cast<char32_t>(c));
+        KeyMeaning key;
+        if (got >= KEY_MIN) {
+            key = key_from_code(got);
+        } else if (const auto c = typed.feed(static_cast<Byte>(got))) {
+            key = key_from_character(*c);
+        }
         switch (key.kind) {
             case KeyMeaning::Kind::plain:
                 pending.push(key.code);
@@ -277,6 +299,12 @@ void Terminal::State::service_signals() {
     if (signals.take_suspend()) {
         suspend();
     }
+    if (signals.take_continue()) {
+        // Stopped from outside (kill -STOP, a debugger): the shell had the terminal meanwhile, in
+        // its own settings, and wrote over the picture.
+        endwin();
+        take_terminal_back();
+    }
     if (signals.take_resize()) {
         follow_size();
         if (have_shown) {
@@ -289,7 +317,14 @@ void Terminal::State::service_signals() {
 void Terminal::State::suspend() {
     endwin();
     SignalWatch::stop_here();
-    follow_size();  // doupdate takes the program's settings back
+    signals.take_continue();  // this stop's return is seen to here
+    take_terminal_back();
+}
+
+// After a stop, with curses ended: the size may have changed, and the first doupdate after endwin
+// takes the program's settings back.
+void Terminal::State::take_terminal_back() {
+    follow_size();
     if (have_shown) {
         draw();
     }

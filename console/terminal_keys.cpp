@@ -27,13 +27,15 @@ constexpr KeyMeaning extended(Byte scan_code) { return {KeyMeaning::Kind::extend
 constexpr KeyMeaning plain(Byte b) { return {KeyMeaning::Kind::plain, b}; }
 
 // curses key code     PC key
-inline constexpr std::array<CodeKey, 23> code_keys = {{
+inline constexpr std::array<CodeKey, 25> code_keys = {{
     {KEY_UP,        extended(scan::up)},
     {KEY_DOWN,      extended(scan::down)},
     {KEY_LEFT,      extended(scan::left)},
     {KEY_RIGHT,     extended(scan::right)},
     {KEY_HOME,      extended(scan::home)},
     {KEY_END,       extended(scan::end)},
+    {KEY_FIND,      extended(scan::home)},  // where the VT220's Find key is, PC keyboards have Home
+    {KEY_SELECT,    extended(scan::end)},   // and End where its Select is
     {KEY_PPAGE,     extended(scan::page_up)},
     {KEY_NPAGE,     extended(scan::page_down)},
     {KEY_IC,        extended(scan::insert)},

@@ -20,6 +20,7 @@ std::atomic<int> end_signal_seen{0};
 std::atomic<bool> interrupt_seen{false};
 std::atomic<bool> suspend_seen{false};
 std::atomic<bool> resize_seen{false};
+std::atomic<bool> continue_seen{false};
 std::atomic<RestoreStack*> crash_restore_stack{nullptr};
 std::array<int, 2> wake_pipe = {-1, -1};
 std::array<struct sigaction, watched_signals.size()> previous_watched{};
@@ -50,7 +51,10 @@ extern "C" void on_signal(int sig) {
         case SIGTSTP:
             suspend_seen = true;
             break;
-        default:  // SIGWINCH, SIGCONT
+        case SIGCONT:
+            continue_seen = true;
+            break;
+        default:  // SIGWINCH
             resize_seen = true;
             break;
     }
@@ -84,6 +88,7 @@ SignalWatch::SignalWatch(RestoreStack& crash_restore) {
     interrupt_seen = false;
     suspend_seen = false;
     resize_seen = false;
+    continue_seen = false;
     crash_restore_stack = &crash_restore;
     for (std::size_t i = 0; i < watched_signals.size(); ++i) {
         install(watched_signals[i], on_signal, SA_RESTART, previous_watched[i]);
@@ -119,6 +124,7 @@ bool SignalWatch::hung_up() const { return end_signal_seen.load() == SIGHUP; }
 bool SignalWatch::take_interrupt() { return interrupt_seen.exchange(false); }
 bool SignalWatch::take_suspend() { return suspend_seen.exchange(false); }
 bool SignalWatch::take_resize() { return resize_seen.exchange(false); }
+bool SignalWatch::take_continue() { return continue_seen.exchange(false); }
 
 void SignalWatch::stop_here() {
     struct sigaction ours {};

@@ -28,7 +28,8 @@ public:
     // Each true once per arrival.
     bool take_interrupt();  // SIGINT
     bool take_suspend();    // SIGTSTP
-    bool take_resize();     // SIGWINCH (and SIGCONT, after which the size may have changed)
+    bool take_resize();     // SIGWINCH
+    bool take_continue();   // SIGCONT
 
     // Stops the whole process group as the shell's Ctrl-Z would, and returns once continued.
     static void stop_here();

@@ -49,5 +49,55 @@ TEST(Cp437, TypedCharactersWithoutACodeHaveNone) {
     EXPECT_EQ(cp437_from_unicode(U'\r'), Byte{13});
 }
 
+// The characters that a byte string decodes to, fed one byte at a time into one decoder.
+std::u32string decoded(std::string_view bytes) {
+    Utf8Decoder decoder;
+    std::u32string out;
+    for (const char b : bytes) {
+        if (const auto c = decoder.feed(static_cast<Byte>(b))) {
+            out += *c;
+        }
+    }
+    return out;
+}
+
+TEST(Utf8Decoder, WholeCharactersOfEveryLength) {
+    EXPECT_EQ(decoded("a\x7f"), U"a\x7f");
+    EXPECT_EQ(decoded("äÖÅ"), U"äÖÅ");      // two bytes
+    EXPECT_EQ(decoded("█▀€"), U"█▀€");      // three
+    EXPECT_EQ(decoded("😀x"), U"😀x");      // four
+}
+
+TEST(Utf8Decoder, ACharacterSplitAcrossFeedsArrivesWhenItsLastByteDoes) {
+    Utf8Decoder decoder;
+    EXPECT_EQ(decoder.feed(0xC3), std::nullopt);
+    EXPECT_EQ(decoder.feed(0xA4), std::optional<char32_t>(U'ä'));
+    EXPECT_EQ(decoder.feed(0xE2), std::nullopt);
+    EXPECT_EQ(decoder.feed(0x96), std::nullopt);
+    EXPECT_EQ(decoder.feed(0x88), std::optional<char32_t>(U'█'));
+}
+
+TEST(Utf8Decoder, MalformedBytesAreDroppedWithoutTheNextCharacter) {
+    struct Case {
+        const char* bytes;
+        std::u32string_view chars;
+    };
+    const Case cases[] = {
+        {"\x80\xBF" "a",         U"a"},   // continuations without a lead
+        {"\xC3" "a",             U"a"},   // cut short by ASCII
+        {"\xC3\xC3\xA4",         U"ä"},   // cut short by a new lead
+        {"\xE2\x96\xC3\xB6",     U"ö"},   // a three-byte one cut short
+        {"\xF0\x9F\x98\xC3\x84", U"Ä"},   // a four-byte one cut short
+        {"\xFF\xFE" "b\xF8" "c",  U"bc"},  // bytes that UTF-8 never uses
+        {"\xC0\xAF\xE0\x80\xAF" "d", U"d"}, // overlong forms
+        {"\xED\xA0\x80" "e",     U"e"},   // a surrogate
+        {"\xF4\x90\x80\x80" "f", U"f"},   // past U+10FFFF
+        {"\xC3\xA4\xA4" "g",     U"äg"},  // one continuation too many
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(decoded(c.bytes), c.chars) << c.bytes;
+    }
+}
+
 }  // namespace
 }  // namespace console

@@ -39,6 +39,8 @@ TEST(TerminalKeys, CursesKeyCodes) {
                           Case{KEY_LEFT, {Kind::extended, scan::left}},
                           Case{KEY_RIGHT, {Kind::extended, scan::right}},
                           Case{KEY_HOME, {Kind::extended, scan::home}}, Case{KEY_END, {Kind::extended, scan::end}},
+                          Case{KEY_FIND, {Kind::extended, scan::home}},
+                          Case{KEY_SELECT, {Kind::extended, scan::end}},
                           Case{KEY_PPAGE, {Kind::extended, scan::page_up}},
                           Case{KEY_NPAGE, {Kind::extended, scan::page_down}},
                           Case{KEY_IC, {Kind::extended, scan::insert}}, Case{KEY_DC, {Kind::extended, scan::del}},

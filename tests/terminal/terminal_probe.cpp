@@ -91,17 +91,22 @@ void keys(Console& con) {
     }
 }
 
-// A long paste: its length and a hash of its bytes once `count` keys have come.
+// A long paste: its length, a hash of its bytes and how many were above ASCII, once `count` keys
+// have come.
 void paste(Console& con) {
     constexpr int count = 100'000;
     con.set_text_mode(80);
     con.write_text("ready"_cp);
     con.write_line();
     std::uint32_t hash = 2166136261U;
+    int high = 0;
     for (int i = 0; i < count; ++i) {
-        hash = (hash ^ con.read_key()) * 16777619U;
+        const Byte key = con.read_key();
+        hash = (hash ^ key) * 16777619U;
+        high += key >= 0x80 ? 1 : 0;
     }
-    con.write_text(std::string_view(std::to_string(count) + " " + std::to_string(hash)));
+    con.write_text(std::string_view(std::to_string(count) + " " + std::to_string(hash) + " " +
+                                    std::to_string(high)));
     con.write_line();
     while (con.read_key() != 'q') {
     }

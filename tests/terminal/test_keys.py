@@ -24,6 +24,12 @@ KEYS = [
     ("\x1b[21~",  "0 68"),   # F10
     ("\x1bOH",    "0 71"),   # Home
     ("\x1bOF",    "0 79"),   # End
+    ("\x1b[1~",   "0 71"),   # Home as tmux and PuTTY send it
+    ("\x1b[4~",   "0 79"),   # End, likewise
+    ("\x1b[7~",   "0 71"),   # Home as rxvt sends it
+    ("\x1b[8~",   "0 79"),   # End, likewise
+    ("\x1b[H",    "0 71"),   # Home in the normal cursor mode
+    ("\x1b[F",    "0 79"),   # End, likewise
     ("\x1b[5~",   "0 73"),   # Page Up
     ("\x1b[3~",   "0 83"),   # Delete
     ("\x7f",      "8"),      # Backspace as most terminals send it
@@ -55,6 +61,26 @@ class Keys(unittest.TestCase):
             t.kill(15)
             t.finish()
 
+    def test_no_eight_bit_input_mode_is_asked_for(self):
+        # xterm's meta mode would outlive the program: nothing at the end turns it off
+        with PtyTerminal([PROBE, "keys"]) as t:
+            t.wait_for_text("keys")
+            t.send("ä")
+            t.wait_for(lambda t: last_code_line(t) == "132", 5, "ä")
+            t.kill(15)
+            t.finish()
+            self.assertNotIn(b"\x1b[?1034h", t.output)
+
+    def test_a_character_whose_bytes_come_apart_arrives_whole(self):
+        with PtyTerminal([PROBE, "keys"]) as t:
+            t.wait_for_text("keys")
+            t.send(b"\xc3")
+            t.pump(0.1)  # the program reads the lead byte alone
+            t.send(b"\xa4")
+            t.wait_for(lambda t: last_code_line(t) == "132", 5, "ä from two reads")
+            t.kill(15)
+            t.finish()
+
     def test_escape_alone_arrives_within_the_escape_delay(self):
         with PtyTerminal([PROBE, "keys"]) as t:
             t.wait_for_text("keys")
@@ -66,18 +92,28 @@ class Keys(unittest.TestCase):
             t.finish()
 
     def test_a_paste_of_100000_characters_arrives_whole_and_in_order(self):
-        alphabet = "abcdefghijklmnopqrstuvwxyzäöÄÖ 0123456789.,"
-        text = "".join(random.Random(7).choice(alphabet) for _ in range(100_000))
+        # ASCII among two- and three-byte characters, sent in chunks of an odd size with gaps, so
+        # that the program reads many characters in two parts
+        alphabet = "abcdefghijklmnopqrstuvwxyz 0123456789.,äöÄÖåÅéü½ß░▒█▀"
+        generator = random.Random(7)
+        text = "".join(generator.choice(alphabet) for _ in range(100_000))
+        cp437 = text.encode("cp437")
         digest = 2166136261
-        for byte in text.encode("cp437"):
+        for byte in cp437:
             digest = ((digest ^ byte) * 16777619) & 0xFFFFFFFF
+        high = sum(1 for byte in cp437 if byte >= 0x80)
+        utf8 = text.encode("utf-8")
+        chunk = 997
+        split = sum(1 for at in range(chunk, len(utf8), chunk) if utf8[at] & 0xC0 == 0x80)
+        self.assertGreater(split, 20)
         with PtyTerminal([PROBE, "paste"]) as t:
             t.wait_for_text("ready")
-            t.send(text)
-            t.wait_for_text(f"100000 {digest}", timeout=120)
+            for at in range(0, len(utf8), chunk):
+                t.send(utf8[at:at + chunk])
+                time.sleep(0.002)
+            t.wait_for_text(f"100000 {digest} {high}", timeout=120)
             t.send("q")
             self.assertEqual(t.finish(), 0)
-
 
 if __name__ == "__main__":
     unittest.main()

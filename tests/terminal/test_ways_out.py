@@ -4,8 +4,10 @@ a hangup); a crash gives the terminal back at least. Ctrl-Z suspends and the scr
 
 import os
 import signal
+import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 from pty_terminal import PtyTerminal
@@ -24,6 +26,27 @@ WAYS = [
     ("SIGHUP",   ("signal", signal.SIGHUP),  {-signal.SIGHUP},                   None),
     ("crash",    ("key", "c"),           {-signal.SIGSEGV, -signal.SIGABRT},     None),
 ]
+
+
+def shell_child(shell, timeout=30.0):
+    """The pid of the one process that the shell has started."""
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        with open(f"/proc/{shell}/task/{shell}/children") as children:
+            pids = children.read().split()
+        if pids:
+            return int(pids[0])
+        time.sleep(0.05)
+    raise AssertionError("the shell started nothing")
+
+
+def process_state(pid):
+    """The state letter of /proc/<pid>/stat (R, S, T, Z, ...); None once the process is gone."""
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            return stat.read().rsplit(")", 1)[1].split()[0]
+    except (FileNotFoundError, ProcessLookupError):
+        return None
 
 
 class WaysOut(unittest.TestCase):
@@ -61,16 +84,50 @@ class WaysOut(unittest.TestCase):
         self.assertEqual(result.stdout, b"")
         self.assertEqual(len(result.stderr.decode().splitlines()), 1)
 
-    def test_ctrl_z_suspends_and_the_screen_comes_back_whole(self):
+    def test_ctrl_z_stops_the_program_under_a_shell_and_fg_brings_the_screen_back_whole(self):
+        # Only a shell with job control makes the stop real: a program started straight on the
+        # pty leads an orphaned process group, where the kernel drops SIGTSTP. Without line
+        # editing the shell keeps the terminal's settings as they are while it reads a line.
+        env = dict(os.environ, PS1="$ ", HISTFILE="")
+        shell = "exec bash --norc --noprofile --noediting -i 2>&1"  # its prompt on the terminal
+        with PtyTerminal(["sh", "-c", shell], env=env) as t:
+            t.wait_for_text("$ ", timeout=30)
+            found = t.settings_now()
+            t.send(f"{PROBE} blue\r")
+            t.wait_for_text("bottom", timeout=30)
+            probe = shell_child(t.process.pid)
+            self.assertNotEqual(t.settings_now(), found)
+            t.send("\x1a")
+            t.wait_for(lambda t: process_state(probe) == "T", 30, "the program stopped")
+            t.wait_for_text("Stopped", timeout=30)
+            self.assertEqual(t.settings_now(), found)
+            self.assertFalse(t.screen.cursor.hidden)
+            t.send("fg\r")
+            t.wait_for(lambda t: "bottom" in t.text() and t.row(0)[:8] == "top left", 30, "the picture again")
+            self.assertEqual(t.cell(40, 12).bg, "0000af")
+            self.assertNotIn("Stopped", t.text())
+            self.assertNotEqual(process_state(probe), "T")
+            self.assertNotEqual(t.settings_now(), found)
+            t.send("q")
+            t.wait_for(lambda t: process_state(probe) in (None, "Z"), 30, "the program's end")
+            t.wait_for(lambda t: t.settings_now() == found, 30, "the shell's settings")
+            t.send("exit\r")
+            self.assertEqual(t.finish(30), 0)
+
+    def test_a_stop_from_outside_gives_back_the_programs_settings_and_picture(self):
         with PtyTerminal([PROBE, "blue"]) as t:
             t.wait_for_text("bottom")
-            t.send("\x1a")
-            # no job-control shell here, so the stop passes at once; the screen must be whole again
-            t.pump(0.3)
+            own = t.settings_now()
+            t.kill(signal.SIGSTOP)
+            # what a shell does while the program is stopped: its own settings, its own output
+            subprocess.run(["stty", t.settings_before], stdin=t.slave, check=True, timeout=10)
+            t.stream.feed(b"\x1b[2J\x1b[H[1]+  Stopped\r\n$ fg\r\n")
+            t.kill(signal.SIGCONT)
+            t.wait_for(lambda t: t.settings_now() == own, 10, "the program's settings again")
             t.wait_for_text("bottom")
             self.assertEqual(t.row(0)[:8], "top left")
             self.assertEqual(t.cell(40, 12).bg, "0000af")
-            t.send("q")
+            t.send("q")  # a key arrives alone, not waiting for a line
             self.assertEqual(t.finish(), 0)
             self.assertEqual(t.settings_now(), t.settings_before)
 
