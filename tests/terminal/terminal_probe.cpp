@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -114,7 +115,7 @@ void paste(Console& con) {
 }
 
 // A picture to leave behind, then one of the ways out on a key: 'q' exit 0, 'f' a missing file,
-// 'c' a crash; any other key waits on (Ctrl-C, signals).
+// 'c' a crash, 't' an exception of ours; any other key waits on (Ctrl-C, signals).
 void ways_out(Console& con) {
     con.set_text_mode(80);
     con.set_text_colour(14);
@@ -132,6 +133,8 @@ void ways_out(Console& con) {
             case 'f':
                 con.open_read("no-such-file.dat");
                 break;
+            case 't':
+                throw std::logic_error("a fault of the probe");
             case 'c': {
                 volatile std::uintptr_t nowhere = 16;  // unmapped, and hidden from the compiler: the crash is the point
                 std::printf("%d", *reinterpret_cast<volatile int*>(nowhere));

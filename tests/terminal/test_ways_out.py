@@ -76,6 +76,16 @@ class WaysOut(unittest.TestCase):
                     self.assertEqual(rows[3], last_row)
                 self.assertEqual(t.stderr(), "")
 
+    def test_an_internal_error_gives_the_terminal_back_then_one_line_and_status_70(self):
+        with tempfile.TemporaryDirectory() as directory, \
+                PtyTerminal([PROBE, "ways-out"], cwd=directory, before=PROMPT) as t:
+            t.wait_for_text("toinen rivi")
+            t.send("t")
+            self.assertEqual(t.finish(), 70)
+            self.assertEqual(t.settings_now(), t.settings_before)
+            self.assertEqual([t.row(y).rstrip() for y in range(1, 3)], PICTURE)
+            self.assertEqual(t.stderr(), "pallerokamu: internal error: a fault of the probe\n")
+
     def test_not_a_terminal_is_one_line_on_standard_error_and_status_1(self):
         import subprocess
         result = subprocess.run([PROBE, "ways-out"], stdin=subprocess.DEVNULL, capture_output=True,
