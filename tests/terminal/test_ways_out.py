@@ -94,6 +94,13 @@ class WaysOut(unittest.TestCase):
         self.assertEqual(result.stdout, b"")
         self.assertEqual(len(result.stderr.decode().splitlines()), 1)
 
+    def test_a_terminal_that_cannot_place_its_cursor_is_one_line_on_standard_error_and_status_1(self):
+        with PtyTerminal([PROBE, "ways-out"], term="dumb") as t:
+            self.assertEqual(t.finish(), 1)
+            self.assertEqual(t.settings_now(), t.settings_before)
+            self.assertEqual(len(t.stderr().splitlines()), 1)
+            self.assertEqual(t.output, b"")
+
     def test_ctrl_z_stops_the_program_under_a_shell_and_fg_brings_the_screen_back_whole(self):
         # Only a shell with job control makes the stop real: a program started straight on the
         # pty leads an orphaned process group, where the kernel drops SIGTSTP. Without line
