@@ -25,6 +25,7 @@ WAYS = [
     ("SIGQUIT",  ("signal", signal.SIGQUIT), {-signal.SIGQUIT},                  None),
     ("SIGHUP",   ("signal", signal.SIGHUP),  {-signal.SIGHUP},                   None),
     ("crash",    ("key", "c"),           {-signal.SIGSEGV, -signal.SIGABRT},     None),
+    ("overflow", ("key", "o"),           {-signal.SIGSEGV, -signal.SIGABRT},     None),
 ]
 
 
@@ -65,7 +66,7 @@ class WaysOut(unittest.TestCase):
                 self.assertFalse(t.screen.cursor.hidden)
                 rows = [t.row(y).rstrip() for y in range(t.screen.lines)]
                 self.assertEqual(rows[0], PROMPT.decode().strip())
-                if name in ("SIGHUP", "crash"):
+                if name in ("SIGHUP", "crash", "overflow"):
                     self.assertEqual(rows[1:], [""] * (len(rows) - 1))
                     continue
                 self.assertEqual(rows[1:3], PICTURE)
