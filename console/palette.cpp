@@ -18,7 +18,16 @@ int distance(Rgb a, Rgb b) {
     return dr * dr + dg * dg + db * db;
 }
 
-int rgb_number(Rgb c) { return (c.r << 16) | (c.g << 8) | c.b; }
+// Direct-colour terminfo entries send the numbers below 8 (or 16, or 256) as the ANSI or indexed
+// colours, which the terminal's theme chooses; PC black and blue are such numbers, so they go out
+// with one step of green that no eye sees, as true RGB.
+constexpr int first_rgb_number = 256;
+constexpr int one_step_of_green = 0x000100;
+
+int rgb_number(Rgb c) {
+    const int number = (c.r << 16) | (c.g << 8) | c.b;
+    return number < first_rgb_number ? number | one_step_of_green : number;
+}
 }  // namespace
 
 ColourDepth colour_depth(std::string_view term, int colours, int pairs) {

@@ -130,11 +130,20 @@ void Terminal::State::start() {
     }
     restore.push_settings(STDIN_FILENO, found);
 
-    curses = newterm(nullptr, stdout, stdin);
-    if (curses == nullptr) {
-        const char* term = std::getenv("TERM");
-        throw std::runtime_error("unknown terminal type \"" + std::string(term != nullptr ? term : "") + "\"");
+    const char* term = std::getenv("TERM");
+    const std::string term_name = term != nullptr ? term : "";
+    SCREEN* const screen = newterm(nullptr, stdout, stdin);
+    if (screen == nullptr) {
+        throw std::runtime_error("unknown terminal type \"" + term_name + "\"");
     }
+    if (terminfo_string("cup").empty()) {
+        // Without cursor addressing no picture can be drawn. Nothing has been shown yet, and
+        // endwin would still write to the terminal; newterm has changed its settings, though.
+        delscreen(screen);
+        restore.unwind();
+        throw std::runtime_error("the terminal \"" + term_name + "\" cannot place its cursor");
+    }
+    curses = screen;
     restore.push_crash_output(STDOUT_FILENO, terminfo_string("sgr0") + terminfo_string("op") +
                                                  terminfo_string("cnorm") + terminfo_string("rmkx") +
                                                  terminfo_string("rmcup"));
@@ -149,12 +158,11 @@ void Terminal::State::start() {
     nodelay(input, TRUE);
     define_other_home_and_end_keys();
 
-    const char* term = std::getenv("TERM");
     if (has_colors()) {
         start_color();
         use_default_colors();  // pair 0: the terminal's own colours, for the area around the screen
     }
-    depth = colour_depth(term != nullptr ? term : "", has_colors() ? COLORS : 0, has_colors() ? COLOR_PAIRS : 0);
+    depth = colour_depth(term_name, has_colors() ? COLORS : 0, has_colors() ? COLOR_PAIRS : 0);
     pairs.emplace(depth == ColourDepth::none ? 0 : COLOR_PAIRS);
     blink_epoch = clock.now();
     follow_size();

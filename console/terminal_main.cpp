@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <exception>
 #include <optional>
+#include <string>
 #include <unistd.h>
 
 #include "console/speaker.hpp"
@@ -15,6 +16,7 @@ namespace console {
 
 namespace {
 constexpr int not_a_terminal_status = 1;
+constexpr int internal_error_status = 70;  // EX_SOFTWARE
 
 [[noreturn]] void die_of(int sig) {
     std::fflush(nullptr);
@@ -34,6 +36,7 @@ int run_on_terminal(const std::function<void(Console&)>& program) {
         return not_a_terminal_status;
     }
     ProgramExit end{};
+    std::optional<std::string> internal_error;  // reported once the terminal is given back
     try {
         SystemClock clock;
         std::optional<Terminal> terminal;
@@ -52,6 +55,14 @@ int run_on_terminal(const std::function<void(Console&)>& program) {
         }
     } catch (const ProgramExit& exit) {  // from the Console's last picture
         end = exit;
+    } catch (const std::exception& error) {
+        internal_error = error.what();
+    } catch (...) {
+        internal_error = "unknown exception";
+    }
+    if (internal_error) {
+        std::fprintf(stderr, "pallerokamu: internal error: %s\n", internal_error->c_str());
+        return internal_error_status;
     }
     if (end.signal != 0) {
         die_of(end.signal);

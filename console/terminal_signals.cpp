@@ -25,6 +25,9 @@ std::atomic<RestoreStack*> crash_restore_stack{nullptr};
 std::array<int, 2> wake_pipe = {-1, -1};
 std::array<struct sigaction, watched_signals.size()> previous_watched{};
 std::array<struct sigaction, crash_signals.size()> previous_crash{};
+// The crash handlers run on a stack of their own: a stack overflow leaves none to run on.
+alignas(16) std::array<char, 64 * 1024> crash_stack{};
+stack_t previous_stack{};
 
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
               "signal handlers may touch only lock-free atomics");
@@ -93,8 +96,12 @@ SignalWatch::SignalWatch(RestoreStack& crash_restore) {
     for (std::size_t i = 0; i < watched_signals.size(); ++i) {
         install(watched_signals[i], on_signal, SA_RESTART, previous_watched[i]);
     }
+    stack_t own_stack{};
+    own_stack.ss_sp = crash_stack.data();
+    own_stack.ss_size = crash_stack.size();
+    sigaltstack(&own_stack, &previous_stack);
     for (std::size_t i = 0; i < crash_signals.size(); ++i) {
-        install(crash_signals[i], on_crash, SA_RESETHAND, previous_crash[i]);
+        install(crash_signals[i], on_crash, SA_RESETHAND | SA_ONSTACK, previous_crash[i]);
     }
 }
 
@@ -102,6 +109,7 @@ SignalWatch::~SignalWatch() {
     for (std::size_t i = 0; i < crash_signals.size(); ++i) {
         sigaction(crash_signals[i], &previous_crash[i], nullptr);
     }
+    sigaltstack(&previous_stack, nullptr);
     for (std::size_t i = 0; i < watched_signals.size(); ++i) {
         sigaction(watched_signals[i], &previous_watched[i], nullptr);
     }

@@ -45,7 +45,12 @@ TEST(Palette, EachPcColourOnEachKindOfTerminal) {
         EXPECT_EQ(terminal_colours(ColourDepth::ansi16, pc, 0), (TerminalColours{row.ansi16, 0, false})) << pc;
         EXPECT_EQ(terminal_colours(ColourDepth::ansi8, pc, 0), (TerminalColours{row.ansi8, 0, row.bold})) << pc;
     }
-    EXPECT_EQ(terminal_colours(ColourDepth::direct, 6, 1), (TerminalColours{0xAA5500, 0x0000AA, false}));
+    // blue and black as RGB, not as numbers that terminfo sends as the theme's own colours
+    EXPECT_EQ(terminal_colours(ColourDepth::direct, 6, 1), (TerminalColours{0xAA5500, 0x0001AA, false}));
+    EXPECT_EQ(terminal_colours(ColourDepth::direct, 0, 0), (TerminalColours{0x000100, 0x000100, false}));
+    for (int pc = 0; pc < 16; ++pc) {
+        EXPECT_GE(terminal_colours(ColourDepth::direct, pc, pc & 7).foreground, 256) << pc;
+    }
     EXPECT_EQ(terminal_colours(ColourDepth::none, 14, 1), (TerminalColours{-1, -1, true}));
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -113,8 +114,18 @@ void paste(Console& con) {
     con.exit_program(0);
 }
 
+// Deeper until the stack runs out; the volatile frame keeps the compiler from making a loop of it.
+int overflow(int depth) {
+    volatile char frame[1024];  // NOLINT(modernize-avoid-c-arrays)
+    frame[0] = static_cast<char>(depth);
+    if (depth < 0) {
+        return 0;
+    }
+    return overflow(depth + 1) + frame[0];
+}
+
 // A picture to leave behind, then one of the ways out on a key: 'q' exit 0, 'f' a missing file,
-// 'c' a crash; any other key waits on (Ctrl-C, signals).
+// 'c' a crash, 'o' a stack overflow, 't' an exception of ours; any other key waits on (Ctrl-C, signals).
 void ways_out(Console& con) {
     con.set_text_mode(80);
     con.set_text_colour(14);
@@ -132,6 +143,11 @@ void ways_out(Console& con) {
             case 'f':
                 con.open_read("no-such-file.dat");
                 break;
+            case 'o':
+                std::printf("%d", overflow(0));
+                break;
+            case 't':
+                throw std::logic_error("a fault of the probe");
             case 'c': {
                 volatile std::uintptr_t nowhere = 16;  // unmapped, and hidden from the compiler: the crash is the point
                 std::printf("%d", *reinterpret_cast<volatile int*>(nowhere));

@@ -25,6 +25,7 @@ WAYS = [
     ("SIGQUIT",  ("signal", signal.SIGQUIT), {-signal.SIGQUIT},                  None),
     ("SIGHUP",   ("signal", signal.SIGHUP),  {-signal.SIGHUP},                   None),
     ("crash",    ("key", "c"),           {-signal.SIGSEGV, -signal.SIGABRT},     None),
+    ("overflow", ("key", "o"),           {-signal.SIGSEGV, -signal.SIGABRT},     None),
 ]
 
 
@@ -65,7 +66,7 @@ class WaysOut(unittest.TestCase):
                 self.assertFalse(t.screen.cursor.hidden)
                 rows = [t.row(y).rstrip() for y in range(t.screen.lines)]
                 self.assertEqual(rows[0], PROMPT.decode().strip())
-                if name in ("SIGHUP", "crash"):
+                if name in ("SIGHUP", "crash", "overflow"):
                     self.assertEqual(rows[1:], [""] * (len(rows) - 1))
                     continue
                 self.assertEqual(rows[1:3], PICTURE)
@@ -76,6 +77,16 @@ class WaysOut(unittest.TestCase):
                     self.assertEqual(rows[3], last_row)
                 self.assertEqual(t.stderr(), "")
 
+    def test_an_internal_error_gives_the_terminal_back_then_one_line_and_status_70(self):
+        with tempfile.TemporaryDirectory() as directory, \
+                PtyTerminal([PROBE, "ways-out"], cwd=directory, before=PROMPT) as t:
+            t.wait_for_text("toinen rivi")
+            t.send("t")
+            self.assertEqual(t.finish(), 70)
+            self.assertEqual(t.settings_now(), t.settings_before)
+            self.assertEqual([t.row(y).rstrip() for y in range(1, 3)], PICTURE)
+            self.assertEqual(t.stderr(), "pallerokamu: internal error: a fault of the probe\n")
+
     def test_not_a_terminal_is_one_line_on_standard_error_and_status_1(self):
         import subprocess
         result = subprocess.run([PROBE, "ways-out"], stdin=subprocess.DEVNULL, capture_output=True,
@@ -83,6 +94,13 @@ class WaysOut(unittest.TestCase):
         self.assertEqual(result.returncode, 1)
         self.assertEqual(result.stdout, b"")
         self.assertEqual(len(result.stderr.decode().splitlines()), 1)
+
+    def test_a_terminal_that_cannot_place_its_cursor_is_one_line_on_standard_error_and_status_1(self):
+        with PtyTerminal([PROBE, "ways-out"], term="dumb") as t:
+            self.assertEqual(t.finish(), 1)
+            self.assertEqual(t.settings_now(), t.settings_before)
+            self.assertEqual(len(t.stderr().splitlines()), 1)
+            self.assertEqual(t.output, b"")
 
     def test_ctrl_z_stops_the_program_under_a_shell_and_fg_brings_the_screen_back_whole(self):
         # Only a shell with job control makes the stop real: a program started straight on the
