@@ -17,6 +17,13 @@ using console::Byte;
 using console::Console;
 using console::operator""_cp;
 
+// The picture stays until the test types q.
+[[noreturn]] void end_on_q(Console& con) {
+    while (con.read_key() != 'q') {
+    }
+    con.exit_program(0);
+}
+
 // Every colour as a foreground on black, every background under white, the shades and blocks,
 // and a blinking line; then keys until 'q'.
 void colours(Console& con) {
@@ -41,9 +48,7 @@ void colours(Console& con) {
     con.write_text("BLINK"_cp);
     con.set_text_colour(7);
     con.write_text(" still"_cp);
-    while (con.read_key() != 'q') {
-    }
-    con.exit_program(0);
+    end_on_q(con);
 }
 
 // The 40-column mode: letters, shades and blocks on blue.
@@ -56,9 +61,7 @@ void forty(Console& con) {
     con.go_to(39, 25);
     con.write_text("Z"_cp);
     con.go_to(3, 2);
-    while (con.read_key() != 'q') {
-    }
-    con.exit_program(0);
+    end_on_q(con);
 }
 
 // A file line full of escape sequences, shown as glyphs under a marker that must stay.
@@ -71,9 +74,7 @@ void file_line(Console& con) {
     con.close_file(file);
     con.write_line();
     con.write_text("END"_cp);
-    while (con.read_key() != 'q') {
-    }
-    con.exit_program(0);
+    end_on_q(con);
 }
 
 // Every key's codes, one key a line; the newest at the bottom.
@@ -109,9 +110,7 @@ void paste(Console& con) {
     con.write_text(std::string_view(std::to_string(count) + " " + std::to_string(hash) + " " +
                                     std::to_string(high)));
     con.write_line();
-    while (con.read_key() != 'q') {
-    }
-    con.exit_program(0);
+    end_on_q(con);
 }
 
 // Deeper until the stack runs out; the volatile frame keeps the compiler from making a loop of it.
@@ -169,9 +168,7 @@ void blue(Console& con) {
     con.go_to(73, 25);
     con.write_text("bottom"_cp);
     con.go_to(1, 2);
-    while (con.read_key() != 'q') {
-    }
-    con.exit_program(0);
+    end_on_q(con);
 }
 
 // 225 Hz for 300 ms, then 300 Hz for 200 ms, after a second of silence for the recorder.
