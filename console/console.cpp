@@ -71,10 +71,7 @@ bool Console::key_waiting() {
 }
 
 Byte Console::read_key() {
-    act_on_break();
-    if (keys_.empty()) {
-        display_.collect(keys_);
-    }
+    act_on_break();  // also collects what was typed meanwhile
     if (keys_.empty()) {
         display_.present(screen_);
         while (keys_.empty()) {
