@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <string_view>
 
 #include "console/keyboard.hpp"
 #include "console/random.hpp"
@@ -49,6 +50,19 @@ public:
     // A steady tone of `hz` (over 18) until silence(); a new tone retunes without a gap.
     virtual void tone(int hz) = 0;
     virtual void silence() = 0;
+};
+
+// Where the game's files are kept for good, for a backend whose file folder is not lasting storage
+// (the browser's). The default does nothing: on a disk, a closed file is kept.
+class FileStore {
+public:
+    virtual ~FileStore() = default;
+    // Before an append opens `name`: puts its latest copy in the folder and keeps other games from
+    // appending to it until append_closed. Throws FileError when it cannot.
+    virtual void append_opening(std::string_view /*name*/) {}
+    // After that append has closed: keeps the file for good and lets other games append again.
+    // Throws FileError when the file cannot be kept. (A game that ends in between lets go at its end.)
+    virtual void append_closed(std::string_view /*name*/) {}
 };
 
 }  // namespace console

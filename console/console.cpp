@@ -13,8 +13,17 @@ constexpr std::size_t line_capacity = 126;
 constexpr int ctrl_break_status = 255;
 }  // namespace
 
-Console::Console(Display& display, Speaker& speaker, Clock& clock, std::filesystem::path file_directory)
-    : display_(display), speaker_(speaker), clock_(clock), file_directory_(std::move(file_directory)) {}
+namespace {
+FileStore disk_store;  // a closed file on a disk is kept: nothing to do
+}  // namespace
+
+Console::Console(Display& display, Speaker& speaker, Clock& clock, std::filesystem::path file_directory,
+                 FileStore* store)
+    : display_(display),
+      speaker_(speaker),
+      clock_(clock),
+      file_directory_(std::move(file_directory)),
+      store_(store != nullptr ? store : &disk_store) {}
 
 Console::~Console() {
     try {
@@ -172,6 +181,7 @@ TextFile Console::open_read(std::string_view name) {
 
 TextFile Console::open_append(std::string_view name) {
     return file_operation(location_of("open_append", name), [&] {
+        store_->append_opening(name);
         TextFile file;
         file.open_append(file_directory_ / name);
         return file;
@@ -197,7 +207,13 @@ Byte Console::read_char(TextFile& file) {
 }
 
 void Console::close_file(TextFile& file) {
-    file_operation(location_of("close_file", file.name()), [&] { file.close(); });
+    file_operation(location_of("close_file", file.name()), [&] {
+        const bool appended = file.state() == TextFile::State::writing;
+        file.close();
+        if (appended) {
+            store_->append_closed(file.name());
+        }
+    });
 }
 
 void Console::exit_program(int status) { throw ProgramExit{status}; }

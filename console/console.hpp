@@ -30,9 +30,9 @@ constexpr int digit_value(Byte ch) { return ch >= '0' && ch <= '9' ? ch - '0' : 
 
 class Console {
 public:
-    // Files are opened by name in `file_directory`.
-    Console(Display& display, Speaker& speaker, Clock& clock,
-            std::filesystem::path file_directory = ".");
+    // Files are opened by name in `file_directory`; appends are kept for good through `store`.
+    Console(Display& display, Speaker& speaker, Clock& clock, std::filesystem::path file_directory = ".",
+            FileStore* store = nullptr);
     Console(const Console&) = delete;
     Console& operator=(const Console&) = delete;
     // Silences the speaker and shows the last picture.
@@ -91,6 +91,7 @@ private:
     Speaker& speaker_;
     Clock& clock_;
     std::filesystem::path file_directory_;
+    FileStore* store_;
     Screen screen_;
     KeyQueue keys_;
     RandomGenerator random_;

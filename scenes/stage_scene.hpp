@@ -54,7 +54,8 @@ inline constexpr std::size_t widest_weight = 6;
 
 // No byte that the screen acts on (bell, backspace, line feed, carriage return) instead of showing.
 constexpr bool shows_as_is(std::string_view text) {
-    return std::ranges::none_of(text, [](char ch) { return static_cast<unsigned char>(ch) < ' '; });
+    return std::none_of(text.begin(), text.end(),
+                        [](char ch) { return static_cast<unsigned char>(ch) < ' '; });
 }
 
 constexpr std::size_t leading_blanks(std::string_view text) {
@@ -90,12 +91,13 @@ constexpr bool each_row_once(std::span<const FrameLine> frame) {
 }
 
 constexpr bool well_formed(std::span<const FrameLine> frame) {
-    return !frame.empty() && each_row_once(frame) && std::ranges::all_of(frame, within_art_area);
+    return !frame.empty() && each_row_once(frame) && std::all_of(frame.begin(), frame.end(), within_art_area);
 }
 
 constexpr bool well_formed(const StageScene& scene) {
-    return std::ranges::all_of(scene.messages, fits_one_row) && well_formed(scene.frame_1) &&
-           well_formed(scene.frame_2) && scene.pause_1_ms > 0 && scene.pause_2_ms > 0;
+    return std::all_of(scene.messages.begin(), scene.messages.end(), fits_one_row) &&
+           well_formed(scene.frame_1) && well_formed(scene.frame_2) && scene.pause_1_ms > 0 &&
+           scene.pause_2_ms > 0;
 }
 
 }  // namespace scenes

@@ -25,8 +25,8 @@ constexpr bool opens_as_its_stage(const StageScene& scene, bool first) {
 
 // Stage 1 writes its messages from column 1; the others set theirs in by three blanks.
 constexpr bool messages_set_in_by(const StageScene& scene, std::size_t blanks) {
-    return std::ranges::all_of(scene.messages,
-                               [blanks](const Message& m) { return leading_blanks(m.text) == blanks; });
+    return std::all_of(scene.messages.begin(), scene.messages.end(),
+                       [blanks](const Message& m) { return leading_blanks(m.text) == blanks; });
 }
 
 constexpr bool stages_agree() {

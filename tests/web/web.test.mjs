@@ -1,0 +1,186 @@
+// The browser edition in headless Chromium: the page served from the built site folder, played
+// with the keyboard, the screen read from the page's text mirror and checked in screenshots.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+import { launch, serve, screenRows, waitForScreen } from './browser.mjs';
+import { readPng } from './png.mjs';
+
+// At 12:00:00.00 every draw that follows a reseed is 0: each drift is +10 kg, no meal is spoiled,
+// and meals 1 to 4 raise thirst by their smaller step. The page holds the time of day there.
+const HELD_TIME = '12:00:00.00';
+const START_TEXT = 'Paina mitä tahansa näppäintä aloittaaksesi';
+const BLUE = '#0000aa';
+const GREEN = '#00aa00';
+const CYAN = '#00aaaa';
+const BROWN = '#aa5500';
+
+let server;
+let browser;
+before(async () => {
+  server = await serve();
+  browser = await launch();
+});
+after(async () => {
+  await browser?.close();
+  server?.close();
+});
+
+async function openPage(context, speed) {
+  const page = await context.newPage({ viewport: { width: 720, height: 700 } });
+  page.on('pageerror', (error) => assert.fail(`page error: ${error.message}`));
+  await page.goto(`${server.url}index.html?speed=${speed}&time=${HELD_TIME}`);
+  await page.waitForFunction(() => document.body.dataset.state === 'ready');
+  return page;
+}
+
+// The screenshot of the PC screen, read at the centre of a cell (1-based, as the game counts).
+async function picture(page, columns) {
+  const png = readPng(await page.locator('#screen').screenshot());
+  const sx = png.width / 720;
+  const sy = png.height / 400;
+  const cellWidth = 720 / columns;
+  return {
+    at: (x, y) => png.rgbAt(x * sx, y * sy),
+    cell: (column, row) => png.rgbAt(((column - 1) * cellWidth + cellWidth / 2) * sx, ((row - 1) * 16 + 8) * sy),
+    rowY: (row) => (row - 1) * 16 + 8,
+  };
+}
+
+// The keys of a whole game at the held time, typed ahead: the title's key (Enter, which also ends
+// the splash's line), the start-up's key, then each meal's choice and the key that closes its
+// screen. Three meats and a beer bring 20 kg to 174; four spaghettis with their drifts to 210, and
+// the fourth meal without meat kills the creature.
+const GAME_KEYS = ['Enter', 'x', ...'3x3x3x5x2x2x2x2x', 'x'];
+
+async function press(page, keys) {
+  for (const key of keys) await page.keyboard.press(key);
+}
+
+// Where a Finnish keyboard has the letters that a US one lacks: key events as Chromium gets them
+// from such a keyboard (playwright's own layout is the US one).
+const FINNISH_KEYS = { ä: ['Quote', 222], ö: ['Semicolon', 186] };
+async function typeOnFinnishKeyboard(page, text) {
+  const cdp = await page.context().newCDPSession(page);
+  for (const ch of text) {
+    const place = FINNISH_KEYS[ch.toLowerCase()];
+    if (!place) {
+      await page.keyboard.press(ch === ' ' ? 'Space' : ch);
+      continue;
+    }
+    const [code, windowsVirtualKeyCode] = place;
+    const shift = ch !== ch.toLowerCase() ? 8 : 0;
+    const key = { key: ch, code, windowsVirtualKeyCode, modifiers: shift };
+    await cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', text: ch, unmodifiedText: ch, ...key });
+    await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', ...key });
+  }
+  await cdp.detach();
+}
+
+test('start-up: the start screen, the title, the splash, Enter and a key, the first scene', async () => {
+  const context = await browser.newContext();
+  const page = await openPage(context, 10);
+  assert.equal(await page.textContent('#start'), START_TEXT);
+  await page.keyboard.press('Space');
+  let rows = await waitForScreen(page, '<BUTTONII>');
+  assert.equal(rows[5], '             PALLEROKAMU');
+  assert.equal(rows[17], '             <BUTTONII>');
+  assert.equal((await picture(page, 40)).cell(2, 2), BLUE);
+
+  await page.keyboard.press('Enter');
+  rows = await waitForScreen(page, 'RESTARTTED');
+  // The logo's first row: four full blocks from column 3, each 18 pixels wide at 40 columns.
+  assert.match(rows[4], /^ {2}████▓/);
+  const splash = await picture(page, 40);
+  const y = splash.rowY(5);
+  assert.equal(splash.at(35, y), CYAN);
+  assert.equal(splash.at(36, y), GREEN);
+  assert.equal(splash.at(36 + 4 * 18 - 1, y), GREEN);
+
+  await page.keyboard.press('x');
+  rows = await waitForScreen(page, '█ 00 █');
+  const row = rows.findIndex((r) => r.includes('█ 00 █'));
+  const column = rows[row].indexOf('█ 00 █') + 1;
+  assert.equal((await picture(page, 80)).cell(column, row + 1), BROWN);
+  await context.close();
+});
+
+test('a meal through the menu: the menu, the beer, the eating screen, the next turn', async () => {
+  const context = await browser.newContext();
+  const page = await openPage(context, 50);
+  await page.keyboard.press('Space');
+  await press(page, ['Enter', 'x', '5']);
+  let rows = await waitForScreen(page, 'Yes sööör?');
+  assert.equal(rows[1], ' NO MITÄS TUNGETAAN SUUHUN!?');
+  assert.equal(rows[8], '    5.  KALJAA, KALJAA PALJO!');
+  rows = await waitForScreen(page, 'Annathan pian lisää!!');
+  assert.equal(rows[12], ' Rouskis, nam, hyvää, aahhh, orkkujen');
+  await page.keyboard.press('x');
+  // 20 kg, the beer's +3 and a drift of +10 on each of three turns: stage 1 hides the weight line,
+  // so the first one to show is that of stage 2.
+  rows = await waitForScreen(page, 'Elukkasi painaa');
+  assert.equal(rows[0], '   Elukkasi painaa 53 kg');
+  await context.close();
+});
+
+// One context for the next two tests: the high-score file that the first writes, the second
+// finds again after a reload.
+let scoreContext;
+const NAME = 'Äijä Pökkö';
+
+test('a game end with a typed name (ä and ö included) and the list', async () => {
+  scoreContext = await browser.newContext();
+  const page = await openPage(scoreContext, 50);
+  await page.keyboard.press('Space');
+  await press(page, GAME_KEYS);
+  let rows = await waitForScreen(page, 'Annahan nimes!:');
+  assert.equal(rows[0], ' Nyt mää kuolen lihan puutteeseen!!');
+  assert.equal(rows[1], ' Pääsit TOP äärettömään listaan jätkä!');
+  await typeOnFinnishKeyboard(page, NAME);
+  await page.keyboard.press('Enter');
+  // The shipped file's header line shows its first character; the entry is line 2.
+  rows = await waitForScreen(page, 'Painolla 210');
+  assert.equal(rows[2], ` Annahan nimes!: ${NAME}`);
+  assert.equal(rows[4], `${NAME} Painolla 210`);
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => document.body.dataset.state === 'ended');
+  assert.equal(await page.getAttribute('body', 'data-exit-status'), '0');
+  assert.equal((await screenRows(page))[4], `${NAME} Painolla 210`, 'the last picture stays');
+  assert.ok(await page.isVisible('#new-game'));
+  await page.close();
+});
+
+test('the high-score file is kept across a reload and downloads byte for byte', async () => {
+  const page = await openPage(scoreContext, 50);
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
+  const chunks = [];
+  for await (const chunk of await download.createReadStream()) chunks.push(chunk);
+  const bytes = Buffer.concat(chunks);
+  const shipped = await (await fetch(`${server.url}enkka.dat`)).arrayBuffer();
+  // Ä 142, ä 132, ö 148: the name in code page 437, then the DOS line end.
+  const entry = Buffer.from([142, ...Buffer.from('ij'), 132, ...Buffer.from(' P'), 148, ...Buffer.from('kk'), 148,
+    ...Buffer.from(' Painolla 210\r\n')]);
+  assert.deepEqual(bytes, Buffer.concat([Buffer.from(shipped), entry]));
+  await scoreContext.close();
+});
+
+test('Ctrl-C ends the game as Ctrl-Break, the last picture stays and a new game starts', async () => {
+  const context = await browser.newContext();
+  const page = await openPage(context, 50);
+  await page.keyboard.press('Space');
+  await waitForScreen(page, '<BUTTONII>');
+  await page.keyboard.press('Control+C');
+  // The title's tune writes nothing, so the break waits for the splash's first output.
+  await page.waitForTimeout(200);
+  assert.equal(await page.getAttribute('body', 'data-state'), 'playing');
+  await page.keyboard.press('x');
+  await page.waitForFunction(() => document.body.dataset.state === 'ended');
+  assert.equal(await page.getAttribute('body', 'data-exit-status'), '255');
+  // The splash had cleared its cyan screen and was about to write its first piece.
+  const rows = await screenRows(page);
+  assert.deepEqual(rows.map((r) => r.trim()).filter((r) => r !== ''), ['^C']);
+  assert.match(await page.textContent('#status'), /Ctrl-C/);
+  await page.click('#new-game');
+  await page.waitForFunction(() => document.body.dataset.state === 'playing');
+  await waitForScreen(page, '<BUTTONII>');
+  await context.close();
+});

@@ -1,0 +1,142 @@
+// The player's high-score file "enkka.dat" in the browser's own storage (IndexedDB), seeded from
+// the game's shipped file on the first visit. An append runs under a Web Lock that every tab of
+// the page shares: it starts from the latest stored copy and writes the file through as soon as
+// it closes, so two tabs that end together both keep their entries and a closed tab loses nothing.
+
+const DATABASE = 'pallerokamu';
+const STORE = 'files';
+const NAME = 'enkka.dat';
+const LOCK = 'pallerokamu-enkka.dat';
+const DISK_WRITE_ERROR = 101;   // the runtime error of a write that did not complete
+const CHANGED = 'enkka.dat changed';
+
+function request(r) {
+  return new Promise((resolve, reject) => {
+    r.onsuccess = () => resolve(r.result);
+    r.onerror = () => reject(r.error);
+  });
+}
+
+function openDatabase() {
+  if (!window.indexedDB) return Promise.reject(new Error('selain ei tarjoa IndexedDB-tallennustilaa'));
+  const r = indexedDB.open(DATABASE, 1);
+  r.onupgradeneeded = () => r.result.createObjectStore(STORE);
+  return request(r);
+}
+
+// Why a browser refused to store: in Finnish, for the page.
+function reasonOf(error) {
+  if (error && error.name === 'QuotaExceededError') return 'selaimen tallennustila on täynnä';
+  return (error && error.message) || String(error);
+}
+
+export class ScoreFile {
+  // fs: the game's in-memory file system; folder: where the game opens its files.
+  constructor(fs, folder) {
+    this.fs = fs;
+    this.path = `${folder}/${NAME}`;
+    this.database = null;
+    this.failure = null;       // why the file cannot be stored, for the page to say
+    this.release = null;       // lets go of the Web Lock
+    this.channel = 'BroadcastChannel' in window ? new BroadcastChannel(DATABASE) : null;
+    if (this.channel) this.channel.onmessage = (m) => m.data === CHANGED && this.refresh();
+  }
+
+  // The stored copy into the game's folder; on the first visit the shipped file is stored first.
+  async load(seedUrl) {
+    try {
+      this.database = await openDatabase();
+    } catch (error) {
+      this.failure = reasonOf(error);
+    }
+    let bytes = await this.stored().catch(() => null);
+    if (!bytes) {
+      bytes = new Uint8Array(await (await fetch(seedUrl)).arrayBuffer());
+      await this.withLock(async () => {
+        const already = await this.stored().catch(() => null);
+        if (already) bytes = already;  // another tab seeded it meanwhile
+        else await this.store(bytes).catch((error) => { this.failure = reasonOf(error); });
+      });
+    }
+    this.fs.writeFile(this.path, bytes);
+  }
+
+  async stored() {
+    if (!this.database) return null;
+    const value = await request(this.database.transaction(STORE).objectStore(STORE).get(NAME));
+    return value ? new Uint8Array(value) : null;
+  }
+
+  store(bytes) {
+    if (!this.database) return Promise.reject(new Error(this.failure));
+    return new Promise((resolve, reject) => {
+      const t = this.database.transaction(STORE, 'readwrite', { durability: 'strict' });
+      t.objectStore(STORE).put(bytes, NAME);
+      t.oncomplete = () => resolve();
+      t.onerror = () => reject(t.error);
+      t.onabort = () => reject(t.error || new Error('tallennus keskeytyi'));
+    });
+  }
+
+  // Another tab has stored the file: the game's copy follows.
+  async refresh() {
+    const bytes = await this.stored().catch(() => null);
+    if (bytes && !this.release) this.fs.writeFile(this.path, bytes);
+  }
+
+  // Runs `work` holding the lock that every tab of the page shares.
+  async withLock(work) {
+    if (!navigator.locks) return work();
+    return navigator.locks.request(LOCK, work);
+  }
+
+  // Before the game appends: the lock, then the latest stored copy. 0: go on.
+  async appendOpening() {
+    if (navigator.locks) {
+      await new Promise((held) => {
+        navigator.locks.request(LOCK, () => new Promise((release) => {
+          this.release = release;
+          held();
+        }));
+      });
+    }
+    const bytes = await this.stored().catch(() => null);
+    if (bytes) this.fs.writeFile(this.path, bytes);
+    return 0;
+  }
+
+  // After the append has closed: the file written through, the lock let go. 0, or the runtime
+  // error of a write that did not complete, with the reason kept for the page.
+  async appendClosed() {
+    let code = 0;
+    try {
+      await this.store(this.fs.readFile(this.path));
+      if (this.channel) this.channel.postMessage(CHANGED);
+    } catch (error) {
+      this.failure = reasonOf(error);
+      code = DISK_WRITE_ERROR;
+    }
+    this.letGo();
+    return code;
+  }
+
+  letGo() {
+    const release = this.release;
+    this.release = null;
+    if (release) release();
+  }
+
+  // The file as the game has it now, byte for byte, to download.
+  async bytes() {
+    return (await this.stored().catch(() => null)) || this.fs.readFile(this.path);
+  }
+
+  // A file of the player's own takes the place of the stored one.
+  async replace(bytes) {
+    await this.withLock(async () => {
+      await this.store(bytes);
+      this.fs.writeFile(this.path, bytes);
+    });
+    if (this.channel) this.channel.postMessage(CHANGED);
+  }
+}

@@ -1,0 +1,104 @@
+// The PC speaker through Web Audio: one square-wave oscillator whose frequency and gate change
+// at the moments the game asked for them, moved onto the audio clock with a fixed latency, so a
+// note lasts exactly as long as the pause it sounds through. The audio stops after a second of
+// silence, so a silent game costs no CPU.
+
+const VOLUME = 0.08;          // a square wave is loud; this is about the terminal edition's level
+const LATENCY_S = 0.04;       // room for the main thread's jitter before a change is due
+const IDLE_MS = 1000;
+const BELL_HZ = 896;          // the PC BIOS's beep
+const BELL_S = 0.12;
+
+export class Speaker {
+  // pageNow: the page's clock in ms; speed: how much faster than real time it runs.
+  constructor(pageNow, speed) {
+    this.pageNow = pageNow;
+    this.speed = speed;
+    this.context = null;
+    this.anchor = null;       // { page, audio }: a moment on both clocks
+    this.hz = 0;
+    this.idleTimer = null;
+    this.waking = null;       // the resume under way, and the changes that wait for it
+  }
+
+  // Only in a gesture of the player do browsers allow sound to start.
+  start() {
+    if (this.context) return;
+    const AudioContext = window.AudioContext || window.webkitAudioContext;
+    if (!AudioContext) return;
+    this.context = new AudioContext();
+    this.oscillator = this.context.createOscillator();
+    this.oscillator.type = 'square';
+    this.gate = this.context.createGain();
+    this.gate.gain.value = 0;
+    this.volume = this.context.createGain();
+    this.volume.gain.value = this.muted ? 0 : VOLUME;
+    this.oscillator.connect(this.gate).connect(this.volume).connect(this.context.destination);
+    this.oscillator.start();
+    this.sleep();
+  }
+
+  setMuted(muted) {
+    this.muted = muted;
+    if (this.volume) this.volume.gain.value = muted ? 0 : VOLUME;
+  }
+
+  // The tone from the moment atMs of the page's clock; 0 Hz is silence.
+  tone(hz, atMs) {
+    if (!this.context) return;
+    if (this.context.state !== 'running') {
+      this.wakeFor(hz, atMs);
+      return;
+    }
+    this.place(hz, atMs);
+  }
+
+  place(hz, atMs) {
+    const c = this.context;
+    let at = this.anchor ? this.anchor.audio + (atMs - this.anchor.page) / this.speed / 1000 : -1;
+    if (at < c.currentTime) {  // the first change, or one that came too late: a new anchor
+      this.anchor = { page: atMs, audio: c.currentTime + LATENCY_S };
+      at = this.anchor.audio;
+    }
+    if (hz > 0) {
+      this.oscillator.frequency.setValueAtTime(hz, at);
+      this.gate.gain.setValueAtTime(1, at);
+    } else {
+      this.gate.gain.setValueAtTime(0, at);
+    }
+    this.hz = hz;
+    clearTimeout(this.idleTimer);
+    if (hz === 0) this.idleTimer = setTimeout(() => this.sleep(), (at - c.currentTime) * 1000 + IDLE_MS);
+  }
+
+  sleep() {
+    if (this.hz !== 0 || this.waking || this.context.state !== 'running') return;
+    this.anchor = null;
+    this.context.suspend();
+  }
+
+  // The changes asked for while the audio sleeps keep their spacing from the moment it wakes.
+  wakeFor(hz, atMs) {
+    if (!this.waking) {
+      this.waking = [];
+      this.context.resume().then(() => {
+        const changes = this.waking;
+        this.waking = null;
+        this.anchor = null;
+        for (const [h, t] of changes) this.place(h, t);
+      });
+    }
+    this.waking.push([hz, atMs]);
+  }
+
+  bell() {
+    if (!this.context || this.context.state !== 'running') return;
+    const c = this.context;
+    const beep = c.createOscillator();
+    beep.type = 'square';
+    beep.frequency.value = BELL_HZ;
+    beep.connect(this.volume);
+    beep.start(c.currentTime);
+    beep.stop(c.currentTime + BELL_S);
+  }
+}

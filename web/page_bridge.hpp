@@ -1,0 +1,42 @@
+// The page's side of the browser edition: the few JavaScript calls through which the backends
+// reach the canvas, the keys, Web Audio, the clock and the browser's storage. Each is defined in
+// page_bridge.cpp and answered by the page's script (page/game.js hands them in as Module.page).
+#pragma once
+
+#include <cstdint>
+
+namespace web::page {
+
+// The picture: `cells` is 25 rows of 80 (character, attribute) pairs, `rows_utf8` the 25 rows as
+// text, one line each, for the text mirror.
+void present(const std::uint8_t* cells, int columns, int cursor_column, int cursor_row,
+             const char* rows_utf8);
+void bell();
+// Moves up to `capacity` typed key codes into `codes` and returns how many; a Ctrl-Break pressed
+// meanwhile is told by take_break.
+int take_keys(std::uint8_t* codes, int capacity);
+bool take_break();
+// True when keys or a Ctrl-Break wait on the page's side.
+bool has_input();
+// Hands control to the browser until input arrives or `ms` of the page's clock have passed;
+// a negative `ms` waits for input alone.
+void wait_for_input(double ms);
+
+// The page's monotonic clock in milliseconds (scaled by its speed setting), and the local time of
+// day as hour, minute, second, hundredths.
+double now_ms();
+void time_of_day(int* hour_minute_second_hundredths);
+
+// The speaker's tone from the moment `at_ms` of the page's clock; 0 Hz is silence.
+void tone(double hz, double at_ms);
+
+// The stored high-score file: before an append, its latest copy into the folder and the lock
+// across tabs; after it, the copy written through and the lock let go. 0 on success, else why
+// not, as a runtime error code.
+int append_opening(const char* path);
+int append_closed(const char* path);
+
+// The game is over with this exit status; the page keeps the last picture and offers a new game.
+void game_ended(int status, const char* internal_error);
+
+}  // namespace web::page

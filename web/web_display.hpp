@@ -1,0 +1,31 @@
+// WebDisplay: the screen, keys and Ctrl-Break of the page. The picture goes to the page's canvas
+// and text mirror at every present; keys come from the page's queue of PC key codes.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "console/backend.hpp"
+
+namespace web {
+
+class WebDisplay final : public console::Display {
+public:
+    explicit WebDisplay(console::Clock& clock) : clock_(clock) {}
+
+    void present(const console::Screen& screen) override;
+    void bell() override;
+    void collect(console::KeyQueue& keys) override;
+    // Hands control to the browser until a key, a Ctrl-Break or the deadline.
+    void wait(console::KeyQueue& keys, console::Instant deadline) override;
+    bool take_break() override;
+
+private:
+    console::Clock& clock_;
+    bool break_pressed_ = false;
+    std::array<std::uint8_t, console::screen_rows * console::max_columns * 2> cells_{};
+    std::string rows_;
+};
+
+}  // namespace web
