@@ -31,8 +31,7 @@ constexpr int digit_value(Byte ch) { return ch >= '0' && ch <= '9' ? ch - '0' : 
 class Console {
 public:
     // Files are opened by name in `file_directory`.
-    Console(Display& display, Speaker& speaker, Clock& clock,
-            std::filesystem::path file_directory = ".");
+    Console(Display& display, Speaker& speaker, Clock& clock, std::filesystem::path file_directory = ".");
     Console(const Console&) = delete;
     Console& operator=(const Console&) = delete;
     // Silences the speaker and shows the last picture.
