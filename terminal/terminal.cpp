@@ -133,7 +133,7 @@ struct Terminal::State {
     void read_input();
     void service_signals();
     void suspend();
-    void take_terminal_back();
+    void reclaim_terminal();
     void move_keys(KeyQueue& keys);
     void print_last_picture();
     std::string picture_colours(Attribute attribute) const;
@@ -332,7 +332,7 @@ void Terminal::State::service_signals() {
         // Stopped from outside (kill -STOP, a debugger): the shell had the terminal meanwhile, in
         // its own settings, and wrote over the picture.
         endwin();
-        take_terminal_back();
+        reclaim_terminal();
     }
     if (signals.take_resize()) {
         follow_size();
@@ -347,12 +347,12 @@ void Terminal::State::suspend() {
     endwin();
     SignalWatch::stop_here();
     signals.take_continue();  // this stop's return is seen to here
-    take_terminal_back();
+    reclaim_terminal();
 }
 
 // After a stop, with curses ended: the size may have changed, and the first doupdate after endwin
-// takes the program's settings back.
-void Terminal::State::take_terminal_back() {
+// puts the program's own settings in force again.
+void Terminal::State::reclaim_terminal() {
     follow_size();
     if (have_shown) {
         draw();

@@ -14,7 +14,7 @@ using console::ProgramExit;
 // Standard input or output not a terminal: one line on standard error and status 1, before
 // anything is drawn. Otherwise runs `program` until it ends through ProgramExit, gives the
 // terminal back (the Console first shows its last picture and silences the speaker, then the
-// speaker closes, then the terminal is restored and the picture printed) and returns the exit
+// speaker closes, then the terminal is given back and the picture printed) and returns the exit
 // status; a program ended by a signal dies of that signal once everything is given back. Any
 // other exception is a fault of ours: everything is given back just the same, then one line
 // "pallerokamu: internal error: ..." on standard error and status 70.

@@ -1,4 +1,4 @@
-// The turn: the weight screen, the stage bands, the drift, the menu decision and the end checks.
+// The turn: the weight screen, the stage tests, the drift, the menu decision and the end checks.
 #include "core/turn.hpp"
 
 #include <gtest/gtest.h>
@@ -60,15 +60,15 @@ TEST(WeightScreen, ANegativeWeightShowsItsMinusSign) {
 }
 
 // Each row is the weight of a turn after a turn that chose `previous`.
-struct Band {
+struct StageCase {
     int weight;
     std::int16_t previous;
     std::int16_t stage;
 };
 
-TEST(StageChoice, EveryBandAndEveryBoundary) {
+TEST(StageChoice, EveryStageTestAndEveryBound) {
     // clang-format off
-    const std::vector<Band> bands = {
+    const std::vector<StageCase> cases = {
         // Weight  After stage  Stage
         {49,       5,           1},
         {50,       1,           1},  // after a turn at 45 kg
@@ -96,9 +96,9 @@ TEST(StageChoice, EveryBandAndEveryBoundary) {
     };
     // clang-format on
     EXPECT_EQ(game::stepped(32767, 10), -32759);
-    for (const Band& band : bands) {
-        EXPECT_EQ(choose_stage(static_cast<std::int16_t>(band.weight), band.previous), band.stage)
-            << band.weight << " kg after stage " << band.previous;
+    for (const StageCase& c : cases) {
+        EXPECT_EQ(choose_stage(static_cast<std::int16_t>(c.weight), c.previous), c.stage)
+            << c.weight << " kg after stage " << c.previous;
     }
     EXPECT_EQ(choose_stage(50, choose_stage(45, 3)), 1);
     EXPECT_EQ(choose_stage(50, choose_stage(55, 3)), 2);
