@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "console/palette.hpp"
-#include "console/square_wave.hpp"
+#include "terminal/palette.hpp"
+#include "terminal/square_wave.hpp"
 
 namespace {
 
@@ -13,7 +13,7 @@ void render_square_block(benchmark::State& state) {
     std::vector<float> out(256);
     double phase = 0.0;
     for (auto _ : state) {
-        phase = console::render_square(out, console::speaker_frequency(225), 48000.0, phase, 0.2F);
+        phase = terminal::render_square(out, terminal::speaker_frequency(225), 48000.0, phase, 0.2F);
         benchmark::DoNotOptimize(out.data());
     }
     state.SetItemsProcessed(state.iterations() * 256);
@@ -25,7 +25,8 @@ void colours_of_a_picture(benchmark::State& state) {
     for (auto _ : state) {
         int sum = 0;
         for (int cell = 0; cell < 2000; ++cell) {
-            const auto c = console::terminal_colours(console::ColourDepth::xterm256, cell & 15, (cell >> 4) & 7);
+            const auto c =
+                terminal::terminal_colours(terminal::ColourDepth::xterm256, cell & 15, (cell >> 4) & 7);
             sum += c.foreground + c.background;
         }
         benchmark::DoNotOptimize(sum);

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "console/console.hpp"
-#include "console/system_clock.hpp"
-#include "console/terminal_main.hpp"
+#include "terminal/system_clock.hpp"
+#include "terminal/terminal_main.hpp"
 
 namespace {
 
@@ -40,7 +40,7 @@ void finish(Console& con) {
 
 // 500 pauses of 1 to 50 ms: how far past its deadline each one ends.
 void pauses(Console& con) {
-    console::SystemClock clock;
+    terminal::SystemClock clock;
     con.set_text_mode(80);
     con.write_text("pauses"_cp);
     std::vector<double> late_ms;
@@ -119,5 +119,5 @@ int main(int argc, char** argv) {
         return 64;
     }
     results.open(argv[2]);
-    return console::run_on_terminal(run->second);
+    return terminal::run_on_terminal(run->second);
 }

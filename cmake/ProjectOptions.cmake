@@ -2,6 +2,22 @@
 # on, as in CI) and the sanitizer build.
 option(PALLEROKAMU_WERROR "Treat compiler warnings as errors" OFF)
 option(PALLEROKAMU_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+# Link-time optimisation sees every definition of a type across the program, so it is also where a
+# type defined twice, differently (a One Definition Rule violation), is caught.
+option(PALLEROKAMU_LTO "Link-time optimisation, with ODR violations as errors" OFF)
+
+if(PALLEROKAMU_LTO)
+  add_compile_options(-flto=auto)
+  # GCC 12 warns, at link time only, of overflows in std::string's own inlined copies that cannot
+  # happen (a known false positive of its string operations under LTO).
+  add_link_options(-flto=auto -Wodr -Werror=odr -Werror=lto-type-mismatch -Wno-stringop-overflow)
+endif()
+
+# Emscripten catches C++ exceptions (the game's ProgramExit) only in objects built for it.
+if(EMSCRIPTEN)
+  add_compile_options(-fexceptions)
+  add_link_options(-fexceptions)
+endif()
 
 if(PALLEROKAMU_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
@@ -25,4 +41,21 @@ function(pallerokamu_test name)
   pallerokamu_options(${name})
   target_link_libraries(${name} PRIVATE GTest::gtest_main)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+endfunction()
+
+# A library for one folder, whose headers are included as "<folder>/name.hpp" through an include
+# root of its own: a folder in the build tree holding nothing but a link to the source folder. So
+# a target reaches the headers of exactly the libraries it links, and no others.
+function(pallerokamu_library name)
+  set(root ${PROJECT_BINARY_DIR}/include/${name})
+  file(MAKE_DIRECTORY ${root})
+  file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/${name} SYMBOLIC)
+  if(ARGN)
+    add_library(${name} STATIC ${ARGN})
+    pallerokamu_options(${name})
+    target_include_directories(${name} PUBLIC ${root})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${root})
+  endif()
 endfunction()

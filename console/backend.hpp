@@ -1,5 +1,6 @@
 // The three backends under the Console: display+input, speaker and clock. The real ones drive the
-// terminal, the sound card and the system clocks; the sim ones run on virtual time for tests.
+// terminal (or the browser page), the sound card and the system clocks; the sim runs on virtual
+// time for tests.
 #pragma once
 
 #include <cstdint>
@@ -44,12 +45,17 @@ public:
     virtual bool take_break() = 0;
 };
 
+// The PC's timer divides 1193182 Hz by at most 65535, so its lowest tone is 19 Hz: a lower one is
+// not to be had, and the console does not pass one on.
+inline constexpr int lowest_tone_hz = 19;
+
 class Speaker {
 public:
     virtual ~Speaker() = default;
-    // A steady tone of `hz` (over 18) until silence(); a new tone retunes without a gap.
-    virtual void tone(int hz) = 0;
-    virtual void silence() = 0;
+    // A steady tone of `hz` (lowest_tone_hz or more) until tone_off(); a new tone retunes without a gap.
+    virtual void tone_on(int hz) = 0;
+    // Silence until the next tone_on().
+    virtual void tone_off() = 0;
 };
 
 // Where the game's files are kept for good, for a backend whose file folder is not lasting storage

@@ -27,7 +27,7 @@ Console::Console(Display& display, Speaker& speaker, Clock& clock, std::filesyst
 
 Console::~Console() {
     try {
-        speaker_.silence();
+        speaker_.tone_off();
         display_.present(screen_);
     } catch (...) {  // NOLINT(bugprone-empty-catch): a destructor must not throw
     }
@@ -137,12 +137,12 @@ std::string Console::read_line(int max) {
 }
 
 void Console::tone_on(int hz) {
-    if (hz > 18) {
-        speaker_.tone(hz);
+    if (hz >= lowest_tone_hz) {
+        speaker_.tone_on(hz);
     }
 }
 
-void Console::tone_off() { speaker_.silence(); }
+void Console::tone_off() { speaker_.tone_off(); }
 
 void Console::pause_ms(int ms) {
     const Instant deadline = clock_.now() + static_cast<Instant>(std::max(ms, 0)) * 1'000'000;

@@ -15,6 +15,7 @@ using Byte = unsigned char;
 
 // The glyph that the PC shows for each byte. Byte 0 shows as a blank; the control bytes 1-31 and
 // 127 have their standard pictures, which is also how they show when a file or a key holds them.
+// clang-format off
 inline constexpr std::array<char32_t, 256> cp437_glyphs = {
     // 0x00-0x0F
     U' ', U'☺', U'☻', U'♥', U'♦', U'♣', U'♠', U'•', U'◘', U'○', U'◙', U'♂', U'♀', U'♪', U'♫', U'☼',
@@ -44,6 +45,7 @@ inline constexpr std::array<char32_t, 256> cp437_glyphs = {
     // 0xF0-0xFF
     U'≡', U'±', U'≥', U'≤', U'⌠', U'⌡', U'÷', U'≈', U'°', U'∙', U'·', U'√', U'ⁿ', U'²', U'■', U'\u00A0',
 };
+// clang-format on
 
 // The CP437 byte of a Unicode character: ASCII and the control codes stand for themselves, every
 // other character is looked up among the glyphs. No code: nullopt.

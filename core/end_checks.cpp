@@ -5,7 +5,7 @@
 
 namespace core {
 
-void check_end(console::Console& con, GameState& state) {
+void check_end(console::Console& con, game::GameState& state) {
     for (const EndCheck& check : end_checks) {
         const std::int16_t value = state.*check.counter;
         if (check.exact ? value == check.limit : value > check.limit) {

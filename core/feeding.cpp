@@ -3,8 +3,8 @@
 
 #include <cstddef>
 
-#include "core/draw.hpp"
 #include "core/meals.hpp"
+#include "game/draw.hpp"
 
 namespace core {
 
@@ -48,7 +48,7 @@ void show_menu(console::Console& con) {
 std::int16_t counted(std::int16_t value, Count count) {
     switch (count) {
         case Count::adds_one:
-            return stepped(value, 1);
+            return game::stepped(value, 1);
         case Count::resets:
             return 0;
         case Count::keeps:
@@ -59,7 +59,7 @@ std::int16_t counted(std::int16_t value, Count count) {
 
 }  // namespace
 
-void read_choice(console::Console& con, GameState& state, std::int16_t low, std::int16_t high) {
+void read_choice(console::Console& con, game::GameState& state, std::int16_t low, std::int16_t high) {
     for (;;) {
         // An arrow or function key sends two codes, so it is judged as two keys and beeps twice.
         const console::Byte ch = con.read_key();
@@ -73,19 +73,20 @@ void read_choice(console::Console& con, GameState& state, std::int16_t low, std:
     }
 }
 
-void serve_meal(console::Console& con, GameState& state) {
+void serve_meal(console::Console& con, game::GameState& state) {
     show_menu(con);
     read_choice(con, state, 1, static_cast<std::int16_t>(meals.size()));
     const Meal& meal = meals[static_cast<std::size_t>(state.choice - 1)];
-    const std::int16_t weight_draw = draw(con, state, meal.can_spoil ? 4 : 3);
+    const std::int16_t weight_draw = game::draw(con, state, meal.can_spoil ? 4 : 3);
     if (weight_draw == spoiled_draw) {
         show_spoiled_screen(con, state);
         return;
     }
-    state.weight = stepped(state.weight, meal.weight_steps[static_cast<std::size_t>(weight_draw)]);
+    state.weight = game::stepped(state.weight, meal.weight_steps[static_cast<std::size_t>(weight_draw)]);
     if (meal.thirst_steps) {
-        const std::int16_t thirst_draw = draw(con, state, 2);
-        state.thirst = stepped(state.thirst, (*meal.thirst_steps)[static_cast<std::size_t>(thirst_draw)]);
+        const std::int16_t thirst_draw = game::draw(con, state, 2);
+        state.thirst =
+            game::stepped(state.thirst, (*meal.thirst_steps)[static_cast<std::size_t>(thirst_draw)]);
     } else {
         state.thirst = 0;
     }
@@ -94,7 +95,7 @@ void serve_meal(console::Console& con, GameState& state) {
     show_eating_screen(con, state);
 }
 
-void show_spoiled_screen(console::Console& con, GameState& state) {
+void show_spoiled_screen(console::Console& con, game::GameState& state) {
     line_ends(con, 3);
     con.write_text("       AAUUHH, mahaan koskee, ruokahan"_cp);
     con.write_line();
@@ -102,12 +103,12 @@ void show_spoiled_screen(console::Console& con, GameState& state) {
     line_ends(con, 2);
     con.write_text("       Nyt mää laihun!"_cp);
     con.write_line();
-    state.weight = stepped(state.weight, -spoiled_loss);
+    state.weight = game::stepped(state.weight, -spoiled_loss);
     state.last_key = con.read_key();
 }
 
 // Thirteen seconds of pauses in all; keys pressed meanwhile wait, and the first closes the screen.
-void show_eating_screen(console::Console& con, GameState& state) {
+void show_eating_screen(console::Console& con, game::GameState& state) {
     line_ends(con, 2);
     con.set_text_colour(blue);
     con.pause_ms(2000);

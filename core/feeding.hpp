@@ -4,20 +4,20 @@
 #include <cstdint>
 
 #include "console/console.hpp"
-#include "core/game_state.hpp"
+#include "game/game_state.hpp"
 
 namespace core {
 
 // The menu, the choice (the waiting key is its first key), the meal and its screen.
-void serve_meal(console::Console& con, GameState& state);
+void serve_meal(console::Console& con, game::GameState& state);
 
 // Waits for a key whose digit value lies in [low, high] and leaves it in state.choice; every
 // other key sounds 888 Hz for 300 ms.
-void read_choice(console::Console& con, GameState& state, std::int16_t low, std::int16_t high);
+void read_choice(console::Console& con, game::GameState& state, std::int16_t low, std::int16_t high);
 
 // The screens below the menu's prompt after a meal eaten and after a spoiled one; each ends on a
 // key read into state.last_key. The spoiled one also takes the 30 kg off.
-void show_eating_screen(console::Console& con, GameState& state);
-void show_spoiled_screen(console::Console& con, GameState& state);
+void show_eating_screen(console::Console& con, game::GameState& state);
+void show_spoiled_screen(console::Console& con, game::GameState& state);
 
 }  // namespace core

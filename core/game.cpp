@@ -1,11 +1,11 @@
 // The start-up and the turn loop.
 #include "core/game.hpp"
 
-#include "core/draw.hpp"
 #include "core/end_checks.hpp"
 #include "core/feeding.hpp"
 #include "core/stage_choice.hpp"
 #include "core/turn.hpp"
+#include "game/draw.hpp"
 #include "scenes/scene_player.hpp"
 #include "title/splash.hpp"
 #include "title/title_screen.hpp"
@@ -21,7 +21,7 @@ void run_game(console::Console& con) {
     title::show_splash(con);
     // The key that ended the title is the first key of this line: Enter there ends it at once.
     con.read_line(0);
-    GameState state;
+    game::GameState state;
     state.last_key = con.read_key();
     state.weight = 20;
     con.set_text_mode(turn_columns);
@@ -35,7 +35,7 @@ void run_game(console::Console& con) {
 
 // Two points of entry: the top (mode and clear) after the start and after every menu, and the end
 // checks after a turn without a menu, whose screen keeps the scene's brown on blue.
-void turn_loop(console::Console& con, GameState& state) {
+void turn_loop(console::Console& con, game::GameState& state) {
     for (;;) {
         con.set_text_mode(turn_columns);
         con.clear_screen();
@@ -47,7 +47,7 @@ void turn_loop(console::Console& con, GameState& state) {
             scenes::play_stage_scene(con, state, state.stage);
             drift(con, state);
         } while (!con.key_waiting());
-        state.meals = stepped(state.meals, 1);
+        state.meals = game::stepped(state.meals, 1);
         serve_meal(con, state);
     }
 }

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "console/console.hpp"
-#include "core/game_state.hpp"
+#include "game/game_state.hpp"
 
 namespace core {
 
@@ -12,6 +12,6 @@ namespace core {
 
 // Turn after turn from the top: the end checks, the weight screen, the stage and its scene, the
 // drift, and a menu when a key is waiting.
-[[noreturn]] void turn_loop(console::Console& con, GameState& state);
+[[noreturn]] void turn_loop(console::Console& con, game::GameState& state);
 
 }  // namespace core

@@ -17,7 +17,7 @@ constexpr std::int16_t entry_weight = 200;  // only a creature heavier than this
 constexpr int name_length = 10;
 constexpr int list_line_length = 255;
 
-void enter_high_score(console::Console& con, GameState& state) {
+void enter_high_score(console::Console& con, game::GameState& state) {
     con.write_text(" Pääsit TOP äärettömään listaan jätkä!"_cp);
     con.write_line();
     con.write_text(" Annahan nimes!: "_cp);
@@ -36,7 +36,7 @@ void enter_high_score(console::Console& con, GameState& state) {
 
 // The first character of line 1 (a header line shows only its first letter), then lines 2 to 4.
 // Entries are appended at the end, so once the file has four lines a new one is kept but not shown.
-void show_list(console::Console& con, GameState& state) {
+void show_list(console::Console& con, game::GameState& state) {
     console::TextFile file = con.open_read(high_score_file);
     state.last_key = con.read_char(file);
     con.read_line(file, 0);
@@ -55,7 +55,7 @@ void show_list(console::Console& con, GameState& state) {
 
 }  // namespace
 
-void end_game(console::Console& con, GameState& state) {
+void end_game(console::Console& con, game::GameState& state) {
     if (state.weight > entry_weight) {
         enter_high_score(con, state);
     }

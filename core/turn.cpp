@@ -1,7 +1,7 @@
 // The weight screen and the drift of a turn.
 #include "core/turn.hpp"
 
-#include "core/draw.hpp"
+#include "game/draw.hpp"
 
 namespace core {
 
@@ -9,7 +9,7 @@ using console::operator""_cp;
 
 using console::colour::blue;
 
-void show_weight_screen(console::Console& con, const GameState& state) {
+void show_weight_screen(console::Console& con, const game::GameState& state) {
     con.set_background(blue);
     con.clear_screen();
     con.write_text("   Elukkasi painaa "_cp);
@@ -19,10 +19,10 @@ void show_weight_screen(console::Console& con, const GameState& state) {
     con.write_line();
 }
 
-void drift(console::Console& con, GameState& state) {
+void drift(console::Console& con, game::GameState& state) {
     con.clear_screen();
-    const std::int16_t d = draw(con, state, static_cast<std::uint16_t>(drift_steps.size()));
-    state.weight = stepped(state.weight, drift_steps[static_cast<std::size_t>(d)]);
+    const std::int16_t d = game::draw(con, state, static_cast<std::uint16_t>(drift_steps.size()));
+    state.weight = game::stepped(state.weight, drift_steps[static_cast<std::size_t>(d)]);
 }
 
 }  // namespace core

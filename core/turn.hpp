@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "console/console.hpp"
-#include "core/game_state.hpp"
+#include "game/game_state.hpp"
 
 namespace core {
 
@@ -17,9 +17,9 @@ inline constexpr std::array<std::int16_t, 5> drift_steps = {
 
 // Blue screen, "   Elukkasi painaa <weight> kg" on row 1, the cursor at column 1 of row 3. No
 // colour is set: after a turn without a menu the line keeps the scene's brown.
-void show_weight_screen(console::Console& con, const GameState& state);
+void show_weight_screen(console::Console& con, const game::GameState& state);
 
 // Clears the scene away and moves the weight by a random drift step.
-void drift(console::Console& con, GameState& state);
+void drift(console::Console& con, game::GameState& state);
 
 }  // namespace core

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 
+#include "game/draw.hpp"
 #include "scenes/stage_scenes.hpp"
 
 namespace scenes {
@@ -34,7 +35,7 @@ void draw_frame(console::Console& con, std::span<const FrameLine> frame) {
 
 }  // namespace
 
-void play_stage_scene(console::Console& con, core::GameState& state, std::int16_t stage) {
+void play_stage_scene(console::Console& con, game::GameState& state, std::int16_t stage) {
     const StageScene& scene = stage_scene(stage);
     if (scene.opens_with_wipe) {
         wipe(con);
@@ -45,9 +46,7 @@ void play_stage_scene(console::Console& con, core::GameState& state, std::int16_
     if (scene.message_colour) {
         con.set_text_colour(*scene.message_colour);
     }
-    con.reseed_from_clock();
-    state.last_draw =
-        static_cast<std::int16_t>(con.random_below(static_cast<std::uint16_t>(scene.messages.size())));
+    game::draw(con, state, static_cast<std::uint16_t>(scene.messages.size()));
     write_message(con, scene.messages[static_cast<std::size_t>(state.last_draw)], state.weight);
     if (scene.message_colour) {
         con.set_text_colour(brown);

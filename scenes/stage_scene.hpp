@@ -17,8 +17,8 @@ using console::operator""_cp;
 
 // Colours of the PC text palette that the scenes use.
 using console::colour::blue;   // the wipe, on the blue background of a turn
-using console::colour::red;    // the messages of stages 2 to 9
 using console::colour::brown;  // the art, and the colour in which every wipe ends
+using console::colour::red;    // the messages of stages 2 to 9
 
 // One complaint: a text, or a text, the current weight in decimal and a second text.
 struct Message {

@@ -14,6 +14,7 @@ struct LogoStep {
 };
 
 // The scattered order, so the word comes together instead of being written out.
+// clang-format off
 inline constexpr std::array<LogoStep, logo_letter_count * logo_rows> logo_order = {{
     // letter row pause
     {1, 5, 500},
@@ -47,6 +48,7 @@ inline constexpr std::array<LogoStep, logo_letter_count * logo_rows> logo_order 
     {6, 8, 500},
     {6, 6,   0},
 }};
+// clang-format on
 
 namespace detail {
 

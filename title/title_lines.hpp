@@ -22,6 +22,7 @@ inline constexpr int title_first_row = 6;
 inline constexpr int title_first_pause_ms = 200;
 
 // The row-9 line is blue on the blue screen: it is there, but nobody sees it.
+// clang-format off
 inline constexpr std::array<TitleLine, 9> title_lines = {{
     // row  colour text                                      line ends pause
     /*  6 */ { 13, "             PALLEROKAMU"_cp,                  1,    0},
@@ -34,6 +35,7 @@ inline constexpr std::array<TitleLine, 9> title_lines = {{
     /* 16 */ {  0, "              By Vempu."_cp,                   2,  500},
     /* 18 */ {132, "             <BUTTONII>"_cp,                   1,    0},
 }};
+// clang-format on
 
 namespace detail {
 

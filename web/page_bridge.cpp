@@ -38,38 +38,16 @@ void present(const std::uint8_t* cells, int columns, int cursor_column, int curs
              const char* rows_utf8) {
     pk_present(cells, columns, cursor_column, cursor_row, rows_utf8);
 }
-void bell() {
-    pk_bell();
-}
-int take_keys(std::uint8_t* codes, int capacity) {
-    return pk_take_keys(codes, capacity);
-}
-bool take_break() {
-    return pk_take_break() != 0;
-}
-bool has_input() {
-    return pk_has_input() != 0;
-}
-void wait_for_input(double ms) {
-    pk_wait_for_input(ms);
-}
-double now_ms() {
-    return pk_now_ms();
-}
-void time_of_day(int* hour_minute_second_hundredths) {
-    pk_time_of_day(hour_minute_second_hundredths);
-}
-void tone(double hz, double at_ms) {
-    pk_tone(hz, at_ms);
-}
-int append_opening(const char* path) {
-    return pk_append_opening(path);
-}
-int append_closed(const char* path) {
-    return pk_append_closed(path);
-}
-void game_ended(int status, const char* internal_error) {
-    pk_game_ended(status, internal_error);
-}
+void bell() { pk_bell(); }
+int take_keys(std::uint8_t* codes, int capacity) { return pk_take_keys(codes, capacity); }
+bool take_break() { return pk_take_break() != 0; }
+bool has_input() { return pk_has_input() != 0; }
+void wait_for_input(double ms) { pk_wait_for_input(ms); }
+double now_ms() { return pk_now_ms(); }
+void time_of_day(int* hour_minute_second_hundredths) { pk_time_of_day(hour_minute_second_hundredths); }
+void tone(double hz, double at_ms) { pk_tone(hz, at_ms); }
+int append_opening(const char* path) { return pk_append_opening(path); }
+int append_closed(const char* path) { return pk_append_closed(path); }
+void game_ended(int status, const char* internal_error) { pk_game_ended(status, internal_error); }
 
 }  // namespace web::page

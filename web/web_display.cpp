@@ -26,9 +26,7 @@ void WebDisplay::present(const console::Screen& screen) {
                   rows_.c_str());
 }
 
-void WebDisplay::bell() {
-    page::bell();
-}
+void WebDisplay::bell() { page::bell(); }
 
 void WebDisplay::collect(console::KeyQueue& keys) {
     std::array<std::uint8_t, 64> codes{};
@@ -49,8 +47,6 @@ void WebDisplay::wait(console::KeyQueue& keys, console::Instant deadline) {
     collect(keys);
 }
 
-bool WebDisplay::take_break() {
-    return std::exchange(break_pressed_, false);
-}
+bool WebDisplay::take_break() { return std::exchange(break_pressed_, false); }
 
 }  // namespace web

@@ -6,17 +6,11 @@
 namespace web {
 
 namespace {
-double now_ms(console::Clock& clock) {
-    return static_cast<double>(clock.now()) / 1e6;
-}
+double now_ms(console::Clock& clock) { return static_cast<double>(clock.now()) / 1e6; }
 }  // namespace
 
-void WebSpeaker::tone(int hz) {
-    page::tone(hz, now_ms(clock_));
-}
+void WebSpeaker::tone_on(int hz) { page::tone(hz, now_ms(clock_)); }
 
-void WebSpeaker::silence() {
-    page::tone(0, now_ms(clock_));
-}
+void WebSpeaker::tone_off() { page::tone(0, now_ms(clock_)); }
 
 }  // namespace web

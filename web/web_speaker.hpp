@@ -12,8 +12,8 @@ class WebSpeaker final : public console::Speaker {
 public:
     explicit WebSpeaker(console::Clock& clock) : clock_(clock) {}
 
-    void tone(int hz) override;
-    void silence() override;
+    void tone_on(int hz) override;
+    void tone_off() override;
 
 private:
     console::Clock& clock_;

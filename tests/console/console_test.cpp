@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include "console/sim.hpp"
+#include "sim/sim.hpp"
 
 namespace console {
 namespace {
+
+using sim::run_on_sim;
+using sim::Sim;
+using sim::ToneChange;
 
 class ConsoleTest : public ::testing::Test {
 protected:
@@ -105,6 +109,7 @@ TEST_P(ReadLine, EditsEchoesAndCuts) {
     EXPECT_EQ(con.screen().cursor_column(), 1);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReadLine,
     ::testing::Values(
@@ -118,6 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"MaxZeroKeepsNothing", "abc\r", 0, "", "abc"},
         LineCase{"EnterAtOnce", "\r", 10, "", ""}),
     [](const auto& param_info) { return param_info.param.name; });
+// clang-format on
 
 TEST_F(ConsoleTest, ALineTakesAtMost126Characters) {
     sim.keys_at(0, std::string(130, 'x') + "\r");
@@ -178,6 +184,19 @@ TEST_F(ConsoleTest, ExitProgramKeepsTheScreen) {
     EXPECT_EQ(run.status, 7);
     EXPECT_EQ(run.screen.row_utf8(1).substr(0, 3), "bye");
     EXPECT_EQ(background_of(run.screen.attribute()), 4);
+}
+
+TEST(Speaker, TonesOf18HzOrLessChangeNothing) {
+    Sim sim;
+    run_on_sim(sim, [](Console& con) {
+        con.tone_on(440);
+        con.pause_ms(10);
+        con.tone_on(18);
+        con.pause_ms(10);
+        con.tone_on(0);
+        con.exit_program(0);
+    });
+    EXPECT_EQ(sim.tones(), (std::vector<ToneChange>{{0, 440}, {20, 0}}));
 }
 
 }  // namespace

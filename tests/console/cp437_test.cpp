@@ -13,8 +13,7 @@ TEST(Cp437, EveryByteHasItsOwnGlyphAndComesBack) {
     for (int b = 1; b < 256; ++b) {
         const char32_t glyph = cp437_glyphs[static_cast<std::size_t>(b)];
         EXPECT_TRUE(seen.insert(glyph).second) << "byte " << b << " shares its glyph";
-        EXPECT_EQ(cp437_from_unicode(glyph), std::optional<Byte>(static_cast<Byte>(b)))
-            << "byte " << b;
+        EXPECT_EQ(cp437_from_unicode(glyph), std::optional<Byte>(static_cast<Byte>(b))) << "byte " << b;
     }
 }
 
@@ -23,11 +22,13 @@ TEST(Cp437, GlyphsOfTheBytesTheGameUses) {
         Byte byte;
         const char* utf8;
     };
+    // clang-format off
     const Case cases[] = {
         {0, " "},    {1, "☺"},   {26, "→"},  {127, "⌂"}, {132, "ä"}, {142, "Ä"}, {148, "ö"}, {153, "Ö"},
         {134, "å"},  {143, "Å"}, {176, "░"}, {177, "▒"}, {178, "▓"}, {219, "█"}, {220, "▄"}, {223, "▀"},
         {255, "\u00A0"}, {'A', "A"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         EXPECT_EQ(glyph_utf8(c.byte), c.utf8) << "byte " << int(c.byte);
     }
@@ -36,7 +37,8 @@ TEST(Cp437, GlyphsOfTheBytesTheGameUses) {
 TEST(Cp437, LiteralIsConvertedAtCompileTime) {
     constexpr std::string_view text = "Pääsit █▀▄▓ Ä ö"_cp;
     static_assert(text.size() == 15);
-    const std::string expected = {'P', '\x84', '\x84', 's', 'i', 't', ' ', '\xDB', '\xDF', '\xDC', '\xB2', ' ', '\x8E', ' ', '\x94'};
+    const std::string expected = {'P',    '\x84', '\x84', 's', 'i',    't', ' ',   '\xDB',
+                                  '\xDF', '\xDC', '\xB2', ' ', '\x8E', ' ', '\x94'};
     EXPECT_EQ(text, expected);
     EXPECT_EQ(to_utf8(text), "Pääsit █▀▄▓ Ä ö");
 }
@@ -63,9 +65,9 @@ std::u32string decoded(std::string_view bytes) {
 
 TEST(Utf8Decoder, WholeCharactersOfEveryLength) {
     EXPECT_EQ(decoded("a\x7f"), U"a\x7f");
-    EXPECT_EQ(decoded("äÖÅ"), U"äÖÅ");      // two bytes
-    EXPECT_EQ(decoded("█▀€"), U"█▀€");      // three
-    EXPECT_EQ(decoded("😀x"), U"😀x");      // four
+    EXPECT_EQ(decoded("äÖÅ"), U"äÖÅ");  // two bytes
+    EXPECT_EQ(decoded("█▀€"), U"█▀€");  // three
+    EXPECT_EQ(decoded("😀x"), U"😀x");    // four
 }
 
 TEST(Utf8Decoder, ACharacterSplitAcrossFeedsArrivesWhenItsLastByteDoes) {
@@ -82,6 +84,7 @@ TEST(Utf8Decoder, MalformedBytesAreDroppedWithoutTheNextCharacter) {
         const char* bytes;
         std::u32string_view chars;
     };
+    // clang-format off
     const Case cases[] = {
         {"\x80\xBF" "a",         U"a"},   // continuations without a lead
         {"\xC3" "a",             U"a"},   // cut short by ASCII
@@ -94,6 +97,7 @@ TEST(Utf8Decoder, MalformedBytesAreDroppedWithoutTheNextCharacter) {
         {"\xF4\x90\x80\x80" "f", U"f"},   // past U+10FFFF
         {"\xC3\xA4\xA4" "g",     U"äg"},  // one continuation too many
     };
+    // clang-format on
     for (const Case& c : cases) {
         EXPECT_EQ(decoded(c.bytes), c.chars) << c.bytes;
     }

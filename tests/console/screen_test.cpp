@@ -5,10 +5,12 @@
 
 #include <string>
 
-#include "console/sim.hpp"
+#include "sim/sim.hpp"
 
 namespace console {
 namespace {
+
+using sim::text_picture;
 
 void put_all(Screen& s, std::string_view bytes) {
     for (const char b : bytes) {
@@ -22,7 +24,7 @@ TEST(Screen, TextColourAndBackgroundFollowThePcRules) {
         int foreground;
         bool blink;
     };
-    const Case cases[] = {{0, 0, false}, {7, 7, false}, {15, 15, false}, {16, 0, true},
+    const Case cases[] = {{0, 0, false},  {7, 7, false},   {15, 15, false}, {16, 0, true},
                           {132, 4, true}, {143, 15, true}, {255, 15, true}};
     for (const auto& c : cases) {
         Screen s;
@@ -120,7 +122,8 @@ TEST(Screen, ControlBytesActInsteadOfShowing) {
     EXPECT_EQ(s.cursor_row(), 4);
     s.put(7);
     EXPECT_EQ(s.cursor_column(), 4) << "7 does not show";
-    EXPECT_EQ(text_picture(s, 3, 4), std::string("    ab") + std::string(74, ' ') + "\n" + std::string(80, ' ') + "\n");
+    EXPECT_EQ(text_picture(s, 3, 4),
+              std::string("    ab") + std::string(74, ' ') + "\n" + std::string(80, ' ') + "\n");
 
     s.go_to(9, 25);
     s.put('q');

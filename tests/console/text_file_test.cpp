@@ -11,43 +11,32 @@
 #include <sstream>
 
 #include "console/console.hpp"
-#include "console/sim.hpp"
+#include "sim/sim.hpp"
+#include "sim/temp_folder.hpp"
 
 namespace console {
 namespace {
+
+using sim::run_on_sim;
+using sim::Sim;
+using sim::SimRun;
 
 namespace fs = std::filesystem;
 
 class TextFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("pallerokamu-textfile-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::permissions(dir, fs::perms::owner_all, ignored);
-        fs::remove_all(dir, ignored);
-    }
     fs::path write_fixture(const std::string& bytes, const std::string& name = "enkka.dat") {
-        std::ofstream(dir / name, std::ios::binary) << bytes;
-        return dir / name;
+        return folder.write(bytes, name);
     }
-    std::string contents(const std::string& name = "enkka.dat") {
-        std::ifstream in(dir / name, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    std::string contents(const std::string& name = "enkka.dat") { return folder.read(name); }
     // Runs a program on the sim with files in `dir`.
-    SimRun run(const std::function<void(Console&)>& program) {
-        Sim sim;
+    sim::SimRun run(const std::function<void(Console&)>& program) {
+        sim::Sim sim;
         return run_on_sim(sim, program, dir);
     }
 
-    fs::path dir;
+    sim::TempFolder folder;
+    const fs::path dir = folder.path();
 };
 
 // One read step and what it must give.
@@ -73,8 +62,9 @@ TEST_P(ReadRules, ReadsAsTheDosRuntimeDid) {
     file.open_read(write_fixture(c.file));
     for (std::size_t i = 0; i < c.reads.size(); ++i) {
         const Read& r = c.reads[i];
-        const std::string got = r.kind == Read::character ? std::string(1, static_cast<char>(file.read_char()))
-                                                          : file.read_line(r.max);
+        const std::string got = r.kind == Read::character
+                                    ? std::string(1, static_cast<char>(file.read_char()))
+                                    : file.read_line(r.max);
         EXPECT_EQ(got, r.expected) << "read " << i;
     }
     file.close();
@@ -82,6 +72,7 @@ TEST_P(ReadRules, ReadsAsTheDosRuntimeDid) {
 
 const std::string long_line = std::string(300, 'L');
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReadRules,
     ::testing::Values(
@@ -95,6 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"EndOfTextMarkEndsTheText", "ab\r\ncd\x1A" "ef\r\ngh\r\n", {{Read::line, 255, "ab"}, {Read::line, 255, "cd"}, {Read::line, 255, ""}, {Read::character, 0, "\x1A"}, {Read::line, 255, ""}}},
         ReadCase{"LinesAcrossTheBufferEdge", std::string(127, 'a') + "\r\nb", {{Read::line, 255, std::string(127, 'a')}, {Read::line, 255, "b"}}}),
     [](const auto& param_info) { return param_info.param.name; });
+// clang-format on
 
 TEST_F(TextFileTest, AppendCutsAtTheFirstEndOfTextMarkInTheLast128Bytes) {
     struct Case {
@@ -106,7 +98,9 @@ TEST_F(TextFileTest, AppendCutsAtTheFirstEndOfTextMarkInTheLast128Bytes) {
         {"", "xy"},
         {"abc\r\n", "abc\r\nxy"},
         {"abc\r\n\x1A", "abc\r\nxy"},
-        {"abc\x1A\x1A" "def", "abcxy"},
+        {"abc\x1A\x1A"
+         "def",
+         "abcxy"},
         {std::string(300, 'q') + "\x1A", std::string(300, 'q') + "xy"},
         {far_mark, far_mark + "xy"},
     };
@@ -184,7 +178,8 @@ TEST_F(TextFileTest, OpeningAMissingFileIsRuntimeError2) {
 
 TEST_F(TextFileTest, AMissingFolderIsRuntimeError3) {
     Sim sim;
-    const auto result = run_on_sim(sim, [](Console& con) { con.open_read("enkka.dat"); }, dir / "gone");
+    const auto result = run_on_sim(
+        sim, [](Console& con) { con.open_read("enkka.dat"); }, dir / "gone");
     expect_runtime_error(result, 3, "Runtime error 003 at open_read(enkka.dat).");
 }
 
@@ -201,7 +196,8 @@ TEST_F(TextFileTest, AFolderByThatNameIsRuntimeError5) {
 
 TEST_F(TextFileTest, AReadOnlyFileIsRuntimeError5ForAppendButReadsFine) {
     write_fixture("abc\r\n");
-    fs::permissions(dir / "enkka.dat", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(dir / "enkka.dat",
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     fs::permissions(dir, fs::perms::all);
     // Root may write anything: the check runs as an ordinary user in a child process.
     const pid_t child = ::fork();
@@ -211,12 +207,16 @@ TEST_F(TextFileTest, AReadOnlyFileIsRuntimeError5ForAppendButReadsFine) {
             ::_exit(90);
         }
         Sim sim;
-        const auto appended = run_on_sim(sim, [](Console& con) { con.open_append("enkka.dat"); }, dir);
+        const auto appended = run_on_sim(
+            sim, [](Console& con) { con.open_append("enkka.dat"); }, dir);
         Sim sim2;
-        const auto read = run_on_sim(sim2, [](Console& con) {
-            TextFile file = con.open_read("enkka.dat");
-            con.exit_program(con.read_char(file));
-        }, dir);
+        const auto read = run_on_sim(
+            sim2,
+            [](Console& con) {
+                TextFile file = con.open_read("enkka.dat");
+                con.exit_program(con.read_char(file));
+            },
+            dir);
         ::_exit(appended.status == 5 && read.status == 'a' ? 0 : 91);
     }
     int status = 0;

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/game_state.hpp"
 #include "core_sim.hpp"
+#include "game/game_state.hpp"
 
 namespace core {
 namespace {
@@ -17,8 +17,8 @@ using testing::golden;
 using testing::start_for;
 
 // The state a meal is served on: counters away from their start so that every change shows.
-GameState fed_state() {
-    GameState state;
+game::GameState fed_state() {
+    game::GameState state;
     state.weight = 100;
     state.thirst = 3;
     state.meals_without_meat = 2;
@@ -28,8 +28,8 @@ GameState fed_state() {
 }
 
 // Serves one meal on the sim, as the turn loop does after a scene, and ends there.
-GameState serve(console::Sim& sim, GameState state) {
-    console::run_on_sim(sim, [&](console::Console& con) {
+game::GameState serve(sim::Sim& sim, game::GameState state) {
+    sim::run_on_sim(sim, [&](console::Console& con) {
         con.set_text_mode(80);
         con.set_background(1);
         con.set_text_colour(6);
@@ -41,12 +41,12 @@ GameState serve(console::Sim& sim, GameState state) {
 }
 
 TEST(Menu, TheFoodMenuOnAFortyColumnBlackScreenWithThePromptWaitingInCyan) {
-    console::Sim sim;
+    sim::Sim sim;
     sim.key_at(1000, '5').key_at(1000, 'x');
     serve(sim, fed_state());
     const console::Screen& menu = sim.screen_at(0);
     EXPECT_EQ(menu.columns(), 40);
-    EXPECT_EQ(console::text_picture(menu, 1, 12), golden(R"(
+    EXPECT_EQ(sim::text_picture(menu, 1, 12), golden(R"(
                                         
  NO MITÄS TUNGETAAN SUUHUN!?            
                                         
@@ -60,7 +60,7 @@ TEST(Menu, TheFoodMenuOnAFortyColumnBlackScreenWithThePromptWaitingInCyan) {
  Yes sööör?                             
                                         
 )"));
-    EXPECT_EQ(console::foreground_picture(menu, 1, 12), golden(R"(
+    EXPECT_EQ(sim::foreground_picture(menu, 1, 12), golden(R"(
 7777777777777777777777777777777777777777
 FFFFFFFFFFFFFFFFFFFFFFFFFFFF777777777777
 7777777777777777777777777777777777777777
@@ -78,7 +78,7 @@ EEEEEEEEEEEEEEEEEEEEEEEEEEEEE77777777777
     for (int row = 1; row <= console::screen_rows; ++row) {
         black += std::string(40, '0') + "\n";
     }
-    EXPECT_EQ(console::background_picture(menu), black);
+    EXPECT_EQ(sim::background_picture(menu), black);
     EXPECT_EQ(menu.cursor_column(), 13);
     EXPECT_EQ(menu.cursor_row(), 11);
     EXPECT_EQ(console::foreground_of(menu.attribute()), 3);
@@ -126,9 +126,9 @@ const std::vector<MealCase> meal_cases = {
 TEST(Meals, EveryMealWithEveryDrawMovesWeightThirstAndCountersAsTheTableSays) {
     for (const MealCase& c : meal_cases) {
         SCOPED_TRACE(std::string("key ") + c.key + " draw " + std::to_string(c.weight_draw));
-        console::Sim sim(start_for({{0, c.draws, c.weight_draw}}));
+        sim::Sim sim(start_for({{0, c.draws, c.weight_draw}}));
         sim.key_at(0, static_cast<console::Byte>(c.key)).key_at(0, 'x');
-        const GameState after = serve(sim, fed_state());
+        const game::GameState after = serve(sim, fed_state());
         EXPECT_EQ(after.weight, c.weight);
         EXPECT_EQ(after.thirst, c.thirst);
         EXPECT_EQ(after.meals_without_meat, c.meals_without_meat);
@@ -144,11 +144,11 @@ TEST(Meals, EveryMealWithEveryDrawMovesWeightThirstAndCountersAsTheTableSays) {
 TEST(Meals, TwoReseedsInOneHundredthGiveTheThirstDrawFromTheWeightDraw) {
     // Over a run of start times the larger thirst step of chicken comes exactly with weight draw 1.
     for (int hundredths = 0; hundredths < 100; ++hundredths) {
-        console::Sim sim(console::SimOptions{.start = {9, 41, 17, hundredths}});
+        sim::Sim sim(sim::SimOptions{.start = {9, 41, 17, hundredths}});
         sim.key_at(0, '4').key_at(0, 'x');
-        GameState state = fed_state();
+        game::GameState state = fed_state();
         state.thirst = 0;
-        const GameState after = serve(sim, state);
+        const game::GameState after = serve(sim, state);
         const int step = after.weight - 100;
         if (step == -30) {
             EXPECT_EQ(after.thirst, 0);
@@ -159,16 +159,16 @@ TEST(Meals, TwoReseedsInOneHundredthGiveTheThirstDrawFromTheWeightDraw) {
 }
 
 TEST(Meals, ASpoiledMealCostsThirtyKiloAndCanTakeTheWeightBelowZero) {
-    console::Sim sim(start_for({{0, 4, 3}}));
+    sim::Sim sim(start_for({{0, 4, 3}}));
     sim.key_at(0, '2').key_at(500, 'q');
-    GameState state = fed_state();
+    game::GameState state = fed_state();
     state.weight = 20;
-    const GameState after = serve(sim, state);
+    const game::GameState after = serve(sim, state);
     EXPECT_EQ(after.weight, -10);
     EXPECT_EQ(after.last_key, 'q');
     EXPECT_EQ(sim.now_ms(), 500) << "no pause: the screen waits only for its key";
     const console::Screen& seen = sim.screen_at(0);
-    EXPECT_EQ(console::text_picture(seen, 11, 18), golden(R"(
+    EXPECT_EQ(sim::text_picture(seen, 11, 18), golden(R"(
  Yes sööör?                             
                                         
                                         
@@ -178,7 +178,7 @@ TEST(Meals, ASpoiledMealCostsThirtyKiloAndCanTakeTheWeightBelowZero) {
        Nyt mää laihun!                  
                                         
 )"));
-    EXPECT_EQ(console::foreground_picture(seen, 14, 17), golden(R"(
+    EXPECT_EQ(sim::foreground_picture(seen, 14, 17), golden(R"(
 3333333333333333333333333333333333333377
 3333333333333333333333333333333333333377
 7777777777777777777777777777777777777777
@@ -187,9 +187,9 @@ TEST(Meals, ASpoiledMealCostsThirtyKiloAndCanTakeTheWeightBelowZero) {
 }
 
 TEST(Meals, TheEatingScreenPausesThirteenSecondsBeforeItsClosingKey) {
-    console::Sim sim(start_for({{0, 3, 1}}));
+    sim::Sim sim(start_for({{0, 3, 1}}));
     sim.key_at(0, '5').key_at(0, 'z');
-    const GameState after = serve(sim, fed_state());
+    const game::GameState after = serve(sim, fed_state());
     EXPECT_EQ(sim.now_ms(), 13000) << "the key typed at once closes the screen when the pauses end";
     EXPECT_EQ(after.last_key, 'z');
     const auto& shots = sim.snapshots();
@@ -198,7 +198,7 @@ TEST(Meals, TheEatingScreenPausesThirteenSecondsBeforeItsClosingKey) {
     EXPECT_EQ(shots[1].at_ms, 2000);
     EXPECT_EQ(shots[2].at_ms, 7000);
     EXPECT_EQ(shots[3].at_ms, 12000);
-    EXPECT_EQ(console::text_picture(shots[0].screen, 12, 18), golden(R"(
+    EXPECT_EQ(sim::text_picture(shots[0].screen, 12, 18), golden(R"(
                                         
                                         
                                         
@@ -207,7 +207,7 @@ TEST(Meals, TheEatingScreenPausesThirteenSecondsBeforeItsClosingKey) {
                                         
                                         
 )"));
-    EXPECT_EQ(console::text_picture(shots[3].screen, 11, 19), golden(R"(
+    EXPECT_EQ(sim::text_picture(shots[3].screen, 11, 19), golden(R"(
  Yes sööör?                             
                                         
  Rouskis, nam, hyvää, aahhh, orkkujen   
@@ -218,7 +218,7 @@ TEST(Meals, TheEatingScreenPausesThirteenSecondsBeforeItsClosingKey) {
  Annathan pian lisää!!                  
                                         
 )"));
-    EXPECT_EQ(console::foreground_picture(shots[3].screen, 13, 18), golden(R"(
+    EXPECT_EQ(sim::foreground_picture(shots[3].screen, 13, 18), golden(R"(
 1111111111111111111111111111111111111177
 1111111111111111111111111111111111111777
 7777777777777777777777777777777777777777
@@ -226,12 +226,12 @@ TEST(Meals, TheEatingScreenPausesThirteenSecondsBeforeItsClosingKey) {
 7777777777777777777777777777777777777777
 1111111111111111111111777777777777777777
 )"));
-    EXPECT_EQ(console::text_picture(shots[1].screen, 16, 16), std::string(40, ' ') + "\n")
+    EXPECT_EQ(sim::text_picture(shots[1].screen, 16, 16), std::string(40, ' ') + "\n")
         << "the red line waits five seconds";
 }
 
 TEST(Meals, WithoutAWaitingKeyTheEatingScreenWaitsForOne) {
-    console::Sim sim(start_for({{0, 3, 0}}));
+    sim::Sim sim(start_for({{0, 3, 0}}));
     sim.key_at(0, '5').key_at(20000, 'k');
     serve(sim, fed_state());
     EXPECT_EQ(sim.now_ms(), 20000);
@@ -239,19 +239,19 @@ TEST(Meals, WithoutAWaitingKeyTheEatingScreenWaitsForOne) {
 
 // Keys other than the digits 1 to 5: each sounds 888 Hz for 300 ms and is otherwise ignored.
 TEST(ReadChoice, EveryWrongKeySoundsTheToneOnceAndTheMenuWaitsOn) {
-    console::Sim sim;
+    sim::Sim sim;
     sim.keys_at(0, "06789aZ"_cp).extended_at(0, 72).key_at(0, 'x');  // ten wrong keys
     sim.key_at(5000, '5');
-    GameState state = fed_state();
+    game::GameState state = fed_state();
     std::int16_t choice_after_wrong_keys = 0;
-    console::run_on_sim(sim, [&](console::Console& con) {
+    sim::run_on_sim(sim, [&](console::Console& con) {
         con.set_text_mode(40);
         read_choice(con, state, 1, 5);
         choice_after_wrong_keys = state.choice;
         con.exit_program(0);
     });
     EXPECT_EQ(choice_after_wrong_keys, 5);
-    std::vector<console::ToneChange> expected;
+    std::vector<sim::ToneChange> expected;
     for (int k = 0; k < 10; ++k) {
         expected.push_back({k * 300, 888});
         expected.push_back({k * 300 + 300, 0});
@@ -263,10 +263,10 @@ TEST(ReadChoice, EveryWrongKeySoundsTheToneOnceAndTheMenuWaitsOn) {
 
 TEST(ReadChoice, EachDigitFromOneToFiveIsAcceptedAsItIs) {
     for (char key = '1'; key <= '5'; ++key) {
-        console::Sim sim;
+        sim::Sim sim;
         sim.key_at(0, static_cast<console::Byte>(key));
-        GameState state;
-        console::run_on_sim(sim, [&](console::Console& con) {
+        game::GameState state;
+        sim::run_on_sim(sim, [&](console::Console& con) {
             read_choice(con, state, 1, 5);
             con.exit_program(0);
         });

@@ -10,32 +10,32 @@
 #include <string>
 #include <vector>
 
-#include "core/game_state.hpp"
 #include "core_sim.hpp"
+#include "game/game_state.hpp"
 
 namespace core {
 namespace {
 
 using console::operator""_cp;
-using testing::TempDir;
+using testing::TempFolder;
 using testing::trimmed_rows;
 
 const std::string header = "Enkkalista\r\n";
 
 struct Ended {
-    console::SimRun run;
-    GameState state;
-    console::SimMs at_ms;
+    sim::SimRun run;
+    game::GameState state;
+    sim::SimMs at_ms;
 };
 
 // The game ends as the turn loop ends it: the message on row 1 of a cleared 80-column screen,
 // then end_game. `typed` is typed at once.
-Ended end_with(std::int16_t weight, std::string_view typed, const TempDir& dir) {
-    console::Sim sim;
+Ended end_with(std::int16_t weight, std::string_view typed, const TempFolder& dir) {
+    sim::Sim sim;
     sim.keys_at(0, typed);
-    GameState state;
+    game::GameState state;
     state.weight = weight;
-    auto run = console::run_on_sim(
+    auto run = sim::run_on_sim(
         sim,
         [&](console::Console& con) {
             con.set_text_mode(80);
@@ -93,7 +93,7 @@ TEST(HighScoreEntry, OnlyAWeightOverTwoHundredIsEnteredAsTheNameWasTyped) {
     };
     for (const EntryCase& c : cases) {
         SCOPED_TRACE(c.what);
-        TempDir dir;
+        TempFolder dir;
         dir.write(header);
         const Ended ended = end_with(c.weight, c.typed, dir);
         EXPECT_EQ(ended.run.status, 0);
@@ -146,7 +146,7 @@ TEST(HighScoreList, TheFirstCharacterOfTheFileAndItsLinesTwoToFour) {
     };
     for (const ListCase& c : cases) {
         SCOPED_TRACE(c.what);
-        TempDir dir;
+        TempFolder dir;
         dir.write(c.file);
         const Ended ended = end_with(c.weight, c.typed, dir);
         EXPECT_EQ(ended.run.status, 0);
@@ -157,7 +157,7 @@ TEST(HighScoreList, TheFirstCharacterOfTheFileAndItsLinesTwoToFour) {
 }
 
 TEST(HighScoreList, ALineOverTwoHundredFiftyFiveCharactersShowsItsFirst255) {
-    TempDir dir;
+    TempFolder dir;
     dir.write("H\r\n" + std::string(300, 'a') + "\r\nNEXT\r\nLAST\r\n");
     const Ended ended = end_with(150, "\r", dir);
     EXPECT_EQ(trimmed_rows(ended.run.screen, 2, 9),
@@ -166,12 +166,12 @@ TEST(HighScoreList, ALineOverTwoHundredFiftyFiveCharactersShowsItsFirst255) {
 }
 
 TEST(HighScoreList, TheGameEndsWithStatusZeroOnlyWhenEnterEndsTheFinalLine) {
-    TempDir dir;
+    TempFolder dir;
     dir.write(header);
-    console::Sim sim;
+    sim::Sim sim;
     sim.keys_at(1000, "bye"_cp).key_at(4000, '\r');
-    GameState state;
-    const auto run = console::run_on_sim(
+    game::GameState state;
+    const auto run = sim::run_on_sim(
         sim, [&](console::Console& con) { end_game(con, state); }, dir.path());
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(sim.now_ms(), 4000);
@@ -186,7 +186,7 @@ TEST(HighScoreList, AMissingFileEndsTheGameWithRuntimeErrorTwoAndWritesNothing) 
     };
     for (const MissingCase& c : {MissingCase{201, "NAME\r", 4}, MissingCase{200, "", 2}}) {
         SCOPED_TRACE(c.weight);
-        TempDir dir;
+        TempFolder dir;
         const Ended ended = end_with(c.weight, c.typed, dir);  // no final Enter: none is awaited
         EXPECT_EQ(ended.run.status, 2);
         EXPECT_TRUE(testing::row_text(ended.run.screen, c.report_row).starts_with("Runtime error 002 at "))
@@ -204,7 +204,7 @@ TEST(HighScoreList, AMissingFileEndsTheGameWithRuntimeErrorTwoAndWritesNothing) 
 // the first appends also cut the file: without the lock, one game's cut could drop the other's
 // entry.
 TEST(HighScoreEntry, TwoProcessesAppendingAtOnceBothKeepTheirEntriesWhole) {
-    TempDir dir;
+    TempFolder dir;
     dir.write(header + "\x1A");
     constexpr int games = 200;
     int go[2];

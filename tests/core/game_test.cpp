@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "core/game_state.hpp"
 #include "core/stage_choice.hpp"
 #include "core/turn.hpp"
 #include "core_sim.hpp"
+#include "game/game_state.hpp"
 #include "scenes/scene_player.hpp"
 #include "title/splash.hpp"
 
@@ -20,35 +20,32 @@ namespace core {
 namespace {
 
 using console::operator""_cp;
-using testing::TempDir;
+using testing::TempFolder;
 using testing::weight_shown;
 
 // The start-up with a key waiting from the first moment: the title builds up for 2.5 s and plays
 // its tune once (2.91 s), the splash takes 12.3 s.
-constexpr console::SimMs title_ms = 2500 + 2910;
-constexpr console::SimMs splash_ms = 12300;
-constexpr console::SimMs first_turn_ms = title_ms + splash_ms;
-constexpr console::SimMs eating_ms = 13000;
+constexpr sim::SimMs title_ms = 2500 + 2910;
+constexpr sim::SimMs splash_ms = 12300;
+constexpr sim::SimMs first_turn_ms = title_ms + splash_ms;
+constexpr sim::SimMs eating_ms = 13000;
 // How long each stage's scene plays, stages 1 to 9.
-constexpr std::array<console::SimMs, 9> stage_scene_ms = {10000, 8000, 6000, 6000, 6000,
-                                                          5000,  8000, 8000, 8000};
+constexpr std::array<sim::SimMs, 9> stage_scene_ms = {10000, 8000, 6000, 6000, 6000, 5000, 8000, 8000, 8000};
 
 const std::string header = "Enkkalista\r\n";
 
-void play(console::Console& con) {
-    run_game(con);
-}
+void play(console::Console& con) { run_game(con); }
 
 TEST(StartUp, TitleSplashAndTheTwoKeysThenTheFirstTurnAtTwentyKiloInStageOne) {
     for (std::int16_t stage = 1; stage <= 9; ++stage) {
         ASSERT_EQ(testing::scene_ms(stage), stage_scene_ms[static_cast<std::size_t>(stage - 1)]);
     }
     const console::TimeOfDay start{18, 30, 0, 0};
-    console::SimOptions options{.start = start, .time_limit_ms = first_turn_ms + stage_scene_ms[0]};
-    console::Sim sim(options);
+    sim::SimOptions options{.start = start, .time_limit_ms = first_turn_ms + stage_scene_ms[0]};
+    sim::Sim sim(options);
     sim.key_at(0, '\r').key_at(0, 'x');
-    TempDir dir;
-    const auto run = console::run_on_sim(sim, play, dir.path());
+    TempFolder dir;
+    const auto run = sim::run_on_sim(sim, play, dir.path());
     EXPECT_FALSE(run.status.has_value());
 
     const console::Screen& title = sim.screen_at(title_ms - 1);
@@ -56,23 +53,23 @@ TEST(StartUp, TitleSplashAndTheTwoKeysThenTheFirstTurnAtTwentyKiloInStageOne) {
     EXPECT_EQ(console::background_of(title.cell(1, 1).attribute), 1);
     ASSERT_FALSE(sim.tones().empty());
     EXPECT_EQ(sim.tones().front().at_ms, 2500) << "the tune follows the build-up";
-    EXPECT_EQ(sim.tones().back(), (console::ToneChange{title_ms, 0})) << "one playing, then the splash";
+    EXPECT_EQ(sim.tones().back(), (sim::ToneChange{title_ms, 0})) << "one playing, then the splash";
     const console::Screen& splash = sim.screen_at(first_turn_ms - 1);
     EXPECT_EQ(splash.columns(), 40);
     EXPECT_EQ(console::background_of(splash.cell(1, 1).attribute), 3) << "the splash is on cyan";
 
     // The first turn is the stage 1 scene over the weight screen of 20 kg, seen at the same time of day.
-    console::Sim reference(console::SimOptions{.start = testing::time_after(start, first_turn_ms)});
+    sim::Sim reference(sim::SimOptions{.start = sim::time_after(start, first_turn_ms)});
     {
         console::Console con(reference, reference, reference);
         con.set_text_mode(80);
         con.clear_screen();
-        GameState state;
+        game::GameState state;
         show_weight_screen(con, state);
         scenes::play_stage_scene(con, state, 1);
     }
-    std::vector<console::Snapshot> turn;
-    for (const console::Snapshot& shot : sim.snapshots()) {
+    std::vector<sim::Snapshot> turn;
+    for (const sim::Snapshot& shot : sim.snapshots()) {
         if (shot.at_ms >= first_turn_ms) {
             turn.push_back({shot.at_ms - first_turn_ms, shot.screen});
         }
@@ -80,8 +77,7 @@ TEST(StartUp, TitleSplashAndTheTwoKeysThenTheFirstTurnAtTwentyKiloInStageOne) {
     ASSERT_EQ(turn.size(), reference.snapshots().size());
     for (std::size_t i = 0; i < turn.size(); ++i) {
         EXPECT_EQ(turn[i].at_ms, reference.snapshots()[i].at_ms);
-        EXPECT_EQ(console::text_picture(turn[i].screen),
-                  console::text_picture(reference.snapshots()[i].screen));
+        EXPECT_EQ(sim::text_picture(turn[i].screen), sim::text_picture(reference.snapshots()[i].screen));
         EXPECT_EQ(turn[i].screen, reference.snapshots()[i].screen);
     }
 }
@@ -89,23 +85,23 @@ TEST(StartUp, TitleSplashAndTheTwoKeysThenTheFirstTurnAtTwentyKiloInStageOne) {
 TEST(StartUp, TheCreatureStartsAtTwentyKilo) {
     // Stage 1 scrolls its weight line away, but its draw 5 tells the weight: pick the start time
     // that makes the first scene's draw 5.
-    const console::SimOptions start = testing::start_for({{first_turn_ms, 6, 5}});
-    console::Sim sim(console::SimOptions{.start = start.start, .time_limit_ms = first_turn_ms + 1000});
+    const sim::SimOptions start = testing::start_for({{first_turn_ms, 6, 5}});
+    sim::Sim sim(sim::SimOptions{.start = start.start, .time_limit_ms = first_turn_ms + 1000});
     sim.key_at(0, '\r').key_at(0, 'x');
-    TempDir dir;
-    console::run_on_sim(sim, play, dir.path());
+    TempFolder dir;
+    sim::run_on_sim(sim, play, dir.path());
     EXPECT_EQ(testing::row_text(sim.screen_at(first_turn_ms), 24), "Painoni laski 20 k,g eli ruoki homo!");
 }
 
 TEST(StartUp, AnyKeyEndsTheTitleAndIsTheFirstKeyOfTheLineAfterTheSplash) {
-    console::Sim sim(console::SimOptions{.time_limit_ms = 40000});
+    sim::Sim sim(sim::SimOptions{.time_limit_ms = 40000});
     sim.key_at(6000, 'a');                       // in the second playing of the tune
     sim.key_at(30000, '\r').key_at(32000, 'x');  // Enter ends the line, one more key starts the game
-    TempDir dir;
-    console::run_on_sim(sim, play, dir.path());
-    const console::SimMs splash_start = 2500 + 2 * 2910;
-    EXPECT_EQ(sim.tones().back(), (console::ToneChange{splash_start, 0}));
-    console::Sim alone;
+    TempFolder dir;
+    sim::run_on_sim(sim, play, dir.path());
+    const sim::SimMs splash_start = 2500 + 2 * 2910;
+    EXPECT_EQ(sim.tones().back(), (sim::ToneChange{splash_start, 0}));
+    sim::Sim alone;
     console::Console splash_alone(alone, alone, alone);
     title::show_splash(splash_alone);
     const console::Screen& before = splash_alone.screen();
@@ -125,13 +121,13 @@ TEST(StartUp, AnyKeyEndsTheTitleAndIsTheFirstKeyOfTheLineAfterTheSplash) {
 }
 
 TEST(StartUp, WithoutKeysAfterTheStartTheGameGoesOnTurnAfterTurnWithoutAMenu) {
-    console::Sim sim(console::SimOptions{.time_limit_ms = 3LL * 60 * 60 * 1000});
+    sim::Sim sim(sim::SimOptions{.time_limit_ms = 3LL * 60 * 60 * 1000});
     sim.key_at(0, '\r').key_at(0, 'x');
-    TempDir dir;
+    TempFolder dir;
     dir.write(header);
-    const auto run = console::run_on_sim(sim, play, dir.path());
+    const auto run = sim::run_on_sim(sim, play, dir.path());
     EXPECT_FALSE(run.status.has_value());
-    for (const console::Snapshot& shot : sim.snapshots()) {
+    for (const sim::Snapshot& shot : sim.snapshots()) {
         if (shot.at_ms >= first_turn_ms) {
             ASSERT_EQ(shot.screen.columns(), 80) << "a menu at " << shot.at_ms << " ms";
         }
@@ -158,17 +154,17 @@ std::string thirty_meal_keys() {
 
 struct Game {
     console::TimeOfDay start;
-    console::SimRun run;
-    std::vector<console::Snapshot> snapshots;
+    sim::SimRun run;
+    std::vector<sim::Snapshot> snapshots;
     std::string file;
 };
 
 Game thirty_meals(const console::TimeOfDay& start) {
-    console::Sim sim(console::SimOptions{.start = start});
+    sim::Sim sim(sim::SimOptions{.start = start});
     sim.keys_at(0, thirty_meal_keys());
-    TempDir dir;
+    TempFolder dir;
     dir.write(header);
-    const auto run = console::run_on_sim(sim, play, dir.path());
+    const auto run = sim::run_on_sim(sim, play, dir.path());
     return {start, run, sim.snapshots(), dir.read()};
 }
 
@@ -176,7 +172,7 @@ TEST(WholeGame, ThirtyMealsFromTheStartUpToTheExit) {
     // The first evening start, by the second, at which the creature ends heavy enough for the list.
     std::optional<Game> game;
     for (int second = 0; second < 600 && !game; ++second) {
-        Game candidate = thirty_meals(testing::time_after({19, 0, 0, 0}, second * 1000LL));
+        Game candidate = thirty_meals(sim::time_after({19, 0, 0, 0}, second * 1000LL));
         if (candidate.file != header) {
             game = std::move(candidate);
         }
@@ -185,9 +181,9 @@ TEST(WholeGame, ThirtyMealsFromTheStartUpToTheExit) {
 
     // Each turn shows two frames; the eating screens between them end on their last line. A spoiled
     // meal shows nothing that a person could see: its closing key is already waiting.
-    std::vector<console::Snapshot> frames;
-    std::vector<console::SimMs> meals_eaten;
-    for (const console::Snapshot& shot : game->snapshots) {
+    std::vector<sim::Snapshot> frames;
+    std::vector<sim::SimMs> meals_eaten;
+    for (const sim::Snapshot& shot : game->snapshots) {
         if (shot.at_ms < first_turn_ms) {
             continue;
         }
@@ -198,7 +194,7 @@ TEST(WholeGame, ThirtyMealsFromTheStartUpToTheExit) {
         }
     }
     ASSERT_EQ(frames.size(), 2 * 30 + 1) << "thirty turns, then the end";
-    const console::Snapshot end = frames.back();
+    const sim::Snapshot end = frames.back();
     frames.pop_back();
 
     // Turn by turn: its length by its stage and meal, and the weight moved by one drift step and
@@ -222,10 +218,10 @@ TEST(WholeGame, ThirtyMealsFromTheStartUpToTheExit) {
     std::int16_t stage = 1;
     for (std::size_t turn = 0; turn < 30; ++turn) {
         SCOPED_TRACE("turn " + std::to_string(turn + 1));
-        const console::SimMs starts = frames[2 * turn].at_ms;
-        const console::SimMs next = turn + 1 < 30 ? frames[2 * turn + 2].at_ms : end.at_ms;
+        const sim::SimMs starts = frames[2 * turn].at_ms;
+        const sim::SimMs next = turn + 1 < 30 ? frames[2 * turn + 2].at_ms : end.at_ms;
         const bool eaten =
-            std::ranges::any_of(meals_eaten, [&](console::SimMs t) { return t > starts && t < next; });
+            std::ranges::any_of(meals_eaten, [&](sim::SimMs t) { return t > starts && t < next; });
         const char choice = meal_cycle[turn % meal_cycle.size()];
         if (choice == '5') {
             EXPECT_TRUE(eaten) << "beer never spoils";

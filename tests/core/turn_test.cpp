@@ -1,4 +1,4 @@
-// The turn: the weight screen, the stage bands, the drift, the menu decision and the end checks.
+// The turn: the weight screen, the stage tests, the drift, the menu decision and the end checks.
 #include "core/turn.hpp"
 
 #include <gtest/gtest.h>
@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "core/draw.hpp"
 #include "core/end_checks.hpp"
 #include "core/game.hpp"
-#include "core/game_state.hpp"
 #include "core/stage_choice.hpp"
 #include "core_sim.hpp"
+#include "game/draw.hpp"
+#include "game/game_state.hpp"
 
 namespace core {
 namespace {
@@ -20,55 +20,55 @@ using console::operator""_cp;
 using testing::golden;
 using testing::scene_ms;
 using testing::start_for;
-using testing::TempDir;
+using testing::TempFolder;
 using testing::weight_shown;
 
 // The values that the start-up gives.
-GameState started() {
-    GameState state;
+game::GameState started() {
+    game::GameState state;
     state.weight = 20;
     state.stage = 1;
     return state;
 }
 
 TEST(WeightScreen, TheFirstTurnShowsTwentyKiloInTheNormalColourOnBlue) {
-    console::Sim sim;
+    sim::Sim sim;
     console::Console con(sim, sim, sim);
     con.set_text_mode(80);
     con.clear_screen();
-    const GameState state = started();
+    const game::GameState state = started();
     show_weight_screen(con, state);
-    EXPECT_EQ(console::text_picture(con.screen(), 1, 3), golden(R"(
+    EXPECT_EQ(sim::text_picture(con.screen(), 1, 3), golden(R"(
    Elukkasi painaa 20 kg                                                        
                                                                                 
                                                                                 
 )"));
-    EXPECT_EQ(console::foreground_picture(con.screen(), 1, 1), std::string(80, '7') + "\n");
-    EXPECT_EQ(console::background_picture(con.screen(), 25, 25), std::string(80, '1') + "\n");
+    EXPECT_EQ(sim::foreground_picture(con.screen(), 1, 1), std::string(80, '7') + "\n");
+    EXPECT_EQ(sim::background_picture(con.screen(), 25, 25), std::string(80, '1') + "\n");
     EXPECT_EQ(con.screen().cursor_column(), 1);
     EXPECT_EQ(con.screen().cursor_row(), 3);
     EXPECT_EQ(choose_stage(state.weight, state.stage), 1);
 }
 
 TEST(WeightScreen, ANegativeWeightShowsItsMinusSign) {
-    console::Sim sim;
+    sim::Sim sim;
     console::Console con(sim, sim, sim);
-    GameState state;
+    game::GameState state;
     state.weight = -32768;
     show_weight_screen(con, state);
     EXPECT_EQ(weight_shown(con.screen()), -32768);
 }
 
 // Each row is the weight of a turn after a turn that chose `previous`.
-struct Band {
+struct StageCase {
     int weight;
     std::int16_t previous;
     std::int16_t stage;
 };
 
-TEST(StageChoice, EveryBandAndEveryBoundary) {
+TEST(StageChoice, EveryStageTestAndEveryBound) {
     // clang-format off
-    const std::vector<Band> bands = {
+    const std::vector<StageCase> cases = {
         // Weight  After stage  Stage
         {49,       5,           1},
         {50,       1,           1},  // after a turn at 45 kg
@@ -95,10 +95,10 @@ TEST(StageChoice, EveryBandAndEveryBoundary) {
         {-32759,   9,           1},  // 32767 + 10, wrapped
     };
     // clang-format on
-    EXPECT_EQ(stepped(32767, 10), -32759);
-    for (const Band& band : bands) {
-        EXPECT_EQ(choose_stage(static_cast<std::int16_t>(band.weight), band.previous), band.stage)
-            << band.weight << " kg after stage " << band.previous;
+    EXPECT_EQ(game::stepped(32767, 10), -32759);
+    for (const StageCase& c : cases) {
+        EXPECT_EQ(choose_stage(static_cast<std::int16_t>(c.weight), c.previous), c.stage)
+            << c.weight << " kg after stage " << c.previous;
     }
     EXPECT_EQ(choose_stage(50, choose_stage(45, 3)), 1);
     EXPECT_EQ(choose_stage(50, choose_stage(55, 3)), 2);
@@ -108,9 +108,9 @@ TEST(Drift, EachDrawMovesTheWeightByItsStepOnAClearedScreen) {
     // By draw 0 to 4 (+10, -5, +8, -3, +2) from 32765 kg, wrapping past 32767.
     const std::vector<int> weights = {-32761, 32760, -32763, 32762, 32767};
     for (std::uint16_t d = 0; d < 5; ++d) {
-        console::Sim sim(start_for({{0, 5, d}}));
+        sim::Sim sim(start_for({{0, 5, d}}));
         console::Console con(sim, sim, sim);
-        GameState state;
+        game::GameState state;
         state.weight = 32765;
         con.set_background(1);
         con.write_text("the scene"_cp);
@@ -123,8 +123,8 @@ TEST(Drift, EachDrawMovesTheWeightByItsStepOnAClearedScreen) {
 }
 
 // Runs the turn loop from its top on `state` until the time limit stops it.
-console::SimRun loop(console::Sim& sim, GameState& state, const TempDir& dir) {
-    return console::run_on_sim(
+sim::SimRun loop(sim::Sim& sim, game::GameState& state, const TempFolder& dir) {
+    return sim::run_on_sim(
         sim, [&](console::Console& con) { turn_loop(con, state); }, dir.path());
 }
 
@@ -137,12 +137,12 @@ TEST(TurnLoop, FiftyKiloKeepsTheStageOfThePreviousTurn) {
     };
     for (const Case& c : {Case{55, 2, 1}, Case{48, 1, 4}}) {
         SCOPED_TRACE(c.weight);
-        const console::SimMs first_scene = scene_ms(c.stage);
-        console::SimOptions options = start_for({{first_scene, 5, c.drift_draw}});
+        const sim::SimMs first_scene = scene_ms(c.stage);
+        sim::SimOptions options = start_for({{first_scene, 5, c.drift_draw}});
         options.time_limit_ms = first_scene + 1;
-        console::Sim sim(options);
-        TempDir dir;
-        GameState state = started();
+        sim::Sim sim(options);
+        TempFolder dir;
+        game::GameState state = started();
         state.weight = c.weight;
         state.stage = 9;
         const auto run = loop(sim, state, dir);
@@ -156,24 +156,24 @@ TEST(TurnLoop, FiftyKiloKeepsTheStageOfThePreviousTurn) {
 // a meal it is in the normal colour.
 TEST(TurnLoop, TheWeightLineIsBrownOnlyAfterATurnWithoutAMenu) {
     const std::int16_t stage = 4;  // 200 kg, whose scene leaves the weight line in view
-    const console::SimMs scene = scene_ms(stage);
+    const sim::SimMs scene = scene_ms(stage);
     struct Case {
         bool meal;
         int colour;
     };
     for (const Case& c : {Case{false, 6}, Case{true, 7}}) {
         SCOPED_TRACE(c.meal ? "after a meal" : "after a turn without a menu");
-        console::SimOptions options;
+        sim::SimOptions options;
         // The drift of -3 (and the beer) keep the weight far above stage 1, which scrolls its line away.
         options = start_for({{scene, 5, 3}});
-        const console::SimMs second_turn = scene + (c.meal ? 13000 : 0);
+        const sim::SimMs second_turn = scene + (c.meal ? 13000 : 0);
         options.time_limit_ms = second_turn + 1;
-        console::Sim sim(options);
+        sim::Sim sim(options);
         if (c.meal) {
             sim.key_at(1000, '5').key_at(1000, 'x');
         }
-        TempDir dir;
-        GameState state = started();
+        TempFolder dir;
+        game::GameState state = started();
         state.weight = 200;
         loop(sim, state, dir);
         const console::Screen& first = sim.screen_at(0);
@@ -188,17 +188,17 @@ TEST(TurnLoop, TheWeightLineIsBrownOnlyAfterATurnWithoutAMenu) {
 }
 
 TEST(TurnLoop, NoKeyMeansNoMenuTurnAfterTurnForEver) {
-    console::SimOptions options;
+    sim::SimOptions options;
     options.time_limit_ms = 2LL * 60 * 60 * 1000;
-    console::Sim sim(options);
-    TempDir dir;
-    GameState state = started();
+    sim::Sim sim(options);
+    TempFolder dir;
+    game::GameState state = started();
     const auto run = loop(sim, state, dir);
     EXPECT_FALSE(run.status.has_value()) << "the run never ends by itself";
     EXPECT_EQ(state.meals, 0);
     int turns = 0;
     std::optional<int> last;
-    for (const console::Snapshot& shot : sim.snapshots()) {
+    for (const sim::Snapshot& shot : sim.snapshots()) {
         ASSERT_EQ(shot.screen.columns(), 80) << "no menu at " << shot.at_ms << " ms";
         turns += weight_shown(shot.screen) && weight_shown(shot.screen) != last ? 1 : 0;
         last = weight_shown(shot.screen);
@@ -230,13 +230,13 @@ TEST(EndChecks, EachMessageAtItsLimitAndNotOneBelow) {
     // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message ? c.message : "no end");
-        console::SimOptions options;
+        sim::SimOptions options;
         options.time_limit_ms = 1000;
-        console::Sim sim(options);
+        sim::Sim sim(options);
         sim.key_at(0, 'k').key_at(0, '\r');
-        TempDir dir;
+        TempFolder dir;
         dir.write("H\r\nA\r\n");
-        GameState state = started();
+        game::GameState state = started();
         state.weight = 100;
         state.meals = c.meals;
         state.thirst = c.thirst;
@@ -262,26 +262,26 @@ TEST(EndChecks, EachMessageAtItsLimitAndNotOneBelow) {
 
 TEST(EndChecks, OnlyTheThirtyMenusLeaveTheScreenAsItWas) {
     struct Case {
-        std::int16_t GameState::*counter;
+        std::int16_t game::GameState::*counter;
         std::int16_t value;
         const char* message;
         bool clears;
     };
     const Case cases[] = {
-        {&GameState::meals, 30, "Aikasi loppu äjjä!", false},
-        {&GameState::thirst, 6, " Nyt mää kuolen jannoon!!!", true},
-        {&GameState::meals_without_meat, 4, " Nyt mää kuolen lihan puutteeseen!!", true},
-        {&GameState::chicken_streak, 5, " Nyt mää kuolen lihan hamporgerin puutteeseen!!", true},
+        {&game::GameState::meals, 30, "Aikasi loppu äjjä!", false},
+        {&game::GameState::thirst, 6, " Nyt mää kuolen jannoon!!!", true},
+        {&game::GameState::meals_without_meat, 4, " Nyt mää kuolen lihan puutteeseen!!", true},
+        {&game::GameState::chicken_streak, 5, " Nyt mää kuolen lihan hamporgerin puutteeseen!!", true},
     };
     for (const Case& check : cases) {
         SCOPED_TRACE(check.message);
-        console::Sim sim;
+        sim::Sim sim;
         sim.key_at(0, 'k').key_at(0, '\r');
-        TempDir dir;
+        TempFolder dir;
         dir.write("H\r\n");
-        GameState state = started();
+        game::GameState state = started();
         state.*check.counter = check.value;
-        const auto run = console::run_on_sim(
+        const auto run = sim::run_on_sim(
             sim,
             [&](console::Console& con) {
                 con.set_text_mode(80);

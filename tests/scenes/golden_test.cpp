@@ -371,7 +371,7 @@ TEST(Goldens, Stage5StandsOneRowHigherInFrame2) {
     EXPECT_EQ(seen_picture(run.snapshots[0].screen), stage_5_frame_1);
     EXPECT_EQ(seen_picture(run.snapshots[1].screen), stage_5_frame_2);
     // Blue bars under everything the wipe reached, the weight line in light grey, the message red.
-    EXPECT_EQ(console::foreground_picture(run.snapshots[1].screen), stage_5_frame_2_colours);
+    EXPECT_EQ(sim::foreground_picture(run.snapshots[1].screen), stage_5_frame_2_colours);
 }
 
 TEST(Goldens, Stage9FromRow5ToRow19) {

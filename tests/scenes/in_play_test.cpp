@@ -135,9 +135,9 @@ TEST_P(StageInPlay, ReturnsInBrownBelowFrame2AndChangesOnlyTheDraw) {
     EXPECT_EQ(run_.after.cursor_row(), GetParam().return_row);
     EXPECT_EQ(run_.after.cursor_row(), scene().frame_2.back().row + 1);
 
-    const core::GameState& s = run_.state;
+    const game::GameState& s = run_.state;
     EXPECT_EQ(s.last_draw, GetParam().draw);
-    core::GameState before;
+    game::GameState before;
     before.weight = GetParam().weight;
     before.stage = GetParam().stage;
     EXPECT_EQ(s.last_key, before.last_key);

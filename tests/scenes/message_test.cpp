@@ -84,7 +84,7 @@ TEST(Messages, AsTheyStandOnTheScreenWithTheWeightOfTheTurn) {
                      std::to_string(c.weight));
         const SceneRun run = play_in_turn(c.stage, c.weight, c.draw);
         ASSERT_EQ(run.snapshots.size(), 2U);
-        for (const console::Snapshot& frame : run.snapshots) {
+        for (const sim::Snapshot& frame : run.snapshots) {
             EXPECT_EQ(row_text(frame.screen, message_row(c.stage)), c.row);
             if (c.stage != 1) {
                 EXPECT_EQ(row_text(frame.screen, 1),
@@ -107,23 +107,23 @@ TEST(Messages, StagesShareTheirPlainComplaints) {
 }
 
 TEST(Messages, OnARowOfTheirOwnTheyStartWhereTheCursorStands) {
-    console::Sim sim(start_for_draw(1));
+    sim::Sim sim(start_for_draw(1));
     console::Console con(sim, sim, sim);
     con.set_text_mode(80);
     con.set_background(blue);
     con.clear_screen();
-    core::GameState state;
+    game::GameState state;
     state.weight = 175;
     play_stage_scene(con, state, 4);
     EXPECT_EQ(row_text(sim.snapshots().front().screen, 1), "   safkaa pöytään");
 }
 
 TEST(Messages, AKeyPressedDuringTheSceneStaysWaitingForTheTurnLoop) {
-    console::Sim sim(start_for_draw(0));
+    sim::Sim sim(start_for_draw(0));
     sim.key_at(1000, 'x');
     console::Console con(sim, sim, sim);
     prepare_turn(con, 75);
-    core::GameState state;
+    game::GameState state;
     state.weight = 75;
     play_stage_scene(con, state, 2);
     EXPECT_EQ(sim.now_ms(), 8000) << "the key does not cut the scene short";

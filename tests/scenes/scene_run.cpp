@@ -1,26 +1,15 @@
 // Playing a stage scene on the sim as the turn loop does, and reading back what was seen.
 #include "scene_run.hpp"
 
-#include <stdexcept>
-
 #include "scenes/scene_player.hpp"
+#include "sim/seed_search.hpp"
 
 namespace scenes::testing {
 
 using console::operator""_cp;
 
-console::SimOptions start_for_draw(int draw) {
-    for (int second = 0; second < 60; ++second) {
-        for (int hundredths = 0; hundredths < 100; ++hundredths) {
-            const console::TimeOfDay start{12, 0, second, hundredths};
-            console::RandomGenerator generator;
-            generator.reseed(start);
-            if (generator.below(6) == draw) {
-                return console::SimOptions{.start = start};
-            }
-        }
-    }
-    throw std::logic_error("no start time in the first minute gives draw " + std::to_string(draw));
+sim::SimOptions start_for_draw(int draw) {
+    return sim::start_for({{0, 6, static_cast<std::uint16_t>(draw)}});
 }
 
 void prepare_turn(console::Console& con, std::int16_t weight) {
@@ -35,7 +24,7 @@ void prepare_turn(console::Console& con, std::int16_t weight) {
 }
 
 SceneRun play_in_turn(std::int16_t stage, std::int16_t weight, int draw) {
-    console::Sim sim(start_for_draw(draw));
+    sim::Sim sim(start_for_draw(draw));
     console::Console con(sim, sim, sim);
     SceneRun run;
     run.state.weight = weight;

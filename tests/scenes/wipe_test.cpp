@@ -81,18 +81,18 @@ TEST(Wipe, PaintsRows5To22FromColumn10OfRow5WhereverTheCursorStood) {
     for (const Start start : {Start{1, 1}, Start{10, 5}, Start{40, 12}, Start{80, 25}, Start{1, 23}}) {
         SCOPED_TRACE("cursor at column " + std::to_string(start.column) + " row " +
                      std::to_string(start.row));
-        console::Sim sim;
+        sim::Sim sim;
         console::Console con(sim, sim, sim);
         fill_with_dots(con);
         con.set_text_colour(14);
         con.go_to(start.column, start.row);
-        const std::string backgrounds = console::background_picture(con.screen());
+        const std::string backgrounds = sim::background_picture(con.screen());
 
         wipe(con);
 
-        EXPECT_EQ(trimmed(console::text_picture(con.screen())), painted_text);
-        EXPECT_EQ(console::foreground_picture(con.screen()), painted_colours);
-        EXPECT_EQ(console::background_picture(con.screen()), backgrounds);
+        EXPECT_EQ(trimmed(sim::text_picture(con.screen())), painted_text);
+        EXPECT_EQ(sim::foreground_picture(con.screen()), painted_colours);
+        EXPECT_EQ(sim::background_picture(con.screen()), backgrounds);
         EXPECT_EQ(con.screen().cursor_column(), 1);
         EXPECT_EQ(con.screen().cursor_row(), 23);
         EXPECT_EQ(con.screen().attribute(), console::make_attribute(brown, false, 0));
@@ -101,7 +101,7 @@ TEST(Wipe, PaintsRows5To22FromColumn10OfRow5WhereverTheCursorStood) {
 }
 
 TEST(Wipe, OnTheBlueOfATurnItLeavesNothingToSee) {
-    console::Sim sim;
+    sim::Sim sim;
     console::Console con(sim, sim, sim);
     prepare_turn(con, 250);
     con.set_text_colour(brown);

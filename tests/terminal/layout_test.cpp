@@ -1,9 +1,9 @@
 // Where the screen stands in a terminal, the 40-column cells and the too-small message.
+#include "terminal/layout.hpp"
+
 #include <gtest/gtest.h>
 
-#include "console/layout.hpp"
-
-namespace console {
+namespace terminal {
 namespace {
 
 TEST(Layout, ScreenIsCentredInALargerTerminalAndAbsentFromASmallerOne) {
@@ -43,4 +43,4 @@ TEST(Layout, TooSmallMessageIsCentredAndBrokenAtBlanksWhenNarrow) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace terminal

@@ -1,12 +1,13 @@
 // The PC palette on each kind of terminal, and colour pairs handed out as pictures need them.
+#include "terminal/palette.hpp"
+
 #include <gtest/gtest.h>
 
 #include <set>
 
-#include "console/colour_pairs.hpp"
-#include "console/palette.hpp"
+#include "terminal/colour_pairs.hpp"
 
-namespace console {
+namespace terminal {
 namespace {
 
 TEST(Palette, TerminalKindComesFromTermAndTerminfo) {
@@ -15,6 +16,7 @@ TEST(Palette, TerminalKindComesFromTermAndTerminfo) {
         int colours, pairs;
         ColourDepth depth;
     };
+    // clang-format off
     for (const Case& c : {Case{"xterm-256color", 256, 65536, ColourDepth::xterm256},
                           Case{"xterm-direct", 1 << 24, 65536, ColourDepth::direct},
                           Case{"xterm-16color", 16, 256, ColourDepth::ansi16},
@@ -23,6 +25,7 @@ TEST(Palette, TerminalKindComesFromTermAndTerminfo) {
                           Case{"vt100", 0, 0, ColourDepth::none},
                           Case{"dumb", 8, 64, ColourDepth::none},
                           Case{"", 256, 256, ColourDepth::none}}) {
+        // clang-format on
         EXPECT_EQ(colour_depth(c.term, c.colours, c.pairs), c.depth) << c.term;
     }
 }
@@ -33,17 +36,22 @@ TEST(Palette, EachPcColourOnEachKindOfTerminal) {
         int xterm256, ansi16, ansi8;
         bool bold;
     };
+    // clang-format off
     constexpr std::array<Row, 16> expected = {{
         {16, 0, 0, false},   {19, 4, 4, false},   {34, 2, 2, false},   {37, 6, 6, false},
         {124, 1, 1, false},  {127, 5, 5, false},  {130, 3, 3, false},  {248, 7, 7, false},
         {240, 8, 0, true},   {63, 12, 4, true},   {83, 10, 2, true},   {87, 14, 6, true},
         {203, 9, 1, true},   {207, 13, 5, true},  {227, 11, 3, true},  {231, 15, 7, true},
     }};
+    // clang-format on
     for (int pc = 0; pc < 16; ++pc) {
         const Row& row = expected[static_cast<std::size_t>(pc)];
-        EXPECT_EQ(terminal_colours(ColourDepth::xterm256, pc, 0), (TerminalColours{row.xterm256, 16, false})) << pc;
-        EXPECT_EQ(terminal_colours(ColourDepth::ansi16, pc, 0), (TerminalColours{row.ansi16, 0, false})) << pc;
-        EXPECT_EQ(terminal_colours(ColourDepth::ansi8, pc, 0), (TerminalColours{row.ansi8, 0, row.bold})) << pc;
+        EXPECT_EQ(terminal_colours(ColourDepth::xterm256, pc, 0), (TerminalColours{row.xterm256, 16, false}))
+            << pc;
+        EXPECT_EQ(terminal_colours(ColourDepth::ansi16, pc, 0), (TerminalColours{row.ansi16, 0, false}))
+            << pc;
+        EXPECT_EQ(terminal_colours(ColourDepth::ansi8, pc, 0), (TerminalColours{row.ansi8, 0, row.bold}))
+            << pc;
     }
     // blue and black as RGB, not as numbers that terminfo sends as the theme's own colours
     EXPECT_EQ(terminal_colours(ColourDepth::direct, 6, 1), (TerminalColours{0xAA5500, 0x0001AA, false}));
@@ -89,4 +97,4 @@ TEST(ColourPairs, PairsAreReusedAndHandedOnOnlyWhenTheLastPictureNoLongerNeedsTh
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace terminal

@@ -1,14 +1,14 @@
 // The undo steps that give a terminal back, on a real pseudo-terminal.
-#include <gtest/gtest.h>
+#include "terminal/restore_stack.hpp"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <pty.h>
-#include <string>
 #include <unistd.h>
 
-#include "console/restore_stack.hpp"
+#include <string>
 
-namespace console {
+namespace terminal {
 namespace {
 
 class RestoreStackTest : public ::testing::Test {
@@ -67,4 +67,4 @@ TEST_F(RestoreStackTest, CrashUnwindSendsTheLeavingStringsThenPutsTheSettingsBac
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace terminal

@@ -1,15 +1,13 @@
 // The speaker's square wave rendered to samples: its frequency, its phase across a retune, and
 // the tones that are not played.
+#include "terminal/square_wave.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "console/console.hpp"
-#include "console/sim.hpp"
-#include "console/square_wave.hpp"
-
-namespace console {
+namespace terminal {
 namespace {
 
 constexpr double rate = 48000.0;
@@ -89,18 +87,5 @@ TEST(SquareWave, SilenceIsZeroAndANewToneStartsAfresh) {
     EXPECT_EQ(again[0], 0.2F);
 }
 
-TEST(SquareWave, TonesOf18HzOrLessChangeNothing) {
-    Sim sim;
-    run_on_sim(sim, [](Console& con) {
-        con.tone_on(440);
-        con.pause_ms(10);
-        con.tone_on(18);
-        con.pause_ms(10);
-        con.tone_on(0);
-        con.exit_program(0);
-    });
-    EXPECT_EQ(sim.tones(), (std::vector<ToneChange>{{0, 440}, {20, 0}}));
-}
-
 }  // namespace
-}  // namespace console
+}  // namespace terminal

@@ -5,11 +5,13 @@
 #include <curses.h>
 
 #include "console/keyboard.hpp"
-#include "console/terminal_keys.hpp"
+#include "terminal/terminal_keys.hpp"
 
-namespace console {
+namespace terminal {
 namespace {
 
+namespace key = console::key;
+namespace scan = console::scan;
 using Kind = KeyMeaning::Kind;
 
 TEST(TerminalKeys, Characters) {
@@ -17,6 +19,7 @@ TEST(TerminalKeys, Characters) {
         char32_t c;
         KeyMeaning meaning;
     };
+    // clang-format off
     for (const Case& k : {Case{U'a', {Kind::plain, 'a'}}, Case{U'ä', {Kind::plain, 132}},
                           Case{U'Ä', {Kind::plain, 142}}, Case{U'ö', {Kind::plain, 148}},
                           Case{U'Ö', {Kind::plain, 153}}, Case{U'å', {Kind::plain, 134}},
@@ -26,6 +29,7 @@ TEST(TerminalKeys, Characters) {
                           Case{U'\x7f', {Kind::plain, 8}}, Case{U'\x03', {Kind::ctrl_break, 0}},
                           Case{U'\x1a', {Kind::suspend, 0}}, Case{U'\0', {Kind::extended, 3}},
                           Case{U'€', {}}, Case{U'漢', {}}}) {
+        // clang-format on
         EXPECT_EQ(key_from_character(k.c), k.meaning) << static_cast<int>(k.c);
     }
 }
@@ -35,6 +39,7 @@ TEST(TerminalKeys, CursesKeyCodes) {
         int code;
         KeyMeaning meaning;
     };
+    // clang-format off
     for (const Case& k : {Case{KEY_UP, {Kind::extended, scan::up}}, Case{KEY_DOWN, {Kind::extended, scan::down}},
                           Case{KEY_LEFT, {Kind::extended, scan::left}},
                           Case{KEY_RIGHT, {Kind::extended, scan::right}},
@@ -48,9 +53,10 @@ TEST(TerminalKeys, CursesKeyCodes) {
                           Case{KEY_F(10), {Kind::extended, 68}}, Case{KEY_BACKSPACE, {Kind::plain, 8}},
                           Case{KEY_ENTER, {Kind::plain, 13}}, Case{KEY_F(11), {}}, Case{KEY_MOUSE, {}},
                           Case{KEY_RESIZE, {}}}) {
+        // clang-format on
         EXPECT_EQ(key_from_code(k.code), k.meaning) << k.code;
     }
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace terminal

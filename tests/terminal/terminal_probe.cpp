@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "console/console.hpp"
-#include "console/terminal_main.hpp"
+#include "terminal/terminal_main.hpp"
 
 namespace {
 
@@ -107,8 +107,8 @@ void paste(Console& con) {
         hash = (hash ^ key) * 16777619U;
         high += key >= 0x80 ? 1 : 0;
     }
-    con.write_text(std::string_view(std::to_string(count) + " " + std::to_string(hash) + " " +
-                                    std::to_string(high)));
+    con.write_text(
+        std::string_view(std::to_string(count) + " " + std::to_string(hash) + " " + std::to_string(high)));
     con.write_line();
     end_on_q(con);
 }
@@ -148,7 +148,8 @@ void ways_out(Console& con) {
             case 't':
                 throw std::logic_error("a fault of the probe");
             case 'c': {
-                volatile std::uintptr_t nowhere = 16;  // unmapped, and hidden from the compiler: the crash is the point
+                volatile std::uintptr_t nowhere =
+                    16;  // unmapped, and hidden from the compiler: the crash is the point
                 std::printf("%d", *reinterpret_cast<volatile int*>(nowhere));
                 break;
             }
@@ -189,13 +190,13 @@ void tones(Console& con) {
 
 int main(int argc, char** argv) {
     const std::map<std::string, std::function<void(Console&)>> scripts = {
-        {"colours", colours}, {"forty", forty}, {"file", file_line}, {"keys", keys},
-        {"paste", paste},     {"ways-out", ways_out}, {"blue", blue}, {"tones", tones},
+        {"colours", colours}, {"forty", forty},       {"file", file_line}, {"keys", keys},
+        {"paste", paste},     {"ways-out", ways_out}, {"blue", blue},      {"tones", tones},
     };
     const auto script = argc == 2 ? scripts.find(argv[1]) : scripts.end();
     if (script == scripts.end()) {
         std::fputs("usage: terminal_probe colours|forty|file|keys|paste|ways-out|blue|tones\n", stderr);
         return 64;
     }
-    return console::run_on_terminal(script->second);
+    return terminal::run_on_terminal(script->second);
 }

@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "console/speaker.hpp"
+#include "terminal/speaker.hpp"
 
-namespace console {
+namespace terminal {
 namespace {
 
 using Run = ToneQueue::Run;
@@ -20,15 +20,17 @@ using Run = ToneQueue::Run;
 struct IdleStop {
     std::array<int, 3> slot;
     int done = 0;
-    bool gave_up = false;     // the queue was not empty: it plays on
-    bool completed = false;   // the stream ends
+    bool gave_up = false;    // the queue was not empty: it plays on
+    bool completed = false;  // the stream ends
 
     void step(ToneQueue& queue) {
+        // clang-format off
         switch (done++) {
             case 0: gave_up = queue.front() != nullptr; break;
             case 1: gave_up = gave_up || !queue.begin_stop(); break;
             default: completed = queue.end_stop(); break;
         }
+        // clang-format on
     }
     void run_to(ToneQueue& queue, int now) {
         while (done < 3 && !(done > 0 && gave_up) && slot[done] <= now) {
@@ -78,8 +80,8 @@ TEST(ToneQueue, EveryInterleavingOfOffersWithTheIdleStop) {
                     queue.restarted();
                     IdleStop stop{{a, b, c}};
                     const Outcome outcome = play(queue, stop, offers);
-                    SCOPED_TRACE(testing::Message() << offers << " offers, stop steps at " << a << ' ' << b
-                                                    << ' ' << c);
+                    SCOPED_TRACE(testing::Message()
+                                 << offers << " offers, stop steps at " << a << ' ' << b << ' ' << c);
                     if (stop.completed) {
                         // The stream ended: no change went to it, and the game took it over.
                         EXPECT_TRUE(outcome.offered.empty());
@@ -152,4 +154,4 @@ TEST(ToneQueue, ChangesPastAStalledCallbackAreDroppedNotOverwritten) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace terminal

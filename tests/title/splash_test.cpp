@@ -1,13 +1,14 @@
 // The splash on the sim: the font's rules, the order and pauses of the pieces, the finished picture.
+#include "title/splash.hpp"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <string>
 #include <vector>
 
-#include "console/sim.hpp"
+#include "sim/sim.hpp"
 #include "title/logo_font.hpp"
-#include "title/splash.hpp"
 
 namespace {
 
@@ -21,7 +22,7 @@ struct SplashRun {
     }
     void show() { title::show_splash(con); }
 
-    console::Sim sim;
+    sim::Sim sim;
     console::Console con{sim, sim, sim};
 };
 
@@ -115,7 +116,7 @@ TEST(Splash, FinishedPicture) {
     SplashRun run;
     run.show();
     const console::Screen& screen = run.con.screen();
-    EXPECT_EQ(console::text_picture(screen, 1, 17),
+    EXPECT_EQ(sim::text_picture(screen, 1, 17),
               "                                        \n"
               "                                        \n"
               "                                        \n"
@@ -133,7 +134,7 @@ TEST(Splash, FinishedPicture) {
               "              RESTARTTED                \n"
               "                                        \n"
               "                                        \n");
-    EXPECT_EQ(console::foreground_picture(screen, 14, 16),
+    EXPECT_EQ(sim::foreground_picture(screen, 14, 16),
               "2222222222222222222222222222222222222222\n"
               "2222222222222444444444442222222222222222\n"
               "2222222222222222222222222222222222222222\n");
@@ -141,7 +142,7 @@ TEST(Splash, FinishedPicture) {
     for (int row = 1; row <= 25; ++row) {
         cyan_screen += std::string(40, '3') + "\n";
     }
-    EXPECT_EQ(console::background_picture(screen), cyan_screen);
+    EXPECT_EQ(sim::background_picture(screen), cyan_screen);
 }
 
 TEST(Splash, EndsWithRestarttedInRedAndTheCursorBeneathIt) {
@@ -166,11 +167,11 @@ TEST(Splash, PiecesComeOneStepAtATimeInTheirOrderAndPauses) {
     SplashRun run;
     run.show();
     const console::Screen& finished = run.con.screen();
-    const std::vector<console::Snapshot>& seen = run.sim.snapshots();
+    const std::vector<sim::Snapshot>& seen = run.sim.snapshots();
 
     std::array<std::array<bool, 5>, 6> drawn{};
     std::size_t picture = 0;
-    console::SimMs now = 0;
+    sim::SimMs now = 0;
     for (const Step& step : drawing_order) {
         drawn[step.letter - 1][step.row - 5] = true;
         if (step.pause_ms == 0) {
@@ -179,7 +180,7 @@ TEST(Splash, PiecesComeOneStepAtATimeInTheirOrderAndPauses) {
         SCOPED_TRACE("the pause after letter " + std::to_string(step.letter) + " row " +
                      std::to_string(step.row));
         ASSERT_LT(picture, seen.size());
-        const console::Snapshot& snapshot = seen[picture++];
+        const sim::Snapshot& snapshot = seen[picture++];
         EXPECT_EQ(snapshot.at_ms, now);
         EXPECT_TRUE(blank_outside_logo(snapshot.screen));
         for (int letter = 1; letter <= 6; ++letter) {
@@ -189,8 +190,7 @@ TEST(Splash, PiecesComeOneStepAtATimeInTheirOrderAndPauses) {
                     EXPECT_EQ(cells, letter_cells(finished, letter, row))
                         << "letter " << letter << " row " << row;
                 } else {
-                    EXPECT_EQ(cells, std::string(cells.size(), ' '))
-                        << "letter " << letter << " row " << row;
+                    EXPECT_EQ(cells, std::string(cells.size(), ' ')) << "letter " << letter << " row " << row;
                 }
             }
         }

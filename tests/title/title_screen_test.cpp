@@ -1,25 +1,26 @@
 // The title screen on the sim: its picture and colours, the build-up, and the tune until a key.
+#include "title/title_screen.hpp"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "console/sim.hpp"
-#include "title/title_screen.hpp"
+#include "sim/sim.hpp"
 
 namespace {
 
-using console::ToneChange;
+using sim::ToneChange;
 
 struct TitleRun {
-    console::Sim sim;
+    sim::Sim sim;
     console::Console con{sim, sim, sim};
 };
 
 // The twelve notes from `start_ms`, then the silence after them.
-void add_playing(std::vector<ToneChange>& tones, console::SimMs start_ms) {
+void add_playing(std::vector<ToneChange>& tones, sim::SimMs start_ms) {
     constexpr int notes[12][2] = {{225, 300}, {300, 200}, {125, 300}, {100, 200}, {335, 300}, {230, 200},
                                   {225, 230}, {300, 120}, {225, 230}, {300, 330}, {125, 300}, {343, 200}};
-    console::SimMs at = start_ms;
+    sim::SimMs at = start_ms;
     for (const auto& note : notes) {
         tones.push_back({at, note[0]});
         at += note[1];
@@ -34,7 +35,7 @@ TEST(TitleScreen, FinishedScreenWithItsColoursAndCursor) {
     const console::Screen& screen = run.con.screen();
 
     ASSERT_EQ(screen.columns(), 40);
-    EXPECT_EQ(console::text_picture(screen, 1, 20),
+    EXPECT_EQ(sim::text_picture(screen, 1, 20),
               "                                        \n"
               "                                        \n"
               "                                        \n"
@@ -56,7 +57,7 @@ TEST(TitleScreen, FinishedScreenWithItsColoursAndCursor) {
               "                                        \n"
               "                                        \n");
     // Blanks written as part of a line take its colour; the rest keeps the grey of the clear.
-    EXPECT_EQ(console::foreground_picture(screen, 5, 19),
+    EXPECT_EQ(sim::foreground_picture(screen, 5, 19),
               "7777777777777777777777777777777777777777\n"
               "DDDDDDDDDDDDDDDDDDDDDDDD7777777777777777\n"
               "5555555555555555555555555777777777777777\n"
@@ -77,7 +78,7 @@ TEST(TitleScreen, FinishedScreenWithItsColoursAndCursor) {
     for (int row = 1; row <= 25; ++row) {
         blue_screen += all_blue + "\n";
     }
-    EXPECT_EQ(console::background_picture(screen), blue_screen);
+    EXPECT_EQ(sim::background_picture(screen), blue_screen);
     for (int column = 1; column <= 23; ++column) {
         EXPECT_TRUE(console::blinks(screen.cell(column, 18).attribute)) << "column " << column;
     }
@@ -86,7 +87,7 @@ TEST(TitleScreen, FinishedScreenWithItsColoursAndCursor) {
     for (int row = 1; row <= 25; ++row) {
         blinking += (row == 18 ? std::string(23, '*') + std::string(17, '.') : std::string(40, '.')) + "\n";
     }
-    EXPECT_EQ(console::blink_picture(screen), blinking) << "the prompt blinks and nothing else does";
+    EXPECT_EQ(sim::blink_picture(screen), blinking) << "the prompt blinks and nothing else does";
 
     EXPECT_EQ(screen.cursor_column(), 1);
     EXPECT_EQ(screen.cursor_row(), 19);
@@ -100,13 +101,13 @@ TEST(TitleScreen, BuildsUpLineByLineFor2500MsBeforeTheFirstNote) {
 
     // The lowest written row on each picture the player saw before the tune.
     struct Seen {
-        console::SimMs at_ms;
+        sim::SimMs at_ms;
         int lowest_row;  // 0: nothing written yet
     };
     const std::vector<Seen> expected = {{0, 0},     {200, 7},   {500, 9},   {800, 10}, {1100, 11},
                                         {1400, 12}, {1700, 14}, {2000, 16}, {2500, 18}};
     std::vector<Seen> seen;
-    for (const console::Snapshot& snapshot : run.sim.snapshots()) {
+    for (const sim::Snapshot& snapshot : run.sim.snapshots()) {
         if (snapshot.at_ms > 2500) {
             break;
         }
@@ -132,7 +133,7 @@ TEST(TitleScreen, BuildsUpLineByLineFor2500MsBeforeTheFirstNote) {
 // The key is looked at only when a playing has ended, so it never cuts the tune short.
 TEST(TitleScreen, TunePlaysToItsEndAfterTheKeyAndLeavesTheKeyWaiting) {
     struct Case {
-        console::SimMs key_ms;
+        sim::SimMs key_ms;
         int playings;
     };
     const Case cases[] = {
@@ -176,12 +177,12 @@ TEST(TitleScreen, KeysTypedEarlyAllStayWaitingInOrder) {
 }
 
 TEST(TitleScreen, WithoutAKeyTheTuneRepeatsWithoutEnd) {
-    console::Sim sim({.start = {12, 0, 0, 0}, .time_limit_ms = 60'000});
+    sim::Sim sim({.start = {12, 0, 0, 0}, .time_limit_ms = 60'000});
     console::Console con(sim, sim, sim);
-    EXPECT_THROW(title::show_title(con), console::SimTimeLimit);
+    EXPECT_THROW(title::show_title(con), sim::SimTimeLimit);
 
     std::vector<ToneChange> expected;
-    for (console::SimMs start = 2500; start + 2910 <= 60'000; start += 2910) {
+    for (sim::SimMs start = 2500; start + 2910 <= 60'000; start += 2910) {
         add_playing(expected, start);
     }
     ASSERT_GE(sim.tones().size(), expected.size());

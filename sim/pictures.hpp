@@ -1,0 +1,24 @@
+// Pictures of a screen for golden tests: rows of glyphs, and rows of colour digits (hex), with
+// trailing blanks kept, so a test can compare whole screens as literal multi-line strings.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "console/screen.hpp"
+
+namespace sim {
+
+using console::screen_rows;
+
+std::string text_picture(const console::Screen& screen, int first_row = 1, int last_row = screen_rows);
+std::string foreground_picture(const console::Screen& screen, int first_row = 1, int last_row = screen_rows);
+std::string background_picture(const console::Screen& screen, int first_row = 1, int last_row = screen_rows);
+// One row as UTF-8 glyphs without its trailing blanks.
+std::string row_text(const console::Screen& screen, int row);
+// A golden picture written as R"(<line end>...)": the text after its first line end.
+std::string golden(std::string_view literal);
+// '*' where a cell blinks, '.' elsewhere.
+std::string blink_picture(const console::Screen& screen, int first_row = 1, int last_row = screen_rows);
+
+}  // namespace sim

@@ -1,0 +1,39 @@
+// Searching the start time of day for wanted draws.
+#include "sim/seed_search.hpp"
+
+#include <stdexcept>
+
+#include "console/random.hpp"
+
+namespace sim {
+
+console::TimeOfDay time_after(const console::TimeOfDay& start, SimMs ms) {
+    constexpr SimMs ms_per_day = 24LL * 60 * 60 * 1000;
+    const SimMs from =
+        ((start.hour * 60LL + start.minute) * 60 + start.second) * 1000 + start.hundredths * 10LL;
+    const SimMs t = (from + ms) % ms_per_day;
+    return {static_cast<int>(t / 3'600'000), static_cast<int>(t / 60'000 % 60),
+            static_cast<int>(t / 1000 % 60), static_cast<int>(t / 10 % 100)};
+}
+
+SimOptions start_for(const std::vector<WantedDraw>& draws) {
+    const console::TimeOfDay noon{12, 0, 0, 0};
+    for (SimMs offset = 0; offset < 24LL * 60 * 60 * 1000; offset += 10) {
+        const console::TimeOfDay start = time_after(noon, offset);
+        bool all = true;
+        for (const WantedDraw& wanted : draws) {
+            console::RandomGenerator generator;
+            generator.reseed(time_after(start, wanted.at_ms));
+            if (generator.below(wanted.n) != wanted.result) {
+                all = false;
+                break;
+            }
+        }
+        if (all) {
+            return SimOptions{.start = start};
+        }
+    }
+    throw std::runtime_error("no start time of day gives these draws");
+}
+
+}  // namespace sim

@@ -1,0 +1,147 @@
+// The virtual-time backend.
+#include "sim/sim.hpp"
+
+#include <algorithm>
+#include <utility>
+
+namespace sim {
+
+using console::Byte;
+using console::Console;
+using console::Instant;
+using console::KeyQueue;
+using console::no_deadline;
+using console::ProgramExit;
+using console::Screen;
+using console::TimeOfDay;
+
+namespace {
+constexpr Instant ns_per_ms = 1'000'000;
+constexpr SimMs ms_per_day = 24LL * 60 * 60 * 1000;
+}  // namespace
+
+Sim::Sim(SimOptions options) : options_(options) {}
+
+Sim& Sim::key_at(SimMs at_ms, Byte key) {
+    script_.emplace(at_ms, key);
+    return *this;
+}
+
+Sim& Sim::keys_at(SimMs at_ms, std::string_view keys) {
+    for (const char key : keys) {
+        key_at(at_ms, static_cast<Byte>(key));
+    }
+    return *this;
+}
+
+Sim& Sim::extended_at(SimMs at_ms, Byte scan_code) {
+    key_at(at_ms, 0);
+    return key_at(at_ms, scan_code);
+}
+
+Sim& Sim::break_at(SimMs at_ms) {
+    script_.emplace(at_ms, std::nullopt);
+    return *this;
+}
+
+const Screen& Sim::screen_at(SimMs at_ms) const {
+    const auto after = std::upper_bound(snapshots_.begin(), snapshots_.end(), at_ms,
+                                        [](SimMs t, const Snapshot& s) { return t < s.at_ms; });
+    if (after == snapshots_.begin()) {
+        throw std::out_of_range("nothing was on the screen at " + std::to_string(at_ms) + " ms");
+    }
+    return std::prev(after)->screen;
+}
+
+void Sim::present(const Screen& screen) {
+    if (!snapshots_.empty() && snapshots_.back().screen == screen) {
+        return;
+    }
+    if (!snapshots_.empty() && snapshots_.back().at_ms == now_ms_) {
+        snapshots_.back().screen = screen;  // nobody saw the earlier one
+        return;
+    }
+    snapshots_.push_back({now_ms_, screen});
+}
+
+void Sim::bell() { bells_.push_back(now_ms_); }
+
+void Sim::collect(KeyQueue& keys) {
+    // A million looks for keys in one virtual instant is a loop that never waits.
+    constexpr long most_polls_without_waiting = 1'000'000;
+    if (++polls_without_waiting_ > most_polls_without_waiting) {
+        throw SimStalled("the program looks for keys at " + std::to_string(now_ms_) +
+                         " ms over and over without ever waiting");
+    }
+    while (!script_.empty() && script_.begin()->first <= now_ms_) {
+        const auto key = script_.begin()->second;
+        script_.erase(script_.begin());
+        if (key) {
+            keys.push(*key);
+        } else {
+            break_pending_ = true;
+        }
+    }
+}
+
+void Sim::wait(KeyQueue& keys, Instant deadline) {
+    const SimMs deadline_ms = deadline == no_deadline ? no_deadline : (deadline + ns_per_ms - 1) / ns_per_ms;
+    SimMs wake = deadline_ms;
+    if (!script_.empty()) {
+        wake = std::min(wake, std::max(script_.begin()->first, now_ms_));
+    }
+    if (wake == no_deadline) {
+        std::string picture = text_picture(snapshots_.empty() ? Screen{} : snapshots_.back().screen);
+        throw SimStalled("the program waits for a key at " + std::to_string(now_ms_) +
+                         " ms that the script never gives; the screen:\n" + picture);
+    }
+    if (wake >= options_.time_limit_ms) {
+        now_ms_ = options_.time_limit_ms;
+        throw SimTimeLimit("the virtual clock reached " + std::to_string(now_ms_) + " ms");
+    }
+    now_ms_ = wake;
+    polls_without_waiting_ = 0;
+    collect(keys);
+}
+
+bool Sim::take_break() { return std::exchange(break_pending_, false); }
+
+void Sim::tone_on(int hz) {
+    if (hz != current_hz_) {
+        current_hz_ = hz;
+        tones_.push_back({now_ms_, hz});
+    }
+}
+
+void Sim::tone_off() { tone_on(0); }
+
+Instant Sim::now() { return now_ms_ * ns_per_ms; }
+
+TimeOfDay Sim::time_of_day() {
+    const SimMs start =
+        ((options_.start.hour * 60LL + options_.start.minute) * 60 + options_.start.second) * 1000 +
+        options_.start.hundredths * 10LL;
+    const SimMs t = (start + now_ms_) % ms_per_day;
+    return TimeOfDay{static_cast<int>(t / 3'600'000), static_cast<int>(t / 60'000 % 60),
+                     static_cast<int>(t / 1000 % 60), static_cast<int>(t / 10 % 100)};
+}
+
+SimRun run_on_sim(Sim& sim, const std::function<void(Console&)>& program,
+                  const std::filesystem::path& file_directory) {
+    std::optional<Console> console;
+    console.emplace(sim, sim, sim, file_directory);
+    SimRun run{};
+    try {
+        program(*console);
+        throw std::logic_error("the program returned instead of ending through exit_program");
+    } catch (const ProgramExit& exit) {
+        run.status = exit.status;
+    } catch (const SimTimeLimit&) {
+        run.status.reset();
+    }
+    run.screen = console->screen();
+    console.reset();
+    return run;
+}
+
+}  // namespace sim

@@ -1,0 +1,119 @@
+// Sim: the virtual-time backend for tests. It is display+input, speaker and clock at once: keys
+// and Ctrl-Break are scripted at virtual times, pauses move the virtual clock, and every picture,
+// tone and bell is recorded with the virtual time at which it happened. A whole game becomes a
+// fast, deterministic function of its start time of day and its key script.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/console.hpp"
+#include "sim/pictures.hpp"
+
+namespace sim {
+
+using console::Byte;
+using console::Clock;
+using console::Console;
+using console::Display;
+using console::Instant;
+using console::KeyQueue;
+using console::Screen;
+using console::Speaker;
+using console::TimeOfDay;
+
+// Milliseconds of virtual time since the sim started.
+using SimMs = std::int64_t;
+
+struct SimOptions {
+    TimeOfDay start{12, 0, 0, 0};
+    // A run that reaches this virtual time stops with SimTimeLimit: a game with no keys goes on
+    // for ever.
+    SimMs time_limit_ms = 24LL * 60 * 60 * 1000;
+};
+
+struct ToneChange {
+    SimMs at_ms;
+    int hz;  // 0: silence
+
+    friend bool operator==(const ToneChange&, const ToneChange&) = default;
+};
+
+struct Snapshot {
+    SimMs at_ms;
+    Screen screen;
+};
+
+// The program waits for a key that the script will never give, or keeps looking for keys
+// without ever waiting, which virtual time would never end.
+class SimStalled : public std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The virtual clock reached the time limit.
+class SimTimeLimit : public std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+class Sim final : public console::Display, public console::Speaker, public console::Clock {
+public:
+    explicit Sim(SimOptions options = {});
+
+    // --- the script: each key becomes waiting once the virtual clock reaches its time ---
+    Sim& key_at(SimMs at_ms, Byte key);
+    // Every byte of a CP437 text, typed at one moment.
+    Sim& keys_at(SimMs at_ms, std::string_view keys);
+    Sim& extended_at(SimMs at_ms, Byte scan_code);
+    Sim& break_at(SimMs at_ms);
+
+    // --- what happened ---
+    SimMs now_ms() const { return now_ms_; }
+    const std::vector<ToneChange>& tones() const { return tones_; }
+    // One picture each time the program blocked on a screen that had changed.
+    const std::vector<Snapshot>& snapshots() const { return snapshots_; }
+    // The picture the person saw at `at_ms`: the last one presented at or before it.
+    const Screen& screen_at(SimMs at_ms) const;
+    const std::vector<SimMs>& bells() const { return bells_; }
+
+    // --- Display, Speaker, Clock ---
+    void present(const Screen& screen) override;
+    void bell() override;
+    void collect(KeyQueue& keys) override;
+    void wait(KeyQueue& keys, Instant deadline) override;
+    bool take_break() override;
+    void tone_on(int hz) override;
+    void tone_off() override;
+    Instant now() override;
+    TimeOfDay time_of_day() override;
+
+private:
+    SimOptions options_;
+    SimMs now_ms_ = 0;
+    std::multimap<SimMs, std::optional<Byte>> script_;  // nullopt: Ctrl-Break
+    bool break_pending_ = false;
+    long polls_without_waiting_ = 0;
+    std::vector<ToneChange> tones_;
+    int current_hz_ = 0;
+    std::vector<Snapshot> snapshots_;
+    std::vector<SimMs> bells_;
+};
+
+// How a run on the sim ended.
+struct SimRun {
+    std::optional<int> status;  // the exit status; empty when the time limit stopped the run
+    Screen screen;              // the last picture
+};
+
+// Runs `program` on a Console over `sim` until the program ends (or the time limit stops it),
+// with files in `file_directory`. A stall (a key that never comes) propagates as SimStalled.
+SimRun run_on_sim(Sim& sim, const std::function<void(Console&)>& program,
+                  const std::filesystem::path& file_directory = ".");
+
+}  // namespace sim

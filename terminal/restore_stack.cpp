@@ -1,0 +1,73 @@
+// The undo steps that give the terminal back.
+#include "terminal/restore_stack.hpp"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <stdexcept>
+
+namespace terminal {
+
+void RestoreStack::push_settings(int fd, const termios& settings) {
+    if (size_ == max_steps) {
+        throw std::length_error("too many terminal undo steps");
+    }
+    Step& step = steps_[size_];
+    step = Step{};
+    step.fd = fd;
+    step.settings = settings;
+    size_ = size_ + 1;
+}
+
+void RestoreStack::push_crash_output(int fd, std::string_view bytes) {
+    if (size_ == max_steps) {
+        throw std::length_error("too many terminal undo steps");
+    }
+    Step& step = steps_[size_];
+    step = Step{};
+    step.fd = fd;
+    step.crash_only = true;
+    step.output_size = std::min(bytes.size(), max_output);
+    std::copy_n(bytes.begin(), step.output_size, step.output.begin());
+    size_ = size_ + 1;
+}
+
+void RestoreStack::undo(const Step& step) noexcept {
+    if (step.output_size > 0) {
+        std::size_t sent = 0;
+        while (sent < step.output_size) {
+            const ssize_t n = ::write(step.fd, step.output.data() + sent, step.output_size - sent);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                break;
+            }
+            sent += static_cast<std::size_t>(n);
+        }
+    } else {
+        while (::tcsetattr(step.fd, TCSADRAIN, &step.settings) != 0 && errno == EINTR) {
+        }
+    }
+}
+
+void RestoreStack::unwind() {
+    while (size_ > 0) {
+        size_ = size_ - 1;
+        if (!steps_[size_].crash_only) {
+            undo(steps_[size_]);
+        }
+    }
+}
+
+void RestoreStack::unwind_after_crash() noexcept {
+    const int saved_errno = errno;
+    while (size_ > 0) {
+        size_ = size_ - 1;
+        undo(steps_[size_]);
+    }
+    errno = saved_errno;
+}
+
+}  // namespace terminal

@@ -1,0 +1,23 @@
+// run_on_terminal: a program on a Console over the real terminal, speaker and clock, from the
+// start-up checks to the exit status, as main runs the game.
+#pragma once
+
+#include <functional>
+
+#include "console/console.hpp"
+
+namespace terminal {
+
+using console::Console;
+using console::ProgramExit;
+
+// Standard input or output not a terminal: one line on standard error and status 1, before
+// anything is drawn. Otherwise runs `program` until it ends through ProgramExit, gives the
+// terminal back (the Console first shows its last picture and silences the speaker, then the
+// speaker closes, then the terminal is given back and the picture printed) and returns the exit
+// status; a program ended by a signal dies of that signal once everything is given back. Any
+// other exception is a fault of ours: everything is given back just the same, then one line
+// "pallerokamu: internal error: ..." on standard error and status 70.
+int run_on_terminal(const std::function<void(Console&)>& program);
+
+}  // namespace terminal
