@@ -76,6 +76,7 @@ async function main() {
   };
 
   const game = await createGame({ page, print: () => {}, printErr: (t) => console.warn(t) });
+  window.pallerokamu = { page };  // for a look from the browser's console (and the page's figures)
   game.FS.mkdir(FOLDER);
   scoreFile = new ScoreFile(game.FS, FOLDER);
   await scoreFile.load('enkka.dat');

@@ -1,0 +1,82 @@
+// Figures of the browser edition, from the built page folder in headless Chromium:
+//   node bench/web_bench.mjs [site folder]      (default build/web/web/site, as ./test builds it)
+// the page's weight gzip'd, the time from navigation to the title's first picture, the tab's CPU
+// while the game waits for a key, and the time to draw a stage picture.
+import { readFileSync, readdirSync } from 'node:fs';
+import path from 'node:path';
+import { gzipSync } from 'node:zlib';
+import { launch, serve, siteFolder, waitForScreen } from '../tests/web/browser.mjs';
+
+const site = process.argv[2] || siteFolder();
+const kb = (bytes) => `${(bytes / 1024).toFixed(1)} KiB`;
+
+function weight() {
+  const groups = { wasm: /\.wasm$/, 'game script (emscripten)': /^pallerokamu\.js$/, 'page scripts, html, css': /\.(js|html|css)$/, font: /^font\.bin$/ };
+  const totals = Object.fromEntries(Object.keys(groups).map((g) => [g, { raw: 0, gzip: 0 }]));
+  for (const name of readdirSync(site)) {
+    const group = Object.keys(groups).find((g) => groups[g].test(name));
+    if (!group) continue;
+    const bytes = readFileSync(path.join(site, name));
+    totals[group].raw += bytes.length;
+    totals[group].gzip += gzipSync(bytes, { level: 9 }).length;
+  }
+  let all = 0;
+  for (const [group, t] of Object.entries(totals)) {
+    console.log(`weight ${group}: ${kb(t.gzip)} gzip'd (${kb(t.raw)})`);
+    all += t.gzip;
+  }
+  console.log(`weight in all: ${kb(all)} gzip'd`);
+}
+
+async function cpuSeconds(cdp) {
+  const { processInfo } = await cdp.send('SystemInfo.getProcessInfo');
+  const by = (type) => processInfo.filter((p) => p.type === type).reduce((s, p) => s + p.cpuTime, 0);
+  return { renderer: by('renderer'), all: processInfo.reduce((s, p) => s + p.cpuTime, 0) };
+}
+
+const server = await serve(site);
+const browser = await launch();
+try {
+  weight();
+  const page = await browser.newPage({ viewport: { width: 1024, height: 768 } });
+  const start = Date.now();
+  await page.goto(`${server.url}index.html?speed=5`);
+  await page.waitForFunction(() => document.body.dataset.state === 'ready');
+  const ready = Date.now() - start;
+  await page.keyboard.press('Space');
+  await waitForScreen(page, 'PALLEROKAMU');
+  const title = Date.now() - start;
+  console.log(`start screen ready ${ready} ms after navigation; the title's first picture ${title} ms after it (key pressed at once)`);
+
+  // The splash's line input waits for Enter: nothing runs but the cursor's blink.
+  await page.keyboard.press('Enter');
+  await waitForScreen(page, 'RESTARTTED');
+  await page.waitForTimeout(1000);
+  const cdp = await browser.newBrowserCDPSession();
+  const before = await cpuSeconds(cdp);
+  const seconds = 10;
+  await page.waitForTimeout(seconds * 1000);
+  const afterwards = await cpuSeconds(cdp);
+  const percent = (k) => ((100 * (afterwards[k] - before[k])) / seconds).toFixed(2);
+  console.log(`CPU while waiting for a key, over ${seconds} s: tab ${percent('renderer')} %, every process of the browser ${percent('all')} %`);
+
+  // Each picture of the turns: from the game's present to the pixels on the canvas.
+  await page.evaluate(() => {
+    const page = window.pallerokamu.page;
+    const present = page.present;
+    window.drawTimes = [];
+    page.present = (cells, columns, ...rest) => {
+      const t = performance.now();
+      present(cells, columns, ...rest);
+      if (columns === 80) window.drawTimes.push(performance.now() - t);
+    };
+  });
+  await page.keyboard.press('x');
+  await page.waitForFunction(() => window.drawTimes.length >= 8, null, { timeout: 60000 });
+  const times = (await page.evaluate(() => window.drawTimes)).sort((a, b) => a - b);
+  const median = times[Math.floor(times.length / 2)];
+  console.log(`drawing a stage picture: median ${median.toFixed(2)} ms, longest ${times.at(-1).toFixed(2)} ms over ${times.length} pictures`);
+} finally {
+  await browser.close();
+  server.close();
+}
