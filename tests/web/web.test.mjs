@@ -26,7 +26,8 @@ after(async () => {
 });
 
 async function openPage(context, speed) {
-  const page = await context.newPage({ viewport: { width: 720, height: 700 } });
+  const page = await context.newPage();
+  await page.setViewportSize({ width: 720, height: 700 });  // the screen 720 pixels wide
   page.on('pageerror', (error) => assert.fail(`page error: ${error.message}`));
   await page.goto(`${server.url}index.html?speed=${speed}&time=${HELD_TIME}`);
   await page.waitForFunction(() => document.body.dataset.state === 'ready');
@@ -40,7 +41,7 @@ async function picture(page, columns) {
   const sy = png.height / 400;
   const cellWidth = 720 / columns;
   return {
-    at: (x, y) => png.rgbAt(x * sx, y * sy),
+    at: (x, y) => png.rgbAt((x + 0.5) * sx, (y + 0.5) * sy),  // the centre of a canvas pixel
     cell: (column, row) => png.rgbAt(((column - 1) * cellWidth + cellWidth / 2) * sx, ((row - 1) * 16 + 8) * sy),
     rowY: (row) => (row - 1) * 16 + 8,
   };
@@ -74,6 +75,14 @@ async function typeOnFinnishKeyboard(page, text) {
     await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', ...key });
   }
   await cdp.detach();
+}
+
+// The bytes of the page's download of the high-score file.
+async function downloadScores(page) {
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
+  const chunks = [];
+  for await (const chunk of await download.createReadStream()) chunks.push(chunk);
+  return Buffer.concat(chunks);
 }
 
 test('start-up: the start screen, the title, the splash, Enter and a key, the first scene', async () => {
@@ -151,16 +160,48 @@ test('a game end with a typed name (ä and ö included) and the list', async () 
 
 test('the high-score file is kept across a reload and downloads byte for byte', async () => {
   const page = await openPage(scoreContext, 50);
-  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
-  const chunks = [];
-  for await (const chunk of await download.createReadStream()) chunks.push(chunk);
-  const bytes = Buffer.concat(chunks);
+  const bytes = await downloadScores(page);
   const shipped = await (await fetch(`${server.url}enkka.dat`)).arrayBuffer();
   // Ä 142, ä 132, ö 148: the name in code page 437, then the DOS line end.
   const entry = Buffer.from([142, ...Buffer.from('ij'), 132, ...Buffer.from(' P'), 148, ...Buffer.from('kk'), 148,
     ...Buffer.from(' Painolla 210\r\n')]);
   assert.deepEqual(bytes, Buffer.concat([Buffer.from(shipped), entry]));
   await scoreContext.close();
+});
+
+// Plays a whole game at the held time up to the name prompt.
+async function playToName(page) {
+  await page.keyboard.press('Space');
+  await press(page, GAME_KEYS);
+  await waitForScreen(page, 'Annahan nimes!:');
+}
+
+test('two tabs that end together both keep their entries', async () => {
+  const context = await browser.newContext();
+  const tabs = [await openPage(context, 50), await openPage(context, 50)];
+  await Promise.all(tabs.map(playToName));
+  await Promise.all(tabs.map(async (tab, i) => {
+    await press(tab, [`${i + 1}`, 'Enter']);
+    await waitForScreen(tab, 'Painolla 210');
+  }));
+  const stored = (await downloadScores(await openPage(context, 50))).toString('latin1');
+  assert.deepEqual(stored.split('\r\n').filter((line) => line.endsWith(' Painolla 210')).sort(),
+    ['1 Painolla 210', '2 Painolla 210']);
+  await context.close();
+});
+
+test('a browser that cannot store the file ends the game as a failed write, and the page says why', async () => {
+  const context = await browser.newContext();
+  await context.addInitScript(() => Object.defineProperty(window, 'indexedDB', { value: undefined }));
+  const page = await openPage(context, 50);
+  assert.match(await page.textContent('#status'), /ei voi tallentaa/);
+  await playToName(page);
+  await press(page, ['Enter']);
+  await page.waitForFunction(() => document.body.dataset.state === 'ended');
+  assert.equal(await page.getAttribute('body', 'data-exit-status'), '101');
+  assert.ok((await screenRows(page)).includes('Runtime error 101 at close_file(enkka.dat).'));
+  assert.match(await page.textContent('#status'), /virheeseen 101\. Pistelistaa ei voitu tallentaa/);
+  await context.close();
 });
 
 test('Ctrl-C ends the game as Ctrl-Break, the last picture stays and a new game starts', async () => {
