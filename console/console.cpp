@@ -91,6 +91,7 @@ Byte Console::read_key() {
     return keys_.pop();
 }
 
+// Better: Backspace in a name also takes back a character across the wrap.
 // Takes back the last echoed character, also across the wrap of a long line: the PC's line
 // editor stopped at column 1 and left the character above on the screen.
 void Console::erase_last_echo() {

@@ -39,41 +39,65 @@ public:
     ~Console();
 
     // --- the screen ---
+    // 40 or 80 columns: clears the screen in the normal colours, the cursor at 1,1.
     void set_text_mode(int columns);
+    // The colour (0-15) of the characters written from now on; 16 or more blinks, in the colour of
+    // its low four bits (the PC's blink is 128 added).
     void set_text_colour(int colour);
+    // The background (0-7, higher values taken modulo 8) of what is written and cleared from now on.
     void set_background(int colour);
+    // Every cell blank in the current colours, the cursor at 1,1.
     void clear_screen();
+    // Moves the cursor to a cell on the screen; a cell off the screen leaves it where it is.
     void go_to(int column, int row);
-    // A text of CP437 bytes, a number in decimal, or one character, at the cursor.
+    // A text of CP437 bytes, a number in decimal, or one character, at the cursor: wraps at the
+    // right edge and scrolls at the bottom; bytes 7, 8, 10 and 13 act instead of showing.
     void write_text(std::string_view text);
     void write_text(std::int16_t number);
     void write_text(Byte ch);
+    // To column 1 of the next row, scrolling at the bottom.
     void write_line();
 
     // --- the keyboard ---
+    // True when a key is waiting. Consumes nothing and does not act on Ctrl-Break.
     bool key_waiting();
+    // The next key, waiting for one if none is; an extended key gives 0 and then its scan code.
+    // Ctrl-Break pressed before or during the wait ends the program.
     Byte read_key();
-    // An edited line with echo; returns its first `max` characters.
+    // An edited line with echo, ended by Enter; returns its first `max` characters.
     std::string read_line(int max);
 
     // --- speaker, time, random numbers ---
+    // A steady tone of `hz` until tone_off(); below lowest_tone_hz, nothing changes.
     void tone_on(int hz);
+    // The speaker falls silent.
     void tone_off();
+    // Shows the screen and sleeps `ms` milliseconds; keys typed meanwhile wait in the queue.
     void pause_ms(int ms);
+    // Seeds the random generator from the time of day, to the hundredth of a second.
     void reseed_from_clock();
+    // The next number from 0 to n - 1 (0 when n is 0).
     std::uint16_t random_below(std::uint16_t n);
 
     // --- text files; a failure ends the program through error_stop ---
+    // An existing file by name, for reading from its start.
     TextFile open_read(std::string_view name);
+    // An existing file by name, for writing after its end, locked until it is closed (the store
+    // first puts its latest copy in the folder).
     TextFile open_append(std::string_view name);
+    // Text, a number in decimal or a line end (CR LF) into a file open for writing.
     void write_text(TextFile& file, std::string_view text);
     void write_text(TextFile& file, std::int16_t number);
     void write_line(TextFile& file);
+    // Up to `max` bytes of the current line, then past its end, from a file open for reading.
     std::string read_line(TextFile& file, int max);
+    // The next byte of a file open for reading; 26 at the end of its text.
     Byte read_char(TextFile& file);
+    // Writes out what is pending and closes the file; an appended file is then kept by the store.
     void close_file(TextFile& file);
 
     // --- the end ---
+    // Ends the program with `status`; the screen stays as it is.
     [[noreturn]] void exit_program(int status);
     // "Runtime error NNN at <location>." at the cursor; the exit status is the code.
     [[noreturn]] void error_stop(int code, std::string_view location);

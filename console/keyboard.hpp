@@ -34,6 +34,7 @@ inline constexpr Byte insert = 82;
 inline constexpr Byte del = 83;
 }  // namespace scan
 
+// Better: A long paste loses no key.
 // Unbounded, so that a long paste arrives whole and in order.
 class KeyQueue {
 public:

@@ -98,6 +98,7 @@ void TextFile::open_append(const std::filesystem::path& path) {
     name_ = path.filename().string();
     fd_ = open_existing(path, O_RDWR | O_APPEND);
     state_ = State::writing;
+    // Better: Two games that end together both keep their entries.
     if (::flock(fd_, LOCK_EX) != 0) {
         release();
         throw FileError{runtime_error_code::access_denied};
@@ -211,6 +212,7 @@ void TextFile::close() {
             flush();
         }
     } catch (const FileError&) {
+        // Better: A failed write still closes the file.
         release();
         throw;
     }

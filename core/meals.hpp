@@ -11,6 +11,7 @@
 namespace core {
 
 using console::operator""_cp;
+namespace colour = console::colour;
 
 // How a meal moves one of the diet counters.
 enum class Count { keeps, adds_one, resets };
@@ -30,12 +31,12 @@ inline constexpr std::int16_t spoiled_loss = 30;
 
 // clang-format off
 inline constexpr std::array<Meal, 5> meals = {{
-    // Colour Menu line                                    Weight by draw  Spoils  Thirst by draw  Without meat     Chicken streak
-    {1,            "    1.  HAMBURGER TEHDAS "_cp,         {12, 15, 10},   true,   {{{1, 2}}},     Count::adds_one, Count::resets},
-    {14,           "    2.  SPAGETTI VARASTO"_cp,          {14,  8, 12},   true,   {{{1, 2}}},     Count::adds_one, Count::keeps},
-    {std::nullopt, "    3.  LIHA TAVARAA"_cp,              {17,  6, 13},   true,   {{{1, 2}}},     Count::resets,   Count::keeps},
-    {std::nullopt, "    4.  KANAN LIHAA JA PALJON"_cp,     {13, 14,  5},   true,   {{{2, 3}}},     Count::keeps,    Count::adds_one},
-    {6,            "    5.  KALJAA, KALJAA PALJO!"_cp,     { 3,  4,  2},   false,  std::nullopt,   Count::keeps,    Count::keeps},
+    // Colour         Menu line                                Weight by draw  Spoils  Thirst by draw  Without meat     Chicken streak
+    {colour::blue,   "    1.  HAMBURGER TEHDAS "_cp,              {12, 15, 10},   true,   {{{1, 2}}},     Count::adds_one, Count::resets},
+    {colour::yellow, "    2.  SPAGETTI VARASTO"_cp,               {14,  8, 12},   true,   {{{1, 2}}},     Count::adds_one, Count::keeps},
+    {std::nullopt,   "    3.  LIHA TAVARAA"_cp,                   {17,  6, 13},   true,   {{{1, 2}}},     Count::resets,   Count::keeps},
+    {std::nullopt,   "    4.  KANAN LIHAA JA PALJON"_cp,          {13, 14,  5},   true,   {{{2, 3}}},     Count::keeps,    Count::adds_one},
+    {colour::brown,  "    5.  KALJAA, KALJAA PALJO!"_cp,          { 3,  4,  2},   false,  std::nullopt,   Count::keeps,    Count::keeps},
 }};
 // clang-format on
 

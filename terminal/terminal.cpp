@@ -77,6 +77,7 @@ std::string terminfo_with(const char* name, int value) {
     return s == nullptr ? std::string() : std::string(s);
 }
 
+// Better: Typing and pasting never lose a letter.
 // Home and End as tmux, PuTTY, the Linux console and rxvt send them: xterm's entry knows only its
 // own, so without these the key would arrive as Esc and three more keys.
 void define_other_home_and_end_keys() {
@@ -116,6 +117,7 @@ struct Terminal::State {
     Instant blink_epoch = 0;
     bool lost_terminal = false;
 
+    // Better: Typing and pasting never lose a letter.
     Utf8Decoder typed;  // holds a character whose bytes came in separate reads
     KeyQueue pending;
     bool break_pending = false;
@@ -253,6 +255,7 @@ void Terminal::State::draw_screen(Origin origin) {
                     pair = p->number;
                 }
             }
+            // Better: Bytes of the file and of typed input never reach the terminal as control sequences.
             std::array<char32_t, 2> glyphs = {cp437_glyphs[cell.ch], U' '};
             if (width == 2) {
                 glyphs = doubled_glyphs(cell.ch);
@@ -329,6 +332,7 @@ void Terminal::State::service_signals() {
         suspend();
     }
     if (signals.take_continue()) {
+        // Better: A stop from outside does not leave the game in the shell's mode.
         // Stopped from outside (kill -STOP, a debugger): the shell had the terminal meanwhile, in
         // its own settings, and wrote over the picture.
         endwin();

@@ -16,7 +16,8 @@ struct KeyMeaning {
     friend bool operator==(const KeyMeaning&, const KeyMeaning&) = default;
 };
 
-// A character that curses decoded from the input (UTF-8 in, a Unicode code point out).
+// A character that the terminal put together from the UTF-8 bytes it read itself (curses hands
+// over bytes only), as a Unicode code point.
 KeyMeaning key_from_character(char32_t c);
 // A curses key code (KEY_UP, KEY_F(1), ...), as curses returns for a function key.
 KeyMeaning key_from_code(int code);

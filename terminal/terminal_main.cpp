@@ -34,6 +34,7 @@ constexpr int internal_error_status = 70;  // EX_SOFTWARE
 }
 }  // namespace
 
+// Better: The terminal is always given back.
 int run_on_terminal(const std::function<void(Console&)>& program) {
     if (::isatty(STDIN_FILENO) == 0 || ::isatty(STDOUT_FILENO) == 0) {
         std::fputs("pallerokamu: standard input and output must be a terminal\n", stderr);

@@ -9,6 +9,7 @@
 namespace title {
 
 using console::operator""_cp;
+namespace colour = console::colour;
 
 struct TitleLine {
     int colour;
@@ -24,16 +25,16 @@ inline constexpr int title_first_pause_ms = 200;
 // The row-9 line is blue on the blue screen: it is there, but nobody sees it.
 // clang-format off
 inline constexpr std::array<TitleLine, 9> title_lines = {{
-    // row  colour text                                      line ends pause
-    /*  6 */ { 13, "             PALLEROKAMU"_cp,                  1,    0},
-    /*  7 */ {  5, "            -------------"_cp,                 2,  300},
-    /*  9 */ {  1, " Tämä on psycho versio Pumpelonista!"_cp,      1,  300},
-    /* 10 */ {  6, " Tekiä ei ota mitään vastuuta jos joku"_cp,    1,  300},
-    /* 11 */ { 14, " eläintten suojelia erehtyy pelailemaan"_cp,   1,  300},
-    /* 12 */ {  2, " tätä utopisen sairasta peliä!!!!!!!!!!"_cp,   2,  300},
-    /* 14 */ {  3, "        Tää on ihan Zupasta!!!"_cp,            2,  300},
-    /* 16 */ {  0, "              By Vempu."_cp,                   2,  500},
-    /* 18 */ {132, "             <BUTTONII>"_cp,                   1,    0},
+    // row   colour                       text                                          line ends  pause
+    /*  6 */ {colour::light_magenta,       "             PALLEROKAMU"_cp,                1,            0},
+    /*  7 */ {colour::magenta,             "            -------------"_cp,               2,          300},
+    /*  9 */ {colour::blue,                " Tämä on psycho versio Pumpelonista!"_cp,    1,          300},
+    /* 10 */ {colour::brown,               " Tekiä ei ota mitään vastuuta jos joku"_cp,  1,          300},
+    /* 11 */ {colour::yellow,              " eläintten suojelia erehtyy pelailemaan"_cp, 1,          300},
+    /* 12 */ {colour::green,               " tätä utopisen sairasta peliä!!!!!!!!!!"_cp, 2,          300},
+    /* 14 */ {colour::cyan,                "        Tää on ihan Zupasta!!!"_cp,          2,          300},
+    /* 16 */ {colour::black,               "              By Vempu."_cp,                 2,          500},
+    /* 18 */ {colour::red + colour::blink, "             <BUTTONII>"_cp,                 1,            0},
 }};
 // clang-format on
 

@@ -114,6 +114,26 @@ TEST_F(TextFileTest, AppendCutsAtTheFirstEndOfTextMarkInTheLast128Bytes) {
     }
 }
 
+// The window is the last 128 bytes exactly: a mark that is the 128th byte from the end is taken
+// away with the padding after it, one byte further back it is out of reach and stays.
+TEST_F(TextFileTest, TheAppendCutReachesExactly128BytesBack) {
+    const std::string lines = "Enkkalista\r\nA Painolla 300\r\n";
+    for (const int from_end : {127, 128, 129}) {
+        SCOPED_TRACE(from_end);
+        const std::string padded = lines + '\x1A' + std::string(static_cast<std::size_t>(from_end - 1), '\0');
+        write_fixture(padded);
+        const auto result = run([](Console& con) {
+            TextFile file = con.open_append("enkka.dat");
+            con.write_text(file, "B Painolla 201"_cp);
+            con.write_line(file);
+            con.close_file(file);
+            con.exit_program(0);
+        });
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(contents(), (from_end <= 128 ? lines : padded) + "B Painolla 201\r\n");
+    }
+}
+
 TEST_F(TextFileTest, WritesReachTheDiskIn128ByteBlocksAndAtClose) {
     write_fixture("");
     TextFile file;

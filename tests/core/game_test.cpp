@@ -120,6 +120,30 @@ TEST(StartUp, AnyKeyEndsTheTitleAndIsTheFirstKeyOfTheLineAfterTheSplash) {
     EXPECT_EQ(sim.screen_at(32000).columns(), 80);
 }
 
+// The tune looks for a key only through key_waiting, which leaves a Ctrl-Break alone: the first
+// playing ends in full, and the break acts at the splash's first output, before its first pause.
+TEST(StartUp, CtrlBreakDuringTheTuneActsAtTheSplashsFirstOutput) {
+    sim::Sim sim(sim::SimOptions{.time_limit_ms = 40000});
+    sim.break_at(3000).key_at(4000, 'a');  // both in the first playing
+    TempFolder dir;
+    const auto run = sim::run_on_sim(sim, play, dir.path());
+    EXPECT_EQ(run.status, 255);
+    EXPECT_EQ(sim.tones().size(), 13U) << "twelve notes and the silence after them";
+    EXPECT_EQ(sim.tones().back(), (sim::ToneChange{title_ms, 0}));
+    EXPECT_EQ(sim.now_ms(), title_ms) << "not one pause of the splash ran";
+    EXPECT_EQ(run.screen.columns(), 40);
+    EXPECT_EQ(console::background_of(run.screen.cell(1, 1).attribute), 3) << "the splash's cyan";
+    std::string shown;
+    for (int row = 1; row <= console::screen_rows; ++row) {
+        for (int column = 1; column <= 40; ++column) {
+            if (run.screen.cell(column, row).ch != ' ') {
+                shown += static_cast<char>(run.screen.cell(column, row).ch);
+            }
+        }
+    }
+    EXPECT_EQ(shown, "^C") << "no piece of the logo: " << sim::text_picture(run.screen);
+}
+
 TEST(StartUp, WithoutKeysAfterTheStartTheGameGoesOnTurnAfterTurnWithoutAMenu) {
     sim::Sim sim(sim::SimOptions{.time_limit_ms = 3LL * 60 * 60 * 1000});
     sim.key_at(0, '\r').key_at(0, 'x');

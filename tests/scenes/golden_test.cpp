@@ -1,5 +1,5 @@
-// Whole screens of three stages as a person sees them in a turn, both frames: these guard the art
-// itself, blank by blank.
+// The art of all nine stages as a person sees it in a turn, both frames, blank by blank: whole
+// screens for stages 1, 5 and 9, and the frames of the other six.
 #include <gtest/gtest.h>
 
 #include <array>
