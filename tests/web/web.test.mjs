@@ -131,6 +131,32 @@ test('a meal through the menu: the menu, the beer, the eating screen, the next t
   await context.close();
 });
 
+test('the title tune on the audio clock: its frequencies, each note as long as its pause', async () => {
+  const context = await browser.newContext();
+  // Every change of an audio parameter, with the audio time it is placed at.
+  await context.addInitScript(() => {
+    window.audioChanges = [];
+    const setValueAtTime = AudioParam.prototype.setValueAtTime;
+    AudioParam.prototype.setValueAtTime = function (value, time) {
+      window.audioChanges.push([value, time]);
+      return setValueAtTime.call(this, value, time);
+    };
+  });
+  const page = await openPage(context, 1);
+  await page.keyboard.press('Space');
+  await page.waitForFunction(() => window.audioChanges.filter(([v]) => v > 1).length >= 13, null, { timeout: 20000 });
+  // The gate opens and closes at 0 and 1; a frequency is 19 Hz or more.
+  const notes = (await page.evaluate(() => window.audioChanges)).filter(([value]) => value > 1);
+  const tune = [[225, 300], [300, 200], [125, 300], [100, 200], [335, 300], [230, 200], [225, 230], [300, 120],
+    [225, 230], [300, 330], [125, 300], [343, 200]];
+  tune.forEach(([hz, ms], i) => {
+    assert.equal(notes[i][0], hz);
+    const lasted = (notes[i + 1][1] - notes[i][1]) * 1000;
+    assert.ok(lasted >= ms - 1 && lasted <= ms + 5, `note ${i + 1} of ${ms} ms lasted ${lasted.toFixed(1)} ms`);
+  });
+  await context.close();
+});
+
 // One context for the next two tests: the high-score file that the first writes, the second
 // finds again after a reload.
 let scoreContext;
