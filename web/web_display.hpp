@@ -7,22 +7,24 @@
 #include <string>
 
 #include "console/backend.hpp"
+#include "web/web_clock.hpp"
 
 namespace web {
 
 class WebDisplay final : public console::Display {
 public:
-    explicit WebDisplay(console::Clock& clock) : clock_(clock) {}
+    explicit WebDisplay(WebClock& clock) : clock_(clock) {}
 
     void present(const console::Screen& screen) override;
     void bell() override;
     void collect(console::KeyQueue& keys) override;
-    // Hands control to the browser until a key, a Ctrl-Break or the deadline.
+    // Hands control to the browser until a key, a Ctrl-Break or the deadline; a wait that runs to
+    // its deadline has the clock read that deadline until the next wait.
     void wait(console::KeyQueue& keys, console::Instant deadline) override;
     bool take_break() override;
 
 private:
-    console::Clock& clock_;
+    WebClock& clock_;
     bool break_pressed_ = false;
     std::array<std::uint8_t, console::screen_rows * console::max_columns * 2> cells_{};
     std::string rows_;

@@ -152,7 +152,7 @@ test('the title tune on the audio clock: its frequencies, each note as long as i
   tune.forEach(([hz, ms], i) => {
     assert.equal(notes[i][0], hz);
     const lasted = (notes[i + 1][1] - notes[i][1]) * 1000;
-    assert.ok(lasted >= ms - 1 && lasted <= ms + 5, `note ${i + 1} of ${ms} ms lasted ${lasted.toFixed(1)} ms`);
+    assert.ok(Math.abs(lasted - ms) < 0.01, `note ${i + 1} of ${ms} ms lasted ${lasted.toFixed(3)} ms`);
   });
   await context.close();
 });
