@@ -195,6 +195,18 @@ test('the high-score file is kept across a reload and downloads byte for byte', 
   await scoreContext.close();
 });
 
+test('a file that the player loads into the page is the one kept, and downloads as it was', async () => {
+  const context = await browser.newContext();
+  let page = await openPage(context, 50);
+  const own = Buffer.from('Lista\r\nMin\x84 Painolla 999\r\n\x1a', 'latin1');
+  await page.setInputFiles('#upload-file', { name: 'enkka.dat', mimeType: 'application/octet-stream', buffer: own });
+  await page.waitForFunction(() => document.getElementById('status').textContent.includes('tuotu'));
+  await page.close();
+  page = await openPage(context, 50);
+  assert.deepEqual(await downloadScores(page), own);
+  await context.close();
+});
+
 // Plays a whole game at the held time up to the name prompt.
 async function playToName(page) {
   await page.keyboard.press('Space');

@@ -42,14 +42,18 @@ function endText(statusCode, internalError, scoreFile) {
 }
 
 async function main() {
-  const [fontBytes] = await Promise.all([fetch('font.bin').then((r) => r.arrayBuffer())]);
+  const page = {};  // the calls of the game's backends, filled in below
+  const [fontBytes, game] = await Promise.all([
+    fetch('font.bin').then((r) => r.arrayBuffer()),
+    createGame({ page, print: () => {}, printErr: (t) => console.warn(t) }),
+  ]);
   const screen = new ScreenCanvas(canvas, new Uint8Array(fontBytes));
   const speaker = new Speaker(pageNow, speed);
   let keyboard = null;
   let scoreFile = null;
   let lastRows = '';
 
-  const page = {
+  Object.assign(page, {
     present(cells, columns, cursorColumn, cursorRow, rows) {
       screen.show(cells, columns, cursorColumn, cursorRow);
       const text = rows.split('\n').map((row) => row.trimEnd()).join('\n');
@@ -73,9 +77,7 @@ async function main() {
       setState('ended');
       $('new-game').hidden = false;
     },
-  };
-
-  const game = await createGame({ page, print: () => {}, printErr: (t) => console.warn(t) });
+  });
   window.pallerokamu = { page };  // for a look from the browser's console (and the page's figures)
   game.FS.mkdir(FOLDER);
   scoreFile = new ScoreFile(game.FS, FOLDER);
