@@ -164,6 +164,7 @@ void Terminal::State::start() {
         throw std::runtime_error("the terminal \"" + term_name + "\" cannot place its cursor");
     }
     curses = screen;
+    // The bytes are made here, padding and all, since a crash handler may only write them out.
     restore.push_crash_output(STDOUT_FILENO, terminfo_string("sgr0") + terminfo_string("op") +
                                                  terminfo_string("cnorm") + terminfo_string("rmkx") +
                                                  terminfo_string("rmcup"));
