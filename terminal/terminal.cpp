@@ -12,6 +12,7 @@
 #include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <stdexcept>
@@ -28,6 +29,7 @@
 #include "terminal/restore_stack.hpp"
 #include "terminal/terminal_keys.hpp"
 #include "terminal/terminal_signals.hpp"
+#include "terminal/terminfo.hpp"
 
 namespace terminal {
 
@@ -63,18 +65,15 @@ void use_utf8_characters() {
     }
 }
 
-std::string terminfo_string(const char* name) {
-    const char* s = tigetstr(name);
-    return s == nullptr || s == reinterpret_cast<const char*>(-1) ? std::string() : std::string(s);
-}
-
-std::string terminfo_with(const char* name, int value) {
-    const std::string format = terminfo_string(name);
-    if (format.empty()) {
-        return format;
-    }
-    const char* s = tiparm(format.c_str(), value);
-    return s == nullptr ? std::string() : std::string(s);
+ColourChoice colours_of_this_terminal() {
+    const auto variable = [](const char* name) -> std::string_view {
+        const char* value = std::getenv(name);
+        return value != nullptr ? value : "";
+    };
+    const TerminalEnvironment environment{variable("TERM"), variable("COLORTERM"),
+                                          !variable("XTERM_VERSION").empty(),
+                                          !variable("TMUX").empty() || !variable("STY").empty()};
+    return choose_colours(environment, entry_colours);
 }
 
 // Better: Typing and pasting never lose a letter.
@@ -154,11 +153,12 @@ void Terminal::State::start() {
 
     const char* term = std::getenv("TERM");
     const std::string term_name = term != nullptr ? term : "";
-    SCREEN* const screen = newterm(nullptr, stdout, stdin);
+    const ColourChoice colours = colours_of_this_terminal();
+    SCREEN* const screen = newterm(colours.entry.empty() ? nullptr : colours.entry.c_str(), stdout, stdin);
     if (screen == nullptr) {
         throw std::runtime_error("unknown terminal type \"" + term_name + "\"");
     }
-    if (terminfo_string("cup").empty()) {
+    if (terminfo_capability("cup") == nullptr) {
         // Without cursor addressing no picture can be drawn. Nothing has been shown yet, and
         // endwin would still write to the terminal; newterm has changed its settings, though.
         delscreen(screen);
@@ -166,6 +166,7 @@ void Terminal::State::start() {
         throw std::runtime_error("the terminal \"" + term_name + "\" cannot place its cursor");
     }
     curses = screen;
+    // The bytes are made here, padding and all, since a crash handler may only write them out.
     restore.push_crash_output(STDOUT_FILENO, terminfo_string("sgr0") + terminfo_string("op") +
                                                  terminfo_string("cnorm") + terminfo_string("rmkx") +
                                                  terminfo_string("rmcup"));
@@ -184,7 +185,7 @@ void Terminal::State::start() {
         start_color();
         use_default_colors();  // pair 0: the terminal's own colours, for the area around the screen
     }
-    depth = colour_depth(term_name, has_colors() ? COLORS : 0, has_colors() ? COLOR_PAIRS : 0);
+    depth = has_colors() ? colours.depth : ColourDepth::none;
     pairs.emplace(depth == ColourDepth::none ? 0 : COLOR_PAIRS);
     blink_epoch = clock.now();
     follow_size();
