@@ -139,7 +139,7 @@ void Console::tone_off() { speaker_.tone_off(); }
 void Console::pause_ms(int ms) {
     Instant deadline = clock_.now() + static_cast<Instant>(std::max(ms, 0)) * 1'000'000;
     display_.present(screen_);
-    // Better: The game holds while the terminal is too small
+    // Better: The game holds while the terminal is too small.
     for (Instant held = display_.held_time(); clock_.now() < deadline;) {
         display_.wait(keys_, deadline);
         deadline += display_.held_time() - std::exchange(held, display_.held_time());

@@ -66,7 +66,7 @@ std::pair<int, std::int64_t> open_existing(const std::filesystem::path& path, in
         throw FileError{open_error_code(errno, path)};
     }
     struct stat info {};
-    // Better: A FIFO or a device is refused
+    // Better: A high-score file that is no regular file is refused.
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || ::fcntl(fd, F_SETFL, flags) != 0) {
         // A folder, FIFO or device by that name is no text file: the PC answers access denied.
         ::close(fd);
@@ -142,7 +142,7 @@ void TextFile::release() noexcept {
     length_ = 0;
 }
 
-// Better: A failed append leaves the file as it was
+// Better: A failed append leaves the file as it was.
 // The size at the open again, and the padding that the entry wrote over back in its place. Both
 // only shrink the file or write within what it had, so they work on a full disk too.
 void TextFile::roll_back() noexcept {
@@ -201,7 +201,7 @@ void TextFile::open_append(const std::filesystem::path& path, EndCheck end_check
         ::close(std::exchange(fd_, -1));
         throw FileError{runtime_error_code::disk_read_error};
     }
-    // Better: A mark with text after it keeps the text
+    // Better: Text after an end-of-file mark stays.
     const std::size_t start = entry_start_in(tail);
     entry_start_ = tail_start + static_cast<std::int64_t>(start);
     padding_ = tail.substr(start);
