@@ -534,8 +534,7 @@ void Terminal::State::print_last_picture() {
         }
         out += terminfo_string("sgr0") + "\n";
     }
-    std::fwrite(out.data(), 1, out.size(), stdout);
-    std::fflush(stdout);
+    write_at_end(STDOUT_FILENO, out);
 }
 
 Terminal::Terminal(Clock& clock) : state_(std::make_unique<State>(clock)) {
