@@ -60,8 +60,8 @@ auto retry_interrupted(const EndCheck& end_check, Call&& call) {
 // Returns the descriptor and the file's size.
 std::pair<int, std::int64_t> open_existing(const std::filesystem::path& path, int flags,
                                            const EndCheck& end_check) {
-    const int fd =
-        retry_interrupted(end_check, [&] { return ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK); });
+    const int fd = retry_interrupted(
+        end_check, [&] { return ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK); });
     if (fd < 0) {
         throw FileError{open_error_code(errno, path)};
     }
@@ -196,7 +196,8 @@ void TextFile::open_append(const std::filesystem::path& path, EndCheck end_check
     size_at_open_ = static_cast<std::int64_t>(info.st_size);
     const std::int64_t tail_start = std::max<std::int64_t>(size_at_open_ - mark_reach, 0);
     std::string tail(static_cast<std::size_t>(size_at_open_ - tail_start), '\0');
-    const ssize_t got = retry_interrupted(end_check_, [&] { return ::pread(fd_, tail.data(), tail.size(), tail_start); });
+    const ssize_t got =
+        retry_interrupted(end_check_, [&] { return ::pread(fd_, tail.data(), tail.size(), tail_start); });
     if (got != static_cast<ssize_t>(tail.size())) {
         ::close(std::exchange(fd_, -1));
         throw FileError{runtime_error_code::disk_read_error};
@@ -218,8 +219,9 @@ int TextFile::peek() {
         const auto want = static_cast<std::size_t>(std::min<std::int64_t>(
             static_cast<std::int64_t>(buffer_.size()), std::max<std::int64_t>(file_end_ - offset_, 0)));
         end_if_asked();
-        const ssize_t got =
-            want == 0 ? 0 : retry_interrupted(end_check_, [&] { return ::pread(fd_, buffer_.data(), want, offset_); });
+        const ssize_t got = want == 0 ? 0 : retry_interrupted(end_check_, [&] {
+            return ::pread(fd_, buffer_.data(), want, offset_);
+        });
         if (got < 0) {
             throw FileError{runtime_error_code::disk_read_error};
         }
@@ -278,7 +280,8 @@ void TextFile::flush() {
     while (done < length_) {
         end_if_asked();
         const ssize_t wrote = retry_interrupted(end_check_, [&] {
-            return ::pwrite(fd_, buffer_.data() + done, length_ - done, offset_ + static_cast<std::int64_t>(done));
+            return ::pwrite(fd_, buffer_.data() + done, length_ - done,
+                            offset_ + static_cast<std::int64_t>(done));
         });
         if (wrote <= 0) {
             length_ = 0;

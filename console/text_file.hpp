@@ -87,8 +87,8 @@ private:
     std::array<char, 128> buffer_{};
     std::size_t position_ = 0;
     std::size_t length_ = 0;
-    std::int64_t offset_ = 0;     // where the next read or write of the file goes
-    std::int64_t file_end_ = 0;   // reading: the size at the open
+    std::int64_t offset_ = 0;    // where the next read or write of the file goes
+    std::int64_t file_end_ = 0;  // reading: the size at the open
     // Writing: the size at the open, and the padding from `offset_` on that the entry writes over,
     // kept to put it back.
     std::int64_t size_at_open_ = 0;

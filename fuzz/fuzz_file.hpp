@@ -15,8 +15,8 @@ inline std::filesystem::path fuzz_file(const std::uint8_t* data, std::size_t siz
         return std::filesystem::path(::mkdtemp(name.data()));
     }();
     const auto path = folder / "enkka.dat";
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
-                                                                   static_cast<std::streamsize>(size));
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     return path;
 }
 

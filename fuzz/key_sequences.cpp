@@ -17,11 +17,11 @@ using terminal::KeySequence;
 // An xterm's sequences in keypad mode, as its terminfo entry names them, then the others.
 KeyReader reader() {
     std::vector<KeySequence> sequences = {
-        {"\x1bOA", {KeyMeaning::Kind::extended, 72}},   {"\x1bOB", {KeyMeaning::Kind::extended, 80}},
-        {"\x1bOP", {KeyMeaning::Kind::extended, 59}},   {"\x1b[21~", {KeyMeaning::Kind::extended, 68}},
-        {"\x1b[2~", {KeyMeaning::Kind::extended, 82}},  {"\x1b[3~", {KeyMeaning::Kind::extended, 83}},
-        {"\x7f", {KeyMeaning::Kind::plain, 8}},         {"\x1bOM", {KeyMeaning::Kind::plain, 13}},
-        {"\x1b[Z", {KeyMeaning::Kind::extended, 15}},   {"\x1b[2", {KeyMeaning::Kind::extended, 99}},
+        {"\x1bOA", {KeyMeaning::Kind::extended, 72}},  {"\x1bOB", {KeyMeaning::Kind::extended, 80}},
+        {"\x1bOP", {KeyMeaning::Kind::extended, 59}},  {"\x1b[21~", {KeyMeaning::Kind::extended, 68}},
+        {"\x1b[2~", {KeyMeaning::Kind::extended, 82}}, {"\x1b[3~", {KeyMeaning::Kind::extended, 83}},
+        {"\x7f", {KeyMeaning::Kind::plain, 8}},        {"\x1bOM", {KeyMeaning::Kind::plain, 13}},
+        {"\x1b[Z", {KeyMeaning::Kind::extended, 15}},  {"\x1b[2", {KeyMeaning::Kind::extended, 99}},
     };
     for (const auto& [bytes, meaning] : terminal::other_key_sequences) {
         sequences.push_back({bytes, meaning});

@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();  // no such character
         }
         const terminal::KeyMeaning key = terminal::key_from_character(*c);
-        const bool control = key.kind == terminal::KeyMeaning::Kind::plain && (key.code < 32 || key.code == 127);
+        const bool control =
+            key.kind == terminal::KeyMeaning::Kind::plain && (key.code < 32 || key.code == 127);
         if (control && *c >= 0x80) {
             std::abort();  // a glyph became a control key
         }

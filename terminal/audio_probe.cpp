@@ -28,8 +28,8 @@ constexpr int longest_start_ms = 5000;
     }
     PaStream* stream = nullptr;
     const bool opened = Pa_GetDefaultOutputDevice() != paNoDevice &&
-                        Pa_OpenDefaultStream(&stream, 0, 1, paFloat32, sample_rate, frames_per_buffer, nullptr,
-                                             nullptr) == paNoError;
+                        Pa_OpenDefaultStream(&stream, 0, 1, paFloat32, sample_rate, frames_per_buffer,
+                                             nullptr, nullptr) == paNoError;
     if (opened) {
         Pa_CloseStream(stream);
     }
@@ -40,6 +40,7 @@ constexpr int longest_start_ms = 5000;
 }  // namespace
 
 bool audio_stack_starts_safely(double sample_rate, unsigned long frames_per_buffer) {
+    // Better: A broken audio set-up costs only the sound.
     const pid_t child = ::fork();
     if (child < 0) {
         return false;

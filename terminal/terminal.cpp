@@ -15,10 +15,10 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
-#include <vector>
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #define NCURSES_NOMACROS
 #include <curses.h>

@@ -113,7 +113,8 @@ std::pair<std::size_t, std::size_t> KeyReader::starting_with(std::string_view by
     while (last != sequences_.end() && std::string_view(last->bytes).substr(0, bytes.size()) == bytes) {
         ++last;
     }
-    return {static_cast<std::size_t>(first - sequences_.begin()), static_cast<std::size_t>(last - sequences_.begin())};
+    return {static_cast<std::size_t>(first - sequences_.begin()),
+            static_cast<std::size_t>(last - sequences_.begin())};
 }
 
 void KeyReader::feed(std::string_view bytes, std::vector<KeyMeaning>& keys) {

@@ -108,6 +108,7 @@ SignalWatch::SignalWatch(RestoreStack& crash_restore) {
     null_output = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     for (std::size_t i = 0; i < watched_signals.size(); ++i) {
         const int sig = watched_signals[i];
+        // Better: A high-score file that is no regular file is refused.
         const bool ends = sig == SIGTERM || sig == SIGHUP || sig == SIGQUIT;
         install(sig, on_signal, ends ? 0 : SA_RESTART, previous_watched[i]);
     }

@@ -107,8 +107,8 @@ TEST_F(TextFileTest, AppendWritesOverATrailingEndOfTextMarkAndKeepsEverythingEls
         {"abc\r\n", "abc\r\nxy"},
         {"abc\r\n\x1A", "abc\r\nxy"},
         {"abc\r\n\x1A\x1A\0\x1A\0\0"s, "abc\r\nxy"},  // end-of-file padding after the mark
-        {"abc\0\0\x1A"s, "abc\0\0xy"s},                   // NUL bytes before the mark are text
-        {"abc\0\0"s, "abc\0\0xy"s},                        // and without a mark too
+        {"abc\0\0\x1A"s, "abc\0\0xy"s},               // NUL bytes before the mark are text
+        {"abc\0\0"s, "abc\0\0xy"s},                   // and without a mark too
         {std::string(300, 'q') + "\x1A", std::string(300, 'q') + "xy"},
         {far_mark, far_mark + "xy"},
         {far_padding, far_padding + "xy"},  // the mark lies before the last 128 bytes
@@ -289,7 +289,8 @@ TEST_F(TextFileTest, AReadOnlyFileIsRuntimeError5ForAppendButReadsFine) {
 // a write past it fails (with SIGXFSZ ignored) as on a full disk. Runs `program` on the sim there;
 // the child's status is the run's, or 99 when the report on the screen is not a runtime error.
 int run_on_a_full_disk(const fs::path& dir, std::int64_t room, const std::function<void(Console&)>& program) {
-    const auto limit = static_cast<rlim_t>(static_cast<std::int64_t>(fs::file_size(dir / "enkka.dat")) + room);
+    const auto limit =
+        static_cast<rlim_t>(static_cast<std::int64_t>(fs::file_size(dir / "enkka.dat")) + room);
     const pid_t child = ::fork();
     if (child == 0) {
         std::signal(SIGXFSZ, SIG_IGN);
@@ -334,7 +335,8 @@ TEST_F(TextFileTest, AFullDiskIsRuntimeError101AndLeavesTheFileByteForByteAsItWa
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         write_fixture(c.before);
-        const int status = run_on_a_full_disk(dir, c.room, [&](Console& con) { append_entry(con, c.entry, 281); });
+        const int status =
+            run_on_a_full_disk(dir, c.room, [&](Console& con) { append_entry(con, c.entry, 281); });
         EXPECT_EQ(status, 101);
         EXPECT_EQ(contents(), c.before);
         // The file is unlocked and whole: the next game appends as if nothing had happened.
@@ -359,8 +361,8 @@ TEST_F(TextFileTest, AnythingButARegularFileIsRuntimeError5BeforeAByteMoves) {
                 FAIL() << "opened";
             });
             expect_runtime_error(result, 5,
-                                 std::string("Runtime error 005 at ") + (append ? "open_append(" : "open_read(") +
-                                     name + ").");
+                                 std::string("Runtime error 005 at ") +
+                                     (append ? "open_append(" : "open_read(") + name + ").");
         }
     }
     // The FIFO was never opened for writing: a reader waiting at its other end still waits.

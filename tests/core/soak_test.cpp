@@ -38,16 +38,19 @@ bool is_entry(const std::string& text) {
         return false;
     }
     const std::string weight = text.substr(at + middle.size(), text.size() - 2 - at - middle.size());
-    return !weight.empty() && weight.find_first_not_of("0123456789") == std::string::npos && std::stoi(weight) > 200;
+    return !weight.empty() && weight.find_first_not_of("0123456789") == std::string::npos &&
+           std::stoi(weight) > 200;
 }
 
 std::string random_file(std::mt19937& random) {
-    static const std::string pieces[] = {"Enkkalista\r\n", "A Painolla 300\r\n", "\x1a", std::string(1, '\0'),
-                                         "\r", "\n", "x", "Ä", "abcdefghij"};
+    static const std::string pieces[] = {
+        "Enkkalista\r\n", "A Painolla 300\r\n", "\x1a", std::string(1, '\0'), "\r", "\n", "x", "Ä",
+        "abcdefghij"};
     std::string file;
     const int count = static_cast<int>(random() % 12);
     for (int i = 0; i < count; ++i) {
-        file += random() % 8 == 0 ? std::string(1, static_cast<char>(random())) : pieces[random() % std::size(pieces)];
+        file += random() % 8 == 0 ? std::string(1, static_cast<char>(random()))
+                                  : pieces[random() % std::size(pieces)];
     }
     return file;
 }
@@ -99,7 +102,8 @@ TEST(Soak, WholeGamesWithRandomKeysAndFilesEndWellAndLeaveAWellFormedFile) {
         if (!run.status) {
             ++stopped;
         } else {
-            ASSERT_TRUE(*run.status == 0 || *run.status == 255 || (*run.status == 2 && missing)) << *run.status;
+            ASSERT_TRUE(*run.status == 0 || *run.status == 255 || (*run.status == 2 && missing))
+                << *run.status;
             ++ended[*run.status];
         }
         if (missing) {
@@ -110,11 +114,13 @@ TEST(Soak, WholeGamesWithRandomKeysAndFilesEndWellAndLeaveAWellFormedFile) {
         if (after != before) {
             const std::string kept = kept_by_append(before);
             ASSERT_EQ(after.substr(0, kept.size()), kept);
-            ASSERT_TRUE(is_entry(after.substr(kept.size()))) << ::testing::PrintToString(after.substr(kept.size()));
+            ASSERT_TRUE(is_entry(after.substr(kept.size())))
+                << ::testing::PrintToString(after.substr(kept.size()));
         }
     }
-    std::printf("%d games: %d lists, %d Ctrl-Breaks, %d missing files, %d stopped (%d of them waiting for a key)\n",
-                games, ended[0], ended[255], ended[2], stopped, waiting);
+    std::printf(
+        "%d games: %d lists, %d Ctrl-Breaks, %d missing files, %d stopped (%d of them waiting for a key)\n",
+        games, ended[0], ended[255], ended[2], stopped, waiting);
     EXPECT_GT(ended[0], games / 10);
 }
 

@@ -1,11 +1,12 @@
 // The key table and the key reader: characters and terminal key sequences as PC keys.
+#include "terminal/terminal_keys.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "console/keyboard.hpp"
-#include "terminal/terminal_keys.hpp"
 
 namespace terminal {
 namespace {

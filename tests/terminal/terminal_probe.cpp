@@ -247,7 +247,10 @@ int main(int argc, char** argv) {
     };
     const auto script = argc == 2 ? scripts.find(argv[1]) : scripts.end();
     if (script == scripts.end()) {
-        std::fputs("usage: terminal_probe colours|forty|file|keys|paste|ways-out|blue|tones|append|count|flood|hold\n", stderr);
+        std::fputs(
+            "usage: terminal_probe "
+            "colours|forty|file|keys|paste|ways-out|blue|tones|append|count|flood|hold\n",
+            stderr);
         return 64;
     }
     return terminal::run_on_terminal(script->second);
