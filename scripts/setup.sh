@@ -4,7 +4,8 @@
 
 build_packages=(g++ cmake make pkg-config libncurses-dev portaudio19-dev libasound2-dev)
 test_packages=(googletest libgtest-dev libbenchmark-dev tmux python3 python3-pyte pulseaudio libasound2-plugins
-               pulseaudio-utils sox faketime clang-format-14 ncurses-term dpkg-dev file lintian librsvg2-bin)
+               pulseaudio-utils sox faketime clang-format-14 ncurses-term dpkg-dev file lintian librsvg2-bin
+               clang-14 libclang-rt-14-dev)
 
 ensure_packages() {
     local missing=() pkg

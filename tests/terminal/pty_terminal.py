@@ -96,8 +96,10 @@ def stty_settings(fd):
 
 class PtyTerminal:
     def __init__(self, argv, columns=80, rows=25, term="xterm-256color", cwd=None, env=None,
-                 before=b"", announce=None):
+                 before=b"", announce=None, non_blocking=False):
         self.master, self.slave = os.openpty()
+        if non_blocking:  # as another program can leave a terminal
+            fcntl.fcntl(self.slave, fcntl.F_SETFL, fcntl.fcntl(self.slave, fcntl.F_GETFL) | os.O_NONBLOCK)
         self._set_size(columns, rows)
         self.screen = XtermScreen(columns, rows)
         self.stream = XtermStream(self.screen)
