@@ -43,6 +43,13 @@ public:
     virtual void wait(KeyQueue& keys, Instant deadline) = 0;
     // True once Ctrl-Break has been pressed (and collected) since the last call, which clears it.
     virtual bool take_break() = 0;
+    // Throws ProgramExit when the program must end now (a signal asked for it). File operations,
+    // which can block outside wait(), ask whenever they might block or were interrupted.
+    virtual void end_if_asked() {}
+    // How long in all the game has been held so far because the picture cannot be seen (a terminal
+    // too small for the screen). While held, wait() sleeps on, and collect() and take_break()
+    // deliver nothing; pauses do not count the time held.
+    virtual Instant held_time() { return 0; }
 };
 
 // The PC's timer divides 1193182 Hz by at most 65535, so its lowest tone is 19 Hz: a lower one is

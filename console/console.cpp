@@ -146,10 +146,12 @@ void Console::tone_on(int hz) {
 void Console::tone_off() { speaker_.tone_off(); }
 
 void Console::pause_ms(int ms) {
-    const Instant deadline = clock_.now() + static_cast<Instant>(std::max(ms, 0)) * 1'000'000;
+    Instant deadline = clock_.now() + static_cast<Instant>(std::max(ms, 0)) * 1'000'000;
     display_.present(screen_);
-    while (clock_.now() < deadline) {
+    // Better: The game holds while the terminal is too small.
+    for (Instant held = display_.held_time(); clock_.now() < deadline;) {
         display_.wait(keys_, deadline);
+        deadline += display_.held_time() - std::exchange(held, display_.held_time());
     }
 }
 
@@ -175,7 +177,7 @@ std::string location_of(std::string_view operation, std::string_view name) {
 TextFile Console::open_read(std::string_view name) {
     return file_operation(location_of("open_read", name), [&] {
         TextFile file;
-        file.open_read(file_directory_ / name);
+        file.open_read(file_directory_ / name, [this] { display_.end_if_asked(); });
         return file;
     });
 }
@@ -184,7 +186,7 @@ TextFile Console::open_append(std::string_view name) {
     return file_operation(location_of("open_append", name), [&] {
         store_->append_opening(name);
         TextFile file;
-        file.open_append(file_directory_ / name);
+        file.open_append(file_directory_ / name, [this] { display_.end_if_asked(); });
         return file;
     });
 }

@@ -1,7 +1,10 @@
 // The PC palette mapped onto what a terminal can show.
 #include "terminal/palette.hpp"
 
+#include <algorithm>
+#include <initializer_list>
 #include <limits>
+#include <string>
 
 namespace terminal {
 
@@ -45,6 +48,57 @@ ColourDepth colour_depth(std::string_view term, int colours, int pairs) {
         return ColourDepth::ansi16;
     }
     return ColourDepth::ansi8;
+}
+
+namespace {
+bool starts_with_any(std::string_view s, std::initializer_list<std::string_view> prefixes) {
+    return std::any_of(prefixes.begin(), prefixes.end(),
+                       [s](std::string_view p) { return s.starts_with(p); });
+}
+
+// "xterm-256color" and "xterm-direct" are of the family "xterm": the same terminal with other colours.
+std::string_view family_of(std::string_view term) {
+    for (const std::string_view colours : {"-256color", "-88color", "-16color", "-color", "-direct"}) {
+        if (const auto at = term.rfind(colours); at != std::string_view::npos && at > 0) {
+            return term.substr(0, at);
+        }
+    }
+    return term;
+}
+
+ColourDepth announced_depth(const TerminalEnvironment& environment) {
+    if (environment.colorterm == "truecolor" || environment.colorterm == "24bit") {
+        return ColourDepth::direct;
+    }
+    return environment.xterm ? ColourDepth::xterm256 : ColourDepth::none;
+}
+
+// The depths are listed from the most colours to the least.
+bool more_than(ColourDepth a, ColourDepth b) { return static_cast<int>(a) < static_cast<int>(b); }
+}  // namespace
+
+ColourChoice choose_colours(const TerminalEnvironment& environment, const EntryLookup& entry) {
+    const std::string term(environment.term);
+    const std::optional<EntryColours> own = entry(term);
+    const ColourDepth own_depth = own ? colour_depth(term, own->colours, own->pairs) : ColourDepth::none;
+    const bool multiplexer = environment.multiplexer || starts_with_any(term, {"screen", "tmux"});
+    const ColourDepth announced = announced_depth(environment);
+    if (!own || own_depth == ColourDepth::none || multiplexer || !more_than(announced, own_depth)) {
+        return {term, own_depth};
+    }
+    const std::string family(family_of(term));
+    for (const auto& [suffix, depth] :
+         {std::pair{"-direct", ColourDepth::direct}, std::pair{"-256color", ColourDepth::xterm256}}) {
+        if (more_than(depth, announced) || !more_than(depth, own_depth)) {
+            continue;  // more than the terminal announces, or no more than its own entry has
+        }
+        const std::string name = family + suffix;
+        if (const auto colours = entry(name);
+            colours && colour_depth(name, colours->colours, colours->pairs) == depth) {
+            return {name, depth};
+        }
+    }
+    return {term, own_depth};
 }
 
 Rgb xterm256_rgb(int index) {

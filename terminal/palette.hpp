@@ -4,6 +4,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace terminal {
@@ -47,6 +50,35 @@ enum class ColourDepth {
 // Decided from TERM and the terminfo answers (the number of colours and of colour pairs), so a
 // test can say what the terminal can do.
 ColourDepth colour_depth(std::string_view term, int colours, int pairs);
+
+// What the terminal says of itself in the environment, beside TERM.
+struct TerminalEnvironment {
+    std::string_view term;       // TERM
+    std::string_view colorterm;  // COLORTERM: "truecolor" or "24bit" where any RGB value is shown
+    bool xterm = false;          // XTERM_VERSION is set: xterm itself, which has 256 colours
+    bool multiplexer = false;    // TMUX or STY is set: inside tmux or screen
+};
+
+// The colour answers of one terminfo entry; nullopt for an entry that this system lacks.
+struct EntryColours {
+    int colours = 0;
+    int pairs = 0;
+};
+using EntryLookup = std::function<std::optional<EntryColours>(const std::string& name)>;
+
+// The terminfo entry to draw with and what it shows.
+struct ColourChoice {
+    std::string entry;
+    ColourDepth depth = ColourDepth::none;
+
+    friend bool operator==(const ColourChoice&, const ColourChoice&) = default;
+};
+
+// TERM's entry, unless the terminal announces more colours than that entry counts (plain xterm
+// has 8, though xterm shows 256): then the entry of the same family that draws them
+// ("<family>-direct", then "<family>-256color"), where this system has it. Inside tmux or screen
+// TERM's entry stands: the terminal outside is not known.
+ColourChoice choose_colours(const TerminalEnvironment& environment, const EntryLookup& entry);
 
 // The xterm-256 index nearest to `c` among the fixed entries 16-255 (the colour cube and the
 // grey ramp), which no theme redefines.

@@ -1,6 +1,7 @@
 // The undo steps that give the terminal back.
 #include "terminal/restore_stack.hpp"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,8 +34,21 @@ void RestoreStack::push_crash_output(int fd, std::string_view bytes) {
     size_ = size_ + 1;
 }
 
+void RestoreStack::push_file_flags(int fd, int flags) {
+    if (size_ == max_steps) {
+        throw std::length_error("too many terminal undo steps");
+    }
+    Step& step = steps_[size_];
+    step = Step{};
+    step.fd = fd;
+    step.flags = flags;
+    size_ = size_ + 1;
+}
+
 void RestoreStack::undo(const Step& step) noexcept {
-    if (step.output_size > 0) {
+    if (step.flags >= 0) {
+        ::fcntl(step.fd, F_SETFL, step.flags);
+    } else if (step.output_size > 0) {
         std::size_t sent = 0;
         while (sent < step.output_size) {
             const ssize_t n = ::write(step.fd, step.output.data() + sent, step.output_size - sent);
@@ -47,7 +61,9 @@ void RestoreStack::undo(const Step& step) noexcept {
             sent += static_cast<std::size_t>(n);
         }
     } else {
-        while (::tcsetattr(step.fd, TCSADRAIN, &step.settings) != 0 && errno == EINTR) {
+        // At once, not after the output drains: a terminal that takes no more would never let
+        // the settings back. What was written has been processed under the old settings already.
+        while (::tcsetattr(step.fd, TCSANOW, &step.settings) != 0 && errno == EINTR) {
         }
     }
 }

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "terminal/audio_probe.hpp"
 #include "terminal/square_wave.hpp"
 
 namespace terminal {
@@ -200,7 +201,7 @@ void AudioSpeaker::State::ask(double new_hz) {
 void AudioSpeaker::State::open() {
     snd_lib_error_set_handler(ignore_alsa_message);
     const QuietStandardError quiet;
-    if (Pa_Initialize() != paNoError) {
+    if (!audio_stack_starts_safely(sample_rate, frames_per_buffer) || Pa_Initialize() != paNoError) {
         return;
     }
     initialised = true;

@@ -1,6 +1,7 @@
 // The terminal backend on ncursesw.
 #include "terminal/terminal.hpp"
 
+#include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -12,11 +13,13 @@
 #include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #define NCURSES_NOMACROS
 #include <curses.h>
@@ -28,6 +31,7 @@
 #include "terminal/restore_stack.hpp"
 #include "terminal/terminal_keys.hpp"
 #include "terminal/terminal_signals.hpp"
+#include "terminal/terminfo.hpp"
 
 namespace terminal {
 
@@ -46,13 +50,21 @@ using console::no_deadline;
 using console::normal_attribute;
 using console::ProgramExit;
 using console::Screen;
-using console::Utf8Decoder;
 
 namespace {
 
 // The VGA blink: about 230 ms shown, 230 ms hidden.
 constexpr Instant blink_half_period = 230'000'000;
-constexpr int escape_delay_ms = 25;
+// How long a key sequence that has begun may take to complete before its bytes count as keys
+// of their own (Esc alone).
+constexpr Instant escape_delay = 25'000'000;
+// Input is read in blocks this large, so that a long paste takes few reads.
+constexpr std::size_t input_block = 64 * 1024;
+// While keys wait in the queue, the terminal is read at most this often: one more key typed
+// within it might as well have been typed a moment later.
+constexpr Instant input_interval = 1'000'000;
+// At the end, a terminal that takes no more output for this long gets no more.
+constexpr int end_output_patience_ms = 50;
 
 // The locale only decides how curses reads and writes characters: UTF-8 both ways, whatever the
 // environment says.
@@ -63,36 +75,73 @@ void use_utf8_characters() {
     }
 }
 
-std::string terminfo_string(const char* name) {
-    const char* s = tigetstr(name);
-    return s == nullptr || s == reinterpret_cast<const char*>(-1) ? std::string() : std::string(s);
+ColourChoice colours_of_this_terminal() {
+    const auto variable = [](const char* name) -> std::string_view {
+        const char* value = std::getenv(name);
+        return value != nullptr ? value : "";
+    };
+    const TerminalEnvironment environment{variable("TERM"), variable("COLORTERM"),
+                                          !variable("XTERM_VERSION").empty(),
+                                          !variable("TMUX").empty() || !variable("STY").empty()};
+    return choose_colours(environment, entry_colours);
 }
 
-std::string terminfo_with(const char* name, int value) {
-    const std::string format = terminfo_string(name);
-    if (format.empty()) {
-        return format;
+// The key sequences of this terminal: its terminfo entry's first, then the ones that other
+// terminals send.
+KeyReader key_reader() {
+    std::vector<KeySequence> sequences;
+    for (const TerminfoKey& k : terminfo_keys) {
+        // What the terminal sends is matched as the entry has it: key strings carry no padding.
+        const char* bytes = terminfo_capability(k.capability);
+        sequences.push_back({bytes != nullptr ? bytes : "", k.meaning});
     }
-    const char* s = tiparm(format.c_str(), value);
-    return s == nullptr ? std::string() : std::string(s);
+    for (const auto& [bytes, meaning] : other_key_sequences) {
+        sequences.push_back({bytes, meaning});
+    }
+    return KeyReader(std::move(sequences));
 }
 
-// Better: Typing and pasting never lose a letter.
-// Home and End as tmux, PuTTY, the Linux console and rxvt send them: xterm's entry knows only its
-// own, so without these the key would arrive as Esc and three more keys.
-void define_other_home_and_end_keys() {
-    // clang-format off
-    //                                                       sequence   key
-    static constexpr std::array<std::pair<const char*, int>, 6> others = {{
-        {"\x1b[1~", KEY_HOME}, {"\x1b[7~", KEY_HOME}, {"\x1b[H", KEY_HOME},
-        {"\x1b[4~", KEY_END},  {"\x1b[8~", KEY_END},  {"\x1b[F", KEY_END},
-    }};
-    // clang-format on
-    for (const auto& [sequence, key] : others) {
-        if (key_defined(sequence) == 0) {  // an entry's own meaning stays
-            define_key(sequence, key);
+// Bytes to the terminal at the end, when a terminal that takes no more must not hold the end:
+// non-blocking writes that wait in poll, until the terminal has taken nothing for a while.
+void write_at_end(int fd, std::string_view bytes) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) {
+        return;
+    }
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+            continue;
+        }
+        pollfd room{fd, POLLOUT, 0};
+        if (n < 0 && errno != EAGAIN && errno != EINTR) {
+            break;
+        }
+        if (n < 0 && errno == EAGAIN && ::poll(&room, 1, end_output_patience_ms) <= 0) {
+            break;
         }
     }
+    ::fcntl(fd, F_SETFL, flags);
+}
+
+// Set to block, as curses needs it, with the flags as found given back at the end: a terminal
+// left non-blocking by another program would make every write that does not fit fail at once.
+void make_blocking(int fd, RestoreStack& restore) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0 && (flags & O_NONBLOCK) != 0) {
+        restore.push_file_flags(fd, flags);
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    }
+}
+
+// Terminals that take the xterm window operation that sets the size in characters.
+bool can_ask_for_size(const std::string& term_name) {
+    return term_name.rfind("xterm", 0) == 0 || std::getenv("VTE_VERSION") != nullptr;
+}
+
+std::string size_request(int columns, int rows) {
+    return "\x1b[8;" + std::to_string(rows) + ";" + std::to_string(columns) + "t";
 }
 
 }  // namespace
@@ -104,7 +153,8 @@ struct Terminal::State {
     RestoreStack restore;
     SignalWatch signals;
     SCREEN* curses = nullptr;
-    WINDOW* input = nullptr;  // a pad: reading from it never draws
+    FILE* curses_output = nullptr;  // the terminal, through a descriptor of curses' own
+    std::string leave_strings;      // what curses sends as it leaves the screen
     ColourDepth depth = ColourDepth::none;
     std::optional<ColourPairs> pairs;
 
@@ -116,14 +166,29 @@ struct Terminal::State {
     bool blink_phase_shown = true;
     Instant blink_epoch = 0;
     bool lost_terminal = false;
+    // The size found, when the terminal was asked to grow to hold the screen.
+    std::optional<std::pair<int, int>> size_before_growing;
+    Instant held = 0;  // in all, while the picture could not be seen
 
     // Better: Typing and pasting never lose a letter.
-    Utf8Decoder typed;  // holds a character whose bytes came in separate reads
+    std::optional<KeyReader> reader;
+    Instant sequence_begun = 0;  // when the reader began to hold a key sequence
+    Instant last_read = 0;
+    std::vector<char> block = std::vector<char>(input_block);
+    std::vector<KeyMeaning> keys_read;
     KeyQueue pending;
     bool break_pending = false;
 
     void start();
+    void ask_to_grow(const std::string& term_name);
     void stop();
+    bool too_small() const { return !screen_origin(COLS, LINES).has_value(); }
+    void end_if_asked() const {
+        if (const int sig = signals.end_signal()) {
+            throw ProgramExit{128 + sig, sig};
+        }
+    }
+    void hold_while_too_small();
     bool blink_phase(Instant now) const { return ((now - blink_epoch) / blink_half_period) % 2 == 0; }
     Instant next_blink_edge(Instant now) const {
         return blink_epoch + ((now - blink_epoch) / blink_half_period + 1) * blink_half_period;
@@ -133,6 +198,8 @@ struct Terminal::State {
     void draw_screen(Origin origin);
     void draw_message();
     void read_input();
+    void act_on(const KeyMeaning& key);
+    [[noreturn]] void terminal_gone();
     void service_signals();
     void suspend();
     void reclaim_terminal();
@@ -151,43 +218,72 @@ void Terminal::State::start() {
         throw std::runtime_error("cannot read the terminal settings");
     }
     restore.push_settings(STDIN_FILENO, found);
+    make_blocking(STDIN_FILENO, restore);
+    make_blocking(STDOUT_FILENO, restore);
 
     const char* term = std::getenv("TERM");
     const std::string term_name = term != nullptr ? term : "";
-    SCREEN* const screen = newterm(nullptr, stdout, stdin);
+    const ColourChoice colours = colours_of_this_terminal();
+    // Curses writes through a descriptor of its own, which an end signal can cut off from the
+    // terminal (see SignalWatch).
+    const int curses_fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    curses_output = curses_fd < 0 ? nullptr : ::fdopen(curses_fd, "w");
+    if (curses_output == nullptr) {
+        if (curses_fd >= 0) {
+            ::close(curses_fd);
+        }
+        restore.unwind();
+        throw std::runtime_error("cannot open the terminal's output");
+    }
+    SCREEN* const screen =
+        newterm(colours.entry.empty() ? nullptr : colours.entry.c_str(), curses_output, stdin);
     if (screen == nullptr) {
+        std::fclose(std::exchange(curses_output, nullptr));
+        restore.unwind();
         throw std::runtime_error("unknown terminal type \"" + term_name + "\"");
     }
-    if (terminfo_string("cup").empty()) {
+    if (terminfo_capability("cup") == nullptr) {
         // Without cursor addressing no picture can be drawn. Nothing has been shown yet, and
         // endwin would still write to the terminal; newterm has changed its settings, though.
         delscreen(screen);
+        std::fclose(std::exchange(curses_output, nullptr));
         restore.unwind();
         throw std::runtime_error("the terminal \"" + term_name + "\" cannot place its cursor");
     }
     curses = screen;
-    restore.push_crash_output(STDOUT_FILENO, terminfo_string("sgr0") + terminfo_string("op") +
-                                                 terminfo_string("cnorm") + terminfo_string("rmkx") +
-                                                 terminfo_string("rmcup"));
+    signals.cut_on_end(::fileno(curses_output));
+    // The bytes are made here, padding and all, since a crash handler may only write them out.
+    leave_strings = terminfo_string("sgr0") + terminfo_string("op") + terminfo_string("cnorm") +
+                    terminfo_string("rmkx") + terminfo_string("rmcup");
+    restore.push_crash_output(STDOUT_FILENO, leave_strings);
     raw();
     noecho();
     nonl();
     typeahead(-1);  // draw the whole picture even while keys are arriving
-    set_escdelay(escape_delay_ms);
     intrflush(stdscr, FALSE);
-    input = newpad(1, 1);
-    keypad(input, TRUE);
-    nodelay(input, TRUE);
-    define_other_home_and_end_keys();
+    keypad(stdscr, TRUE);  // the keypad mode whose sequences terminfo names; we read them ourselves
+    reader.emplace(key_reader());
 
     if (has_colors()) {
         start_color();
         use_default_colors();  // pair 0: the terminal's own colours, for the area around the screen
     }
-    depth = colour_depth(term_name, has_colors() ? COLORS : 0, has_colors() ? COLOR_PAIRS : 0);
+    depth = has_colors() ? colours.depth : ColourDepth::none;
     pairs.emplace(depth == ColourDepth::none ? 0 : COLOR_PAIRS);
     blink_epoch = clock.now();
     follow_size();
+    ask_to_grow(term_name);
+}
+
+// Better: The game holds while the terminal is too small.
+// 80x24 is the first size of many terminals: one that can grow is asked for the rows and columns
+// that the screen needs, and gets its size back at the end.
+void Terminal::State::ask_to_grow(const std::string& term_name) {
+    if (!too_small() || !can_ask_for_size(term_name)) {
+        return;
+    }
+    size_before_growing = {COLS, LINES};
+    write_at_end(STDOUT_FILENO, size_request(std::max(COLS, shown_columns), std::max(LINES, shown_rows)));
 }
 
 void Terminal::State::stop() {
@@ -196,12 +292,19 @@ void Terminal::State::stop() {
     }
     endwin();
     restore.unwind();
-    if (have_shown && !signals.hung_up() && !lost_terminal) {
+    if (!lost_terminal && signals.output_cut()) {
+        write_at_end(STDOUT_FILENO, leave_strings);  // what endwin could not send
+    }
+    const bool can_show = !signals.hung_up() && !lost_terminal;
+    if (can_show && size_before_growing && std::pair(COLS, LINES) != *size_before_growing && !too_small()) {
+        write_at_end(STDOUT_FILENO, size_request(size_before_growing->first, size_before_growing->second));
+    }
+    if (have_shown && can_show) {
         print_last_picture();
     }
-    delwin(input);
     delscreen(curses);
     curses = nullptr;
+    std::fclose(std::exchange(curses_output, nullptr));
 }
 
 void Terminal::State::follow_size() {
@@ -291,37 +394,67 @@ void Terminal::State::draw_message() {
     curs_set(0);
 }
 
+// In blocks, straight from the terminal: curses would read a byte at a time. Only what is there
+// is read; a key sequence that has begun is given up on after the escape delay.
 void Terminal::State::read_input() {
-    // Bytes, not wget_wch: curses forgets the first bytes of a character whose rest has not come
-    // yet when a nodelay read ends, so the decoder keeps them until the next read.
+    const Instant now = clock.now();
+    last_read = now;
     for (;;) {
-        const int got = wgetch(input);
-        if (got == ERR) {
-            return;
+        pollfd in{STDIN_FILENO, POLLIN, 0};
+        if (::poll(&in, 1, 0) <= 0 || (in.revents & (POLLIN | POLLHUP | POLLERR)) == 0) {
+            break;
         }
-        KeyMeaning key;
-        if (got >= KEY_MIN) {
-            key = key_from_code(got);
-        } else if (const auto c = typed.feed(static_cast<Byte>(got))) {
-            key = key_from_character(*c);
+        const ssize_t got = ::read(STDIN_FILENO, block.data(), block.size());
+        if (got < 0 && errno == EINTR) {
+            end_if_asked();
+            continue;
         }
-        switch (key.kind) {
-            case KeyMeaning::Kind::plain:
-                pending.push(key.code);
-                break;
-            case KeyMeaning::Kind::extended:
-                pending.push_extended(key.code);
-                break;
-            case KeyMeaning::Kind::ctrl_break:
-                break_pending = true;
-                break;
-            case KeyMeaning::Kind::suspend:
-                suspend();
-                break;
-            case KeyMeaning::Kind::none:
-                break;
+        if (got < 0 && errno == EAGAIN) {
+            break;
+        }
+        if (got <= 0) {
+            terminal_gone();
+        }
+        reader->feed(std::string_view(block.data(), static_cast<std::size_t>(got)), keys_read);
+        if (reader->holding()) {
+            sequence_begun = now;  // the delay runs from the last byte that came
+        }
+        if (static_cast<std::size_t>(got) < block.size()) {
+            break;
         }
     }
+    if (reader->holding() && now - sequence_begun >= escape_delay) {
+        reader->give_up(keys_read);
+    }
+    for (const KeyMeaning& key : keys_read) {
+        act_on(key);
+    }
+    keys_read.clear();
+}
+
+void Terminal::State::act_on(const KeyMeaning& key) {
+    switch (key.kind) {
+        case KeyMeaning::Kind::plain:
+            pending.push(key.code);
+            break;
+        case KeyMeaning::Kind::extended:
+            pending.push_extended(key.code);
+            break;
+        case KeyMeaning::Kind::ctrl_break:
+            break_pending = true;
+            break;
+        case KeyMeaning::Kind::suspend:
+            suspend();
+            break;
+        case KeyMeaning::Kind::none:
+            break;
+    }
+}
+
+// Nothing more can be read or shown.
+void Terminal::State::terminal_gone() {
+    lost_terminal = true;
+    throw ProgramExit{128 + SIGHUP, SIGHUP};
 }
 
 void Terminal::State::service_signals() {
@@ -405,8 +538,7 @@ void Terminal::State::print_last_picture() {
         }
         out += terminfo_string("sgr0") + "\n";
     }
-    std::fwrite(out.data(), 1, out.size(), stdout);
-    std::fflush(stdout);
+    write_at_end(STDOUT_FILENO, out);
 }
 
 Terminal::Terminal(Clock& clock) : state_(std::make_unique<State>(clock)) {
@@ -431,6 +563,7 @@ void Terminal::present(const Screen& screen) {
     s.shown = screen;
     s.have_shown = true;
     s.draw();
+    s.end_if_asked();  // the output may have been cut off while the terminal took no more
 }
 
 void Terminal::bell() { beep(); }
@@ -438,19 +571,42 @@ void Terminal::bell() { beep(); }
 void Terminal::collect(KeyQueue& keys) {
     State& s = *state_;
     s.service_signals();
-    s.read_input();
-    s.move_keys(keys);
+    if (keys.empty() || s.clock.now() - s.last_read >= input_interval) {
+        s.read_input();
+    }
+    if (!s.too_small()) {  // keys wait while the picture cannot be seen
+        s.move_keys(keys);
+    }
+}
+
+// While the picture cannot be seen, the game holds: it sleeps until the terminal is large enough
+// again (or the program must end), keeping every key typed meanwhile for later.
+void Terminal::State::hold_while_too_small() {
+    const Instant since = clock.now();
+    while (too_small()) {
+        std::array<pollfd, 2> fds = {{{STDIN_FILENO, POLLIN, 0}, {signals.wake_fd(), POLLIN, 0}}};
+        const int ready = ::poll(fds.data(), fds.size(), -1);
+        if (ready > 0 && (fds[1].revents & POLLIN) != 0) {
+            signals.drain();
+        }
+        if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+            terminal_gone();
+        }
+        end_if_asked();
+        service_signals();
+        read_input();
+    }
+    held += clock.now() - since;
 }
 
 void Terminal::wait(KeyQueue& keys, Instant deadline) {
     State& s = *state_;
-    const auto end_if_asked = [&s] {
-        if (const int sig = s.signals.end_signal()) {
-            throw ProgramExit{128 + sig, sig};
-        }
-    };
-    end_if_asked();
+    s.end_if_asked();
     s.service_signals();
+    if (s.have_shown && s.too_small()) {
+        s.hold_while_too_small();
+        return;
+    }
     s.read_input();
     // A pending Ctrl-Break does not end a wait: a pause sleeps on, and the break is acted on at
     // the next output or key read.
@@ -466,11 +622,14 @@ void Terminal::wait(KeyQueue& keys, Instant deadline) {
     if (s.shown_blinks) {
         wake = std::min(wake, s.next_blink_edge(now));
     }
+    if (s.reader->holding()) {
+        wake = std::min(wake, s.sequence_begun + escape_delay);
+    }
     std::array<pollfd, 2> fds = {{{STDIN_FILENO, POLLIN, 0}, {s.signals.wake_fd(), POLLIN, 0}}};
     timespec timeout{};
     timespec* until = nullptr;
     if (wake != no_deadline) {
-        const Instant left = wake - now;
+        const Instant left = std::max<Instant>(wake - now, 0);
         timeout = {static_cast<time_t>(left / 1'000'000'000), static_cast<long>(left % 1'000'000'000)};
         until = &timeout;
     }
@@ -479,23 +638,30 @@ void Terminal::wait(KeyQueue& keys, Instant deadline) {
         s.signals.drain();
     }
     if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
-        // The terminal is gone: nothing more can be read or shown.
-        s.lost_terminal = true;
-        throw ProgramExit{128 + SIGHUP, SIGHUP};
+        s.terminal_gone();
     }
-    end_if_asked();
+    s.end_if_asked();
     s.service_signals();
     if (s.shown_blinks && s.blink_phase(s.clock.now()) != s.blink_phase_shown) {
         s.draw();
     }
     s.read_input();
-    s.move_keys(keys);
+    if (!s.too_small()) {
+        s.move_keys(keys);
+    }
 }
 
 bool Terminal::take_break() {
     State& s = *state_;
     s.service_signals();
+    if (s.too_small()) {
+        return false;  // a break typed while the picture cannot be seen waits with the keys
+    }
     return std::exchange(s.break_pending, false);
 }
+
+void Terminal::end_if_asked() { state_->end_if_asked(); }
+
+Instant Terminal::held_time() { return state_->held; }
 
 }  // namespace terminal

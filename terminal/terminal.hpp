@@ -34,6 +34,9 @@ public:
     // Throws ProgramExit{128 + signal, signal} once SIGTERM, SIGHUP or SIGQUIT has arrived.
     void wait(KeyQueue& keys, Instant deadline) override;
     bool take_break() override;
+    // Throws ProgramExit{128 + signal, signal} once SIGTERM, SIGHUP or SIGQUIT has arrived.
+    void end_if_asked() override;
+    Instant held_time() override;
 
 private:
     struct State;

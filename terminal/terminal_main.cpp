@@ -8,7 +8,10 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "terminal/command_line.hpp"
 #include "terminal/speaker.hpp"
 #include "terminal/system_clock.hpp"
 #include "terminal/terminal.hpp"
@@ -32,10 +35,35 @@ constexpr int internal_error_status = 70;  // EX_SOFTWARE
     std::raise(sig);
     std::_Exit(128 + sig);  // a signal whose default is to be ignored
 }
+// --mute: a speaker that plays nothing, so the audio device is never opened.
+class SilentSpeaker final : public console::Speaker {
+public:
+    void tone_on(int /*hz*/) override {}
+    void tone_off() override {}
+};
 }  // namespace
 
+int run_command(int argc, const char* const* argv, const std::function<void(Console&)>& program) {
+    const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const CommandLine line = parse_command_line(arguments);
+    switch (line.action) {
+        case CommandLine::Action::help:
+            std::fwrite(help_text().data(), 1, help_text().size(), stdout);
+            return std::fflush(stdout) == 0 ? 0 : 1;
+        case CommandLine::Action::version:
+            std::fputs(version_text().c_str(), stdout);
+            return std::fflush(stdout) == 0 ? 0 : 1;
+        case CommandLine::Action::refuse:
+            std::fputs(line.complaint.c_str(), stderr);
+            return refused_status;
+        case CommandLine::Action::play:
+            break;
+    }
+    return run_on_terminal(program, RunOptions{line.mute});
+}
+
 // Better: The terminal is always given back.
-int run_on_terminal(const std::function<void(Console&)>& program) {
+int run_on_terminal(const std::function<void(Console&)>& program, RunOptions options) {
     if (::isatty(STDIN_FILENO) == 0 || ::isatty(STDOUT_FILENO) == 0) {
         std::fputs("pallerokamu: standard input and output must be a terminal\n", stderr);
         return not_a_terminal_status;
@@ -51,8 +79,12 @@ int run_on_terminal(const std::function<void(Console&)>& program) {
             std::fprintf(stderr, "pallerokamu: %s\n", error.what());
             return not_a_terminal_status;
         }
-        AudioSpeaker speaker;
-        Console con(*terminal, speaker, clock, ".");
+        SilentSpeaker silent;
+        std::optional<AudioSpeaker> audio;
+        if (!options.mute) {
+            audio.emplace();
+        }
+        Console con(*terminal, options.mute ? static_cast<console::Speaker&>(silent) : *audio, clock, ".");
         try {
             program(con);
         } catch (const ProgramExit& exit) {

@@ -18,6 +18,13 @@ using console::ProgramExit;
 // status; a program ended by a signal dies of that signal once everything is given back. Any
 // other exception is a fault of ours: everything is given back just the same, then one line
 // "pallerokamu: internal error: ..." on standard error and status 70.
-int run_on_terminal(const std::function<void(Console&)>& program);
+struct RunOptions {
+    bool mute = false;  // the speaker is never opened: no tone, and the game otherwise the same
+};
+int run_on_terminal(const std::function<void(Console&)>& program, RunOptions options = {});
+
+// The command line first (--help, --version, --mute; a wrong argument is one line on standard
+// error and status 2, before anything is drawn), then `program` as run_on_terminal runs it.
+int run_command(int argc, const char* const* argv, const std::function<void(Console&)>& program);
 
 }  // namespace terminal

@@ -23,6 +23,9 @@ std::atomic<bool> suspend_seen{false};
 std::atomic<bool> resize_seen{false};
 std::atomic<bool> continue_seen{false};
 std::atomic<RestoreStack*> crash_restore_stack{nullptr};
+std::atomic<int> output_to_cut{-1};
+std::atomic<int> null_output{-1};
+std::atomic<bool> cut_done{false};
 std::array<int, 2> wake_pipe = {-1, -1};
 std::array<struct sigaction, watched_signals.size()> previous_watched{};
 std::array<struct sigaction, crash_signals.size()> previous_crash{};
@@ -47,6 +50,12 @@ extern "C" void on_signal(int sig) {
         case SIGQUIT: {
             int none = 0;
             end_signal_seen.compare_exchange_strong(none, sig);
+            const int output = output_to_cut.exchange(-1);
+            if (output >= 0) {
+                const int saved_errno = errno;
+                cut_done = ::dup2(null_output.load(), output) >= 0;
+                errno = saved_errno;
+            }
             break;
         }
         case SIGINT:
@@ -94,8 +103,14 @@ SignalWatch::SignalWatch(RestoreStack& crash_restore) {
     resize_seen = false;
     continue_seen = false;
     crash_restore_stack = &crash_restore;
+    output_to_cut = -1;
+    cut_done = false;
+    null_output = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     for (std::size_t i = 0; i < watched_signals.size(); ++i) {
-        install(watched_signals[i], on_signal, SA_RESTART, previous_watched[i]);
+        const int sig = watched_signals[i];
+        // Better: A high-score file that is no regular file is refused.
+        const bool ends = sig == SIGTERM || sig == SIGHUP || sig == SIGQUIT;
+        install(sig, on_signal, ends ? 0 : SA_RESTART, previous_watched[i]);
     }
     stack_t own_stack{};
     own_stack.ss_sp = crash_stack.data();
@@ -115,6 +130,8 @@ SignalWatch::~SignalWatch() {
         sigaction(watched_signals[i], &previous_watched[i], nullptr);
     }
     crash_restore_stack = nullptr;
+    output_to_cut = -1;
+    ::close(null_output.exchange(-1));
     ::close(wake_pipe[0]);
     ::close(wake_pipe[1]);
     wake_pipe = {-1, -1};
@@ -127,6 +144,16 @@ void SignalWatch::drain() {
     while (::read(wake_pipe[0], bytes.data(), bytes.size()) > 0) {
     }
 }
+
+void SignalWatch::cut_on_end(int curses_output) {
+    output_to_cut = null_output.load() >= 0 ? curses_output : -1;
+    if (curses_output >= 0 && end_signal_seen.load() != 0) {
+        output_to_cut = -1;
+        cut_done = ::dup2(null_output.load(), curses_output) >= 0;
+    }
+}
+
+bool SignalWatch::output_cut() const { return cut_done.load(); }
 
 int SignalWatch::end_signal() const { return end_signal_seen.load(); }
 bool SignalWatch::hung_up() const { return end_signal_seen.load() == SIGHUP; }

@@ -1,5 +1,8 @@
 // SignalWatch: the signals that reach a program on a terminal. Handlers only set a flag and
-// write one byte to a self-pipe that a wait sleeps on; nothing is drawn in a handler. A crash
+// write one byte to a self-pipe that a wait sleeps on; nothing is drawn in a handler. SIGTERM,
+// SIGHUP and SIGQUIT interrupt whatever blocking call is running (no SA_RESTART), so the program
+// can end at once; and as curses retries an interrupted write for ever, they also point curses'
+// output at /dev/null, so that a terminal that takes no more cannot hold the end. A crash
 // (SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL) gives the terminal back through a RestoreStack and
 // dies of the same signal.
 #pragma once
@@ -21,6 +24,12 @@ public:
     // Readable whenever a signal has arrived since the last drain().
     int wake_fd() const;
     void drain();
+
+    // The descriptor that curses writes to, to be cut off from the terminal once an end signal
+    // has come; -1: none.
+    void cut_on_end(int curses_output);
+    // True once curses' output has been cut off: the terminal has not seen all of it.
+    bool output_cut() const;
 
     // SIGTERM, SIGHUP or SIGQUIT (the first that came), or 0. Stays set.
     int end_signal() const;

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "sim/screen_compare.hpp"
 #include "sim/sim.hpp"
 
 namespace console {
@@ -37,7 +38,7 @@ TEST(Screen, TextColourAndBackgroundFollowThePcRules) {
     Screen s;
     s.set_text_colour(132);
     s.set_background(12);  // mod 8: red
-    EXPECT_EQ(s.attribute(), make_attribute(4, true, 4));
+    EXPECT_TRUE(sim::same_colours(s.attribute(), make_attribute(4, true, 4)));
 }
 
 TEST(Screen, TextModeGivesABlankScreenInTheNormalColours) {
@@ -49,7 +50,7 @@ TEST(Screen, TextModeGivesABlankScreenInTheNormalColours) {
         s.put('X');
         s.set_text_mode(columns);
         EXPECT_EQ(s.columns(), columns);
-        EXPECT_EQ(s.attribute(), normal_attribute);
+        EXPECT_TRUE(sim::same_colours(s.attribute(), normal_attribute));
         EXPECT_EQ(s.cursor_column(), 1);
         EXPECT_EQ(s.cursor_row(), 1);
         EXPECT_EQ(s.cell(5, 5), (Cell{' ', normal_attribute}));

@@ -1,12 +1,18 @@
-// Text files: the DOS read rules, append with its end-of-text cut, the 128-byte buffer, and every
-// failure ending the program with its runtime error.
+// Text files: the DOS read rules, append over a trailing end-of-text mark, the 128-byte buffer,
+// appends that are all or nothing, and every failure ending the program with its runtime error.
 #include "console/text_file.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <csignal>
 #include <fstream>
 #include <sstream>
 
@@ -22,6 +28,7 @@ using sim::Sim;
 using sim::SimRun;
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 
 class TextFileTest : public ::testing::Test {
 protected:
@@ -88,21 +95,32 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& param_info) { return param_info.param.name; });
 // clang-format on
 
-TEST_F(TextFileTest, AppendCutsAtTheFirstEndOfTextMarkInTheLast128Bytes) {
+TEST_F(TextFileTest, AppendWritesOverATrailingEndOfTextMarkAndKeepsEverythingElse) {
     struct Case {
         std::string before;
         std::string after;  // once "xy" is appended
     };
     const std::string far_mark = "a\x1A" + std::string(200, 'b');  // its mark lies before the last 128 bytes
+    const std::string far_padding = std::string(20, 'q') + "\x1A" + std::string(130, '\0');
     const Case cases[] = {
         {"", "xy"},
         {"abc\r\n", "abc\r\nxy"},
         {"abc\r\n\x1A", "abc\r\nxy"},
-        {"abc\x1A\x1A"
-         "def",
-         "abcxy"},
+        {"abc\r\n\x1A\x1A\0\x1A\0\0"s, "abc\r\nxy"},  // end-of-file padding after the mark
+        {"abc\0\0\x1A"s, "abc\0\0xy"s},               // NUL bytes before the mark are text
+        {"abc\0\0"s, "abc\0\0xy"s},                   // and without a mark too
         {std::string(300, 'q') + "\x1A", std::string(300, 'q') + "xy"},
         {far_mark, far_mark + "xy"},
+        {far_padding, far_padding + "xy"},  // the mark lies before the last 128 bytes
+        // Text after a mark stays; the entry goes at the very end.
+        {"abc\x1A\x1A"
+         "def",
+         "abc\x1A\x1A"
+         "defxy"},
+        {"Enkkalista\r\nA Painolla 300\r\n\x1A"
+         "B Painolla 400\r\nC Painolla 500\r\n",
+         "Enkkalista\r\nA Painolla 300\r\n\x1A"
+         "B Painolla 400\r\nC Painolla 500\r\nxy"},
     };
     for (const auto& c : cases) {
         write_fixture(c.before);
@@ -132,6 +150,27 @@ TEST_F(TextFileTest, TheAppendCutReachesExactly128BytesBack) {
         EXPECT_EQ(result.status, 0);
         EXPECT_EQ(contents(), (from_end <= 128 ? lines : padded) + "B Painolla 201\r\n");
     }
+}
+
+TEST_F(TextFileTest, AnEntryShorterThanThePaddingItWritesOverEndsTheFile) {
+    write_fixture("abc\r\n" + std::string(40, '\x1A'));
+    TextFile file;
+    file.open_append(dir / "enkka.dat");
+    file.write("xy\r\n");
+    file.close();
+    EXPECT_EQ(contents(), "abc\r\nxy\r\n");
+}
+
+TEST_F(TextFileTest, AnAppendNeverClosedLeavesTheFileAsItWas) {
+    const std::string before = "head\r\n\x1A\0"s;
+    write_fixture(before);
+    {
+        TextFile file;
+        file.open_append(dir / "enkka.dat");
+        file.write(std::string(300, 'w'));  // two blocks on the disk, the rest pending
+        EXPECT_GT(contents().size(), before.size());
+    }  // ended by an exception, say: never closed
+    EXPECT_EQ(contents(), before);
 }
 
 TEST_F(TextFileTest, WritesReachTheDiskIn128ByteBlocksAndAtClose) {
@@ -246,21 +285,137 @@ TEST_F(TextFileTest, AReadOnlyFileIsRuntimeError5ForAppendButReadsFine) {
     EXPECT_EQ(contents(), "abc\r\n");
 }
 
-TEST_F(TextFileTest, AFullDiskIsRuntimeError101AtCloseAndReleasesTheFile) {
-    fs::create_symlink("/dev/full", dir / "enkka.dat");
-    const auto result = run([](Console& con) {
-        TextFile file = con.open_append("enkka.dat");
-        con.write_text(file, "short"_cp);  // stays in the buffer
-        con.close_file(file);
-    });
-    expect_runtime_error(result, 101, "Runtime error 101 at close_file(enkka.dat).");
+// A disk that is full after `room` more bytes: the file size limit of a child process, in which
+// a write past it fails (with SIGXFSZ ignored) as on a full disk. Runs `program` on the sim there;
+// the child's status is the run's, or 99 when the report on the screen is not a runtime error.
+int run_on_a_full_disk(const fs::path& dir, std::int64_t room, const std::function<void(Console&)>& program) {
+    const auto limit =
+        static_cast<rlim_t>(static_cast<std::int64_t>(fs::file_size(dir / "enkka.dat")) + room);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit full{limit, limit};
+        ::setrlimit(RLIMIT_FSIZE, &full);
+        Sim sim;
+        const auto run = run_on_sim(sim, program, dir);
+        const bool reported = run.screen.row_utf8(1).rfind("Runtime error ", 0) == 0;
+        ::_exit(run.status && (reported || *run.status == 0) ? *run.status : 99);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
-    const auto long_write = run([](Console& con) {
-        TextFile file = con.open_append("enkka.dat");
-        con.write_text(file, std::string_view(std::string(200, 'x')));  // the first block fails
-        FAIL() << "the write should have failed";
-    });
-    EXPECT_EQ(long_write.status, 101);
+void append_entry(Console& con, std::string_view name, std::int16_t weight) {
+    TextFile file = con.open_append("enkka.dat");
+    con.write_text(file, name);
+    con.write_text(file, " Painolla "_cp);
+    con.write_text(file, weight);
+    con.write_line(file);
+    con.close_file(file);
+    con.exit_program(0);
+}
+
+TEST_F(TextFileTest, AFullDiskIsRuntimeError101AndLeavesTheFileByteForByteAsItWas) {
+    struct Case {
+        const char* name;
+        std::string before;
+        std::string entry;
+        std::int64_t room;  // bytes the disk takes before it is full
+    };
+    const std::string list = "Enkkalista\r\nA Painolla 300\r\n";
+    const Case cases[] = {
+        {"at close, after 5 bytes", list, "Fullness", 5},
+        {"at close, no room at all", list, "Fullness", 0},
+        {"over a trailing mark", list + "\x1A", "Fullness", 5},  // the mark is written over, then back
+        {"over padding", list + "\x1A\0\0\0\0\0\0\0"s, "Fullness", 0},
+        {"in the first block", list, std::string(200, 'x'), 50},
+        {"in the second block", list + "\x1A", std::string(200, 'x'), 150},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_fixture(c.before);
+        const int status =
+            run_on_a_full_disk(dir, c.room, [&](Console& con) { append_entry(con, c.entry, 281); });
+        EXPECT_EQ(status, 101);
+        EXPECT_EQ(contents(), c.before);
+        // The file is unlocked and whole: the next game appends as if nothing had happened.
+        const auto next = run([](Console& con) { append_entry(con, "Next"_cp, 281); });
+        EXPECT_EQ(next.status, 0);
+        const std::string kept = c.before.substr(0, c.before.find('\x1A'));
+        EXPECT_EQ(contents(), kept + "Next Painolla 281\r\n");
+    }
+}
+
+TEST_F(TextFileTest, AnythingButARegularFileIsRuntimeError5BeforeAByteMoves) {
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    for (const std::string device : {"zero", "full", "null"}) {
+        fs::create_symlink("/dev/" + device, dir / ("to" + device));
+    }
+    for (const std::string name : {"fifo", "tozero", "tofull", "tonull"}) {
+        for (const bool append : {false, true}) {
+            SCOPED_TRACE(name + (append ? " append" : " read"));
+            const auto result = run([&](Console& con) {
+                TextFile file = append ? con.open_append(name) : con.open_read(name);
+                con.read_line(file, 255);  // /dev/zero would never end its line
+                FAIL() << "opened";
+            });
+            expect_runtime_error(result, 5,
+                                 std::string("Runtime error 005 at ") +
+                                     (append ? "open_append(" : "open_read(") + name + ").");
+        }
+    }
+    // The FIFO was never opened for writing: a reader waiting at its other end still waits.
+    const int reader = ::open((dir / "fifo").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    char byte = 0;
+    EXPECT_EQ(::read(reader, &byte, 1), 0);
+    ::close(reader);
+}
+
+TEST_F(TextFileTest, AReadEndsWhereTheFileEndedAtTheOpen) {
+    write_fixture("one\r\ntwo");
+    TextFile file;
+    file.open_read(dir / "enkka.dat");
+    {
+        std::ofstream grow(dir / "enkka.dat", std::ios::binary | std::ios::app);
+        grow << std::string(1000, 'g') << "\r\nthree\r\n";
+    }
+    EXPECT_EQ(file.read_line(255), "one");
+    EXPECT_EQ(file.read_line(255), "two");
+    EXPECT_EQ(file.read_line(255), "");
+    EXPECT_EQ(file.read_char(), 26);
+}
+
+// A signal that interrupts a blocking call; its handler only sets a flag, as the terminal's do.
+std::atomic<bool> asked_to_end{false};
+extern "C" void ask_to_end(int) { asked_to_end = true; }
+
+TEST_F(TextFileTest, ALockWaitEndsWhenTheProgramIsAskedToEnd) {
+    write_fixture("head\r\n");
+    const int other = ::open((dir / "enkka.dat").c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(other, LOCK_EX), 0);  // another game's append, stuck
+    struct sigaction action {};
+    struct sigaction before {};
+    action.sa_handler = ask_to_end;
+    sigemptyset(&action.sa_mask);  // and no SA_RESTART: the wait is interrupted
+    sigaction(SIGALRM, &action, &before);
+    asked_to_end = false;
+    const itimerval soon{{0, 0}, {0, 50'000}};
+    ::setitimer(ITIMER_REAL, &soon, nullptr);
+    struct Ended {};
+    TextFile file;
+    EXPECT_THROW(file.open_append(dir / "enkka.dat",
+                                  [] {
+                                      if (asked_to_end) {
+                                          throw Ended{};
+                                      }
+                                  }),
+                 Ended);
+    sigaction(SIGALRM, &before, nullptr);
+    EXPECT_EQ(file.state(), TextFile::State::closed);
+    ::close(other);
+    EXPECT_EQ(contents(), "head\r\n");
 }
 
 TEST(TextFileState, AClosedFileCannotBeReadOrWritten) {

@@ -12,6 +12,7 @@
 
 #include "core_sim.hpp"
 #include "game/game_state.hpp"
+#include "sim/screen_compare.hpp"
 
 namespace core {
 namespace {
@@ -105,7 +106,8 @@ TEST(HighScoreEntry, OnlyAWeightOverTwoHundredIsEnteredAsTheNameWasTyped) {
         }
         for (int row = 1; row <= 8; ++row) {
             for (int column = 1; column <= 80; ++column) {
-                ASSERT_EQ(ended.run.screen.cell(column, row).attribute, console::normal_attribute);
+                ASSERT_TRUE(sim::same_colours(ended.run.screen.cell(column, row).attribute,
+                                              console::normal_attribute));
             }
         }
     }

@@ -12,6 +12,7 @@
 #include "core_sim.hpp"
 #include "game/draw.hpp"
 #include "game/game_state.hpp"
+#include "sim/screen_compare.hpp"
 
 namespace core {
 namespace {
@@ -43,8 +44,8 @@ TEST(WeightScreen, TheFirstTurnShowsTwentyKiloInTheNormalColourOnBlue) {
                                                                                 
                                                                                 
 )"));
-    EXPECT_EQ(sim::foreground_picture(con.screen(), 1, 1), std::string(80, '7') + "\n");
-    EXPECT_EQ(sim::background_picture(con.screen(), 25, 25), std::string(80, '1') + "\n");
+    EXPECT_TRUE(sim::same_foregrounds(con.screen(), std::string(80, '7') + "\n", 1, 1));
+    EXPECT_TRUE(sim::same_backgrounds(con.screen(), std::string(80, '1') + "\n", 25, 25));
     EXPECT_EQ(con.screen().cursor_column(), 1);
     EXPECT_EQ(con.screen().cursor_row(), 3);
     EXPECT_EQ(choose_stage(state.weight, state.stage), 1);
@@ -254,7 +255,8 @@ TEST(EndChecks, EachMessageAtItsLimitAndNotOneBelow) {
         EXPECT_EQ(testing::trimmed_rows(run.screen, 1, 7), std::string(c.message) + "\nH\nA\n\n\n\n\n");
         for (int row = 1; row <= console::screen_rows; ++row) {
             for (int column = 1; column <= 80; ++column) {
-                ASSERT_EQ(run.screen.cell(column, row).attribute, console::normal_attribute);
+                ASSERT_TRUE(
+                    sim::same_colours(run.screen.cell(column, row).attribute, console::normal_attribute));
             }
         }
     }

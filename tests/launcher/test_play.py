@@ -1,5 +1,6 @@
 """The launcher as installed: the player's own high-score file in the XDG data folder, seeded from
-the shipped one only when missing and never overwritten, and the game started in that folder."""
+the shipped one only when missing and never overwritten, and the game started in that folder with
+the launcher's arguments."""
 
 import os
 import shutil
@@ -15,6 +16,8 @@ SHIPPED = b"Enkkalista\r\n"
 # Stands in for the game: tells where it was started and what the list file held there.
 FAKE_GAME = """#!/bin/sh
 pwd > "$REPORT"
+for a in "$@"; do printf '%s|' "$a"; done >> "$REPORT"
+echo >> "$REPORT"
 cat enkka.dat >> "$REPORT"
 """
 
@@ -23,7 +26,7 @@ class Launcher(unittest.TestCase):
     def setUp(self):
         self.root = tempfile.mkdtemp()
         prefix = os.path.join(self.root, "prefix")
-        for folder in ("games", "lib/games/pallerokamu", "share/pallerokamu"):
+        for folder in ("games", "lib/games/pallerokamu", "share/games/pallerokamu"):
             os.makedirs(os.path.join(prefix, folder))
         self.play = os.path.join(prefix, "games", "pallerokamu")
         shutil.copy(PLAY, self.play)
@@ -31,7 +34,7 @@ class Launcher(unittest.TestCase):
         with open(game, "w") as f:
             f.write(FAKE_GAME)
         os.chmod(game, stat.S_IRWXU)
-        with open(os.path.join(prefix, "share/pallerokamu/enkka.dat"), "wb") as f:
+        with open(os.path.join(prefix, "share/games/pallerokamu/enkka.dat"), "wb") as f:
             f.write(SHIPPED)
         self.home = os.path.join(self.root, "home of player")
         os.makedirs(self.home)
@@ -40,13 +43,14 @@ class Launcher(unittest.TestCase):
     def tearDown(self):
         shutil.rmtree(self.root)
 
-    def launch(self, **env):
+    def launch(self, *arguments, **env):
         environment = {"PATH": os.environ["PATH"], "HOME": self.home, "REPORT": self.report, **env}
-        result = subprocess.run([self.play], env=environment, cwd=self.root, capture_output=True,
-                                timeout=30)
+        result = subprocess.run([self.play, *arguments], env=environment, cwd=self.root,
+                                capture_output=True, timeout=30)
         self.assertEqual(result.returncode, 0, result.stderr.decode())
         with open(self.report, "rb") as f:
-            folder, _, scores = f.read().partition(b"\n")
+            folder, given, scores = f.read().split(b"\n", 2)
+        self.assertEqual(given.decode(), "".join(a + "|" for a in arguments), "arguments passed on")
         return folder.decode(), scores
 
     def test_seeds_the_players_copy_once_and_starts_the_game_there(self):
@@ -65,6 +69,10 @@ class Launcher(unittest.TestCase):
         folder, _ = self.launch(XDG_DATA_HOME="relative/data")
         self.assertEqual(folder, os.path.join(self.home, ".local/share/pallerokamu"))
         self.assertFalse(os.path.exists(os.path.join(self.root, "relative")))
+
+    def test_arguments_reach_the_game_as_given(self):
+        self.launch("--mute")
+        self.launch("--help", "two words", "")
 
     def test_a_link_to_the_launcher_finds_the_installed_game(self):
         link = os.path.join(self.root, "pallerokamu")

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "scene_run.hpp"
+#include "sim/screen_compare.hpp"
 
 namespace scenes::testing {
 namespace {
@@ -371,7 +372,7 @@ TEST(Goldens, Stage5StandsOneRowHigherInFrame2) {
     EXPECT_EQ(seen_picture(run.snapshots[0].screen), stage_5_frame_1);
     EXPECT_EQ(seen_picture(run.snapshots[1].screen), stage_5_frame_2);
     // Blue bars under everything the wipe reached, the weight line in light grey, the message red.
-    EXPECT_EQ(sim::foreground_picture(run.snapshots[1].screen), stage_5_frame_2_colours);
+    EXPECT_TRUE(sim::same_foregrounds(run.snapshots[1].screen, stage_5_frame_2_colours));
 }
 
 TEST(Goldens, Stage9FromRow5ToRow19) {

@@ -9,6 +9,7 @@
 
 #include "scene_run.hpp"
 #include "scenes/stage_scenes.hpp"
+#include "sim/screen_compare.hpp"
 
 namespace scenes::testing {
 namespace {
@@ -87,7 +88,7 @@ void expect_frame_as_written(const console::Screen& screen, std::span<const Fram
             EXPECT_EQ(console::background_of(cell.attribute), blue);
             if (expected) {
                 EXPECT_EQ(cell.ch, *expected);
-                EXPECT_EQ(cell.attribute, art_attribute);
+                EXPECT_TRUE(sim::same_colours(cell.attribute, art_attribute));
             } else if (row >= first_wiped_row && row <= last_wiped_row) {
                 EXPECT_FALSE(shows_ink(cell)) << "shows " << console::glyph_utf8(cell.ch);
             }
@@ -130,7 +131,7 @@ TEST_P(StageInPlay, PausesOnTheVirtualClock) {
 }
 
 TEST_P(StageInPlay, ReturnsInBrownBelowFrame2AndChangesOnlyTheDraw) {
-    EXPECT_EQ(run_.after.attribute(), art_attribute);
+    EXPECT_TRUE(sim::same_colours(run_.after.attribute(), art_attribute));
     EXPECT_EQ(run_.after.cursor_column(), 1);
     EXPECT_EQ(run_.after.cursor_row(), GetParam().return_row);
     EXPECT_EQ(run_.after.cursor_row(), scene().frame_2.back().row + 1);
@@ -171,7 +172,8 @@ TEST(Stage1InPlay, HidesTheWeightLineAndShowsItsMessageOnRow24) {
         EXPECT_EQ(first_ink_column(screen, 20), 0);
         EXPECT_EQ(row_text(screen, 24), "Ruoki perkele!");
         for (int column = 1; column <= 14; ++column) {
-            EXPECT_EQ(screen.cell(column, 24).attribute, art_attribute) << "column " << column;
+            EXPECT_TRUE(sim::same_colours(screen.cell(column, 24).attribute, art_attribute))
+                << "column " << column;
         }
         EXPECT_EQ(first_ink_column(screen, 25), 0);
     }

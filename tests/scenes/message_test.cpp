@@ -7,6 +7,7 @@
 #include "scene_run.hpp"
 #include "scenes/scene_player.hpp"
 #include "scenes/stage_scenes.hpp"
+#include "sim/screen_compare.hpp"
 
 namespace scenes::testing {
 namespace {
@@ -44,8 +45,8 @@ TEST(Messages, EachDrawPicksItsMessageInItsColour) {
                 message.text.size() +
                 (message.after_weight ? std::string("20").size() + message.after_weight->size() : 0);
             for (int column = 1; column <= static_cast<int>(cells); ++column) {
-                EXPECT_EQ(screen.cell(column, row).attribute,
-                          console::make_attribute(message_colour(stage), false, blue))
+                EXPECT_TRUE(sim::same_colours(screen.cell(column, row).attribute,
+                                              console::make_attribute(message_colour(stage), false, blue)))
                     << "column " << column;
             }
             EXPECT_EQ(first_ink_column(screen, row + 1), 0) << "the message's line end leaves the next row";

@@ -6,6 +6,7 @@
 #include "scene_run.hpp"
 #include "scenes/scene_player.hpp"
 #include "scenes/stage_scene.hpp"
+#include "sim/screen_compare.hpp"
 
 namespace scenes::testing {
 namespace {
@@ -91,11 +92,11 @@ TEST(Wipe, PaintsRows5To22FromColumn10OfRow5WhereverTheCursorStood) {
         wipe(con);
 
         EXPECT_EQ(trimmed(sim::text_picture(con.screen())), painted_text);
-        EXPECT_EQ(sim::foreground_picture(con.screen()), painted_colours);
-        EXPECT_EQ(sim::background_picture(con.screen()), backgrounds);
+        EXPECT_TRUE(sim::same_foregrounds(con.screen(), painted_colours));
+        EXPECT_TRUE(sim::same_backgrounds(con.screen(), backgrounds));
         EXPECT_EQ(con.screen().cursor_column(), 1);
         EXPECT_EQ(con.screen().cursor_row(), 23);
-        EXPECT_EQ(con.screen().attribute(), console::make_attribute(brown, false, 0));
+        EXPECT_TRUE(sim::same_colours(con.screen().attribute(), console::make_attribute(brown, false, 0)));
         EXPECT_TRUE(sim.snapshots().empty()) << "the wipe itself never pauses";
     }
 }

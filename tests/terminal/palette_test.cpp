@@ -3,11 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
+#include <string>
 
 #include "terminal/colour_pairs.hpp"
 
 namespace terminal {
+
+void PrintTo(const ColourChoice& choice, std::ostream* out);  // for gtest's messages
+void PrintTo(const ColourChoice& choice, std::ostream* out) {
+    *out << choice.entry << " at depth " << static_cast<int>(choice.depth);
+}
+
 namespace {
 
 TEST(Palette, TerminalKindComesFromTermAndTerminfo) {
@@ -27,6 +35,73 @@ TEST(Palette, TerminalKindComesFromTermAndTerminfo) {
                           Case{"", 256, 256, ColourDepth::none}}) {
         // clang-format on
         EXPECT_EQ(colour_depth(c.term, c.colours, c.pairs), c.depth) << c.term;
+    }
+}
+
+TEST(Palette, TheTerminalsOwnWordOnColoursPicksTheEntryThatDrawsThem) {
+    // The entries on a system with ncurses-term; "lean" lacks the -direct entries.
+    const std::map<std::string, EntryColours> full = {
+        {"xterm", {8, 64}},
+        {"xterm-256color", {256, 65536}},
+        {"xterm-direct", {1 << 24, 65536}},
+        {"xterm-16color", {16, 256}},
+        {"vte-256color", {256, 65536}},
+        {"vte-direct", {1 << 24, 65536}},
+        {"linux", {8, 64}},
+        {"screen", {8, 64}},
+        {"screen-256color", {256, 65536}},
+        {"tmux-256color", {256, 65536}},
+        {"vt100", {0, 0}},
+        {"dumb", {0, 0}},
+        {"xterm-mono", {0, 0}},
+    };
+    const auto lookup = [](const std::map<std::string, EntryColours>& entries) {
+        return [&entries](const std::string& name) -> std::optional<EntryColours> {
+            const auto found = entries.find(name);
+            return found == entries.end() ? std::nullopt : std::optional(found->second);
+        };
+    };
+    std::map<std::string, EntryColours> lean = full;
+    lean.erase("xterm-direct");
+    lean.erase("vte-direct");
+
+    struct Case {
+        TerminalEnvironment environment;  // TERM, COLORTERM, XTERM_VERSION set, TMUX or STY set
+        bool lean;
+        ColourChoice choice;
+    };
+    using enum ColourDepth;
+    // clang-format off
+    const std::array cases = {
+        //     TERM               COLORTERM    xterm  tmux      lean    entry               depth
+        Case{{"xterm",            "",          false, false},   false, {"xterm",            ansi8}},
+        Case{{"xterm",            "",          true,  false},   false, {"xterm-256color",   xterm256}},
+        Case{{"xterm",            "truecolor", false, false},   false, {"xterm-direct",     direct}},
+        Case{{"xterm",            "24bit",     true,  false},   false, {"xterm-direct",     direct}},
+        Case{{"xterm",            "truecolor", false, false},   true,  {"xterm-256color",   xterm256}},
+        Case{{"xterm-256color",   "truecolor", false, false},   false, {"xterm-direct",     direct}},
+        Case{{"xterm-256color",   "",          true,  false},   false, {"xterm-256color",   xterm256}},
+        Case{{"xterm-16color",    "",          true,  false},   false, {"xterm-256color",   xterm256}},
+        Case{{"xterm-direct",     "",          true,  false},   false, {"xterm-direct",     direct}},
+        Case{{"vte-256color",     "truecolor", false, false},   false, {"vte-direct",       direct}},
+        Case{{"vte-256color",     "truecolor", false, false},   true,  {"vte-256color",     xterm256}},
+        Case{{"xterm",            "yes",       false, false},   false, {"xterm",            ansi8}},
+        Case{{"linux",            "truecolor", false, false},   false, {"linux",            ansi8}},
+        Case{{"xterm",            "truecolor", true,  true},    false, {"xterm",            ansi8}},
+        Case{{"screen",           "truecolor", true,  false},   false, {"screen",           ansi8}},
+        Case{{"screen-256color",  "truecolor", false, false},   false, {"screen-256color",  xterm256}},
+        Case{{"tmux-256color",    "truecolor", false, true},    false, {"tmux-256color",    xterm256}},
+        Case{{"vt100",            "truecolor", true,  false},   false, {"vt100",            none}},
+        Case{{"xterm-mono",       "truecolor", true,  false},   false, {"xterm-mono",       none}},
+        Case{{"dumb",             "truecolor", false, false},   false, {"dumb",             none}},
+        Case{{"nosuchterm",       "truecolor", true,  false},   false, {"nosuchterm",       none}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        EXPECT_EQ(choose_colours(c.environment, lookup(c.lean ? lean : full)), c.choice)
+            << c.environment.term << " COLORTERM=" << c.environment.colorterm
+            << " xterm=" << c.environment.xterm << " multiplexer=" << c.environment.multiplexer
+            << (c.lean ? " (lean)" : "");
     }
 }
 

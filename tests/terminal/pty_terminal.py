@@ -1,10 +1,11 @@
 """A terminal emulator on a pseudo-terminal for the terminal tests: runs a program on a pty of a
 given size and TERM, feeds everything it writes into a pyte screen (with the few xterm controls
-that ncurses uses and pyte lacks: REP, SU, SD and the alternate screen), and reads the screen back
-cell by cell. Every read has a deadline; nothing waits for ever."""
+that ncurses uses and pyte lacks: REP, SU, SD, the alternate screen and the colon form of direct
+colours), and reads the screen back cell by cell. Every read has a deadline; nothing waits for ever."""
 
 import fcntl
 import os
+import re
 import select
 import signal
 import struct
@@ -73,6 +74,21 @@ class XtermStream(pyte.ByteStream):
     csi = dict(pyte.ByteStream.csi, b="repeat_last", S="scroll_up", T="scroll_down")
 
 
+# SGR colours in the ISO 8613-6 colon form ("38:2::170:85:0", as xterm-direct sends them), which
+# pyte reads only with semicolons.
+SGR = re.compile(rb"\x1b\[([0-9;:]*)m")
+UNFINISHED_CSI = re.compile(rb"\x1b(\[[0-9;:?]*)?$")
+
+
+def with_semicolons(match):
+    params = re.sub(rb"([34]8):2::", rb"\1;2;", match.group(1))
+    return b"\x1b[" + params.replace(b":", b";") + b"m"
+
+
+# What a terminal says of itself in the environment: each test says it, or nothing is said.
+ANNOUNCEMENTS = ("COLORTERM", "XTERM_VERSION", "TMUX", "STY")
+
+
 def stty_settings(fd):
     return subprocess.run(["stty", "-g"], stdin=fd, capture_output=True, text=True, timeout=10,
                           check=True).stdout.strip()
@@ -80,17 +96,23 @@ def stty_settings(fd):
 
 class PtyTerminal:
     def __init__(self, argv, columns=80, rows=25, term="xterm-256color", cwd=None, env=None,
-                 before=b""):
+                 before=b"", announce=None, non_blocking=False):
         self.master, self.slave = os.openpty()
+        if non_blocking:  # as another program can leave a terminal
+            fcntl.fcntl(self.slave, fcntl.F_SETFL, fcntl.fcntl(self.slave, fcntl.F_GETFL) | os.O_NONBLOCK)
         self._set_size(columns, rows)
         self.screen = XtermScreen(columns, rows)
         self.stream = XtermStream(self.screen)
         self.output = bytearray()
+        self._unfinished = b""
         if before:  # what the shell showed before the program started
             self.stream.feed(before)
         self.settings_before = stty_settings(self.slave)
         environment = dict(os.environ if env is None else env)
         environment["TERM"] = term
+        for name in ANNOUNCEMENTS:
+            environment.pop(name, None)
+        environment.update(announce or {})
         environment.pop("COLUMNS", None)
         environment.pop("LINES", None)
         self.process = subprocess.Popen(
@@ -120,7 +142,14 @@ class PtyTerminal:
             except OSError:
                 return
             self.output += data
-            self.stream.feed(data)
+            self._feed(data)
+
+    def _feed(self, data):
+        data = self._unfinished + data
+        unfinished = UNFINISHED_CSI.search(data)
+        cut = unfinished.start() if unfinished else len(data)
+        self._unfinished = data[cut:]
+        self.stream.feed(SGR.sub(with_semicolons, data[:cut]))
 
     def wait_for(self, predicate, timeout=10.0, what="the expected screen"):
         end = time.monotonic() + timeout

@@ -172,6 +172,57 @@ void blue(Console& con) {
     end_on_q(con);
 }
 
+// An entry appended to enkka.dat, then "appended" (or the runtime error) until q.
+void append(Console& con) {
+    con.set_text_mode(80);
+    con.write_text("appending"_cp);
+    con.write_line();
+    auto file = con.open_append("enkka.dat");
+    con.write_text(file, "Probe Painolla 311"_cp);
+    con.write_line(file);
+    con.close_file(file);
+    con.write_text("appended"_cp);
+    end_on_q(con);
+}
+
+// How many keys came before Enter: a paste of any length is counted.
+void count(Console& con) {
+    con.set_text_mode(80);
+    con.write_text("counting"_cp);
+    con.write_line();
+    long keys = 0;
+    while (con.read_key() != 13) {
+        ++keys;
+    }
+    con.write_text(std::string_view("counted " + std::to_string(keys)));
+    end_on_q(con);
+}
+
+// A whole new screen every millisecond, for ever: output enough to fill any terminal's buffer.
+void flood(Console& con) {
+    con.set_text_mode(80);
+    for (int frame = 0;; ++frame) {
+        con.set_background(frame % 8);
+        con.clear_screen();
+        for (int row = 1; row <= 25; ++row) {
+            con.go_to(1, row);
+            con.write_text(std::string_view(std::string(79, static_cast<char>('A' + (frame + row) % 26))));
+        }
+        con.pause_ms(1);
+    }
+}
+
+// "start", a pause of a second, "after", and then the code of the next key until q.
+void hold(Console& con) {
+    con.set_text_mode(80);
+    con.write_text("start"_cp);
+    con.pause_ms(1000);
+    con.write_text(" after"_cp);
+    con.write_line();
+    con.write_text(static_cast<std::int16_t>(con.read_key()));
+    end_on_q(con);
+}
+
 // 225 Hz for 300 ms, then 300 Hz for 200 ms, after a second of silence for the recorder.
 void tones(Console& con) {
     con.set_text_mode(80);
@@ -192,10 +243,14 @@ int main(int argc, char** argv) {
     const std::map<std::string, std::function<void(Console&)>> scripts = {
         {"colours", colours}, {"forty", forty},       {"file", file_line}, {"keys", keys},
         {"paste", paste},     {"ways-out", ways_out}, {"blue", blue},      {"tones", tones},
+        {"append", append},   {"count", count},       {"flood", flood},    {"hold", hold},
     };
     const auto script = argc == 2 ? scripts.find(argv[1]) : scripts.end();
     if (script == scripts.end()) {
-        std::fputs("usage: terminal_probe colours|forty|file|keys|paste|ways-out|blue|tones\n", stderr);
+        std::fputs(
+            "usage: terminal_probe "
+            "colours|forty|file|keys|paste|ways-out|blue|tones|append|count|flood|hold\n",
+            stderr);
         return 64;
     }
     return terminal::run_on_terminal(script->second);

@@ -99,7 +99,7 @@ class Geometry(unittest.TestCase):
             t.send("q")
             self.assertEqual(t.finish(), 0)
 
-    def test_too_small_a_terminal_shows_a_message_while_the_game_goes_on(self):
+    def test_too_small_a_terminal_shows_a_message_while_the_game_holds(self):
         message = "Pääte on liian pieni: tarvitaan vähintään 80×25 merkkiä."
         with probe("blue", columns=70, rows=20) as t:
             t.wait_for_text(message)
@@ -112,7 +112,10 @@ class Geometry(unittest.TestCase):
             self.assertTrue(all(t.cell(x, y).bg == XTERM256[1] for x in range(10, 90) for y in range(2, 27)))
             t.resize(60, 24)
             t.wait_for(lambda t: "80×25 merkkiä." in t.text(), what="the message again")
-            t.send("q")  # the game reads keys meanwhile
+            t.send("q")  # the key waits while the picture cannot be seen
+            t.pump(0.5)
+            self.assertIsNone(t.process.poll())
+            t.resize(80, 25)
             self.assertEqual(t.finish(), 0)
 
     def test_80_columns_fill_an_80x25_terminal_with_the_cursor_where_the_screen_has_it(self):

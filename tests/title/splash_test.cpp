@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/screen_compare.hpp"
 #include "sim/sim.hpp"
 #include "title/logo_font.hpp"
 
@@ -134,15 +135,16 @@ TEST(Splash, FinishedPicture) {
               "              RESTARTTED                \n"
               "                                        \n"
               "                                        \n");
-    EXPECT_EQ(sim::foreground_picture(screen, 14, 16),
-              "2222222222222222222222222222222222222222\n"
-              "2222222222222444444444442222222222222222\n"
-              "2222222222222222222222222222222222222222\n");
+    EXPECT_TRUE(sim::same_foregrounds(screen,
+                                      "2222222222222222222222222222222222222222\n"
+                                      "2222222222222444444444442222222222222222\n"
+                                      "2222222222222222222222222222222222222222\n",
+                                      14, 16));
     std::string cyan_screen;
     for (int row = 1; row <= 25; ++row) {
         cyan_screen += std::string(40, '3') + "\n";
     }
-    EXPECT_EQ(sim::background_picture(screen), cyan_screen);
+    EXPECT_TRUE(sim::same_backgrounds(screen, cyan_screen));
 }
 
 TEST(Splash, EndsWithRestarttedInRedAndTheCursorBeneathIt) {
@@ -152,12 +154,14 @@ TEST(Splash, EndsWithRestarttedInRedAndTheCursorBeneathIt) {
     const std::string_view word = "RESTARTTED"_cp;
     for (int column = 15; column <= 24; ++column) {
         EXPECT_EQ(screen.cell(column, 15).ch, word[static_cast<std::size_t>(column - 15)]);
-        EXPECT_EQ(screen.cell(column, 15).attribute, console::make_attribute(4, false, 3));
+        EXPECT_TRUE(
+            sim::same_colours(screen.cell(column, 15).attribute, console::make_attribute(4, false, 3)));
     }
-    EXPECT_EQ(screen.cell(14, 15).attribute, console::make_attribute(4, false, 3)) << "the leading blank";
+    EXPECT_TRUE(sim::same_colours(screen.cell(14, 15).attribute, console::make_attribute(4, false, 3)))
+        << "the leading blank";
     EXPECT_EQ(screen.cursor_column(), 1);
     EXPECT_EQ(screen.cursor_row(), 16);
-    EXPECT_EQ(screen.attribute(), console::make_attribute(4, false, 3));
+    EXPECT_TRUE(sim::same_colours(screen.attribute(), console::make_attribute(4, false, 3)));
     EXPECT_EQ(screen.columns(), 40);
 }
 

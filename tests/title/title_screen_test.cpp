@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "sim/screen_compare.hpp"
 #include "sim/sim.hpp"
 
 namespace {
@@ -57,28 +58,29 @@ TEST(TitleScreen, FinishedScreenWithItsColoursAndCursor) {
               "                                        \n"
               "                                        \n");
     // Blanks written as part of a line take its colour; the rest keeps the grey of the clear.
-    EXPECT_EQ(sim::foreground_picture(screen, 5, 19),
-              "7777777777777777777777777777777777777777\n"
-              "DDDDDDDDDDDDDDDDDDDDDDDD7777777777777777\n"
-              "5555555555555555555555555777777777777777\n"
-              "7777777777777777777777777777777777777777\n"
-              "1111111111111111111111111111111111117777\n"
-              "6666666666666666666666666666666666666677\n"
-              "EEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEE7\n"
-              "2222222222222222222222222222222222222227\n"
-              "7777777777777777777777777777777777777777\n"
-              "3333333333333333333333333333337777777777\n"
-              "7777777777777777777777777777777777777777\n"
-              "0000000000000000000000077777777777777777\n"
-              "7777777777777777777777777777777777777777\n"
-              "4444444444444444444444477777777777777777\n"
-              "7777777777777777777777777777777777777777\n");
+    EXPECT_TRUE(sim::same_foregrounds(screen,
+                                      "7777777777777777777777777777777777777777\n"
+                                      "DDDDDDDDDDDDDDDDDDDDDDDD7777777777777777\n"
+                                      "5555555555555555555555555777777777777777\n"
+                                      "7777777777777777777777777777777777777777\n"
+                                      "1111111111111111111111111111111111117777\n"
+                                      "6666666666666666666666666666666666666677\n"
+                                      "EEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEE7\n"
+                                      "2222222222222222222222222222222222222227\n"
+                                      "7777777777777777777777777777777777777777\n"
+                                      "3333333333333333333333333333337777777777\n"
+                                      "7777777777777777777777777777777777777777\n"
+                                      "0000000000000000000000077777777777777777\n"
+                                      "7777777777777777777777777777777777777777\n"
+                                      "4444444444444444444444477777777777777777\n"
+                                      "7777777777777777777777777777777777777777\n",
+                                      5, 19));
     const std::string all_blue(40, '1');
     std::string blue_screen;
     for (int row = 1; row <= 25; ++row) {
         blue_screen += all_blue + "\n";
     }
-    EXPECT_EQ(sim::background_picture(screen), blue_screen);
+    EXPECT_TRUE(sim::same_backgrounds(screen, blue_screen));
     for (int column = 1; column <= 23; ++column) {
         EXPECT_TRUE(console::blinks(screen.cell(column, 18).attribute)) << "column " << column;
     }
@@ -91,7 +93,7 @@ TEST(TitleScreen, FinishedScreenWithItsColoursAndCursor) {
 
     EXPECT_EQ(screen.cursor_column(), 1);
     EXPECT_EQ(screen.cursor_row(), 19);
-    EXPECT_EQ(screen.attribute(), 0x80 | 1 << 4 | 4);
+    EXPECT_TRUE(sim::same_colours(screen.attribute(), 0x80 | 1 << 4 | 4));
 }
 
 TEST(TitleScreen, BuildsUpLineByLineFor2500MsBeforeTheFirstNote) {

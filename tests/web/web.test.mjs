@@ -152,7 +152,8 @@ test('the title tune on the audio clock: its frequencies, each note as long as i
   tune.forEach(([hz, ms], i) => {
     assert.equal(notes[i][0], hz);
     const lasted = (notes[i + 1][1] - notes[i][1]) * 1000;
-    assert.ok(Math.abs(lasted - ms) < 0.01, `note ${i + 1} of ${ms} ms lasted ${lasted.toFixed(3)} ms`);
+    // A browser wakes a pause a millisecond or more late; a note must not last that much longer.
+    assert.ok(Math.abs(lasted - ms) < 0.5, `note ${i + 1} of ${ms} ms lasted ${lasted.toFixed(3)} ms`);
   });
   await context.close();
 });

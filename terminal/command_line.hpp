@@ -1,0 +1,35 @@
+// The command line, in the GNU manner: --help, --version and --mute; anything else is refused
+// before anything is drawn. Pure: the caller prints and exits.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace terminal {
+
+struct CommandLine {
+    enum class Action {
+        play,     // the game, as started without arguments
+        help,     // help_text() on standard output, status 0
+        version,  // version_text() on standard output, status 0
+        refuse,   // `complaint` on standard error, status 2
+    };
+    Action action = Action::play;
+    bool mute = false;      // play without sound
+    std::string complaint;  // one line, for Action::refuse
+
+    friend bool operator==(const CommandLine&, const CommandLine&) = default;
+};
+
+inline constexpr int refused_status = 2;
+
+// The arguments after the program's name.
+CommandLine parse_command_line(std::span<const std::string_view> arguments);
+
+// The usage, the keys and where the high-score file lives.
+std::string_view help_text();
+// "pallerokamu " and the version, with a line end.
+std::string version_text();
+
+}  // namespace terminal

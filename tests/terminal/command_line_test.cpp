@@ -1,0 +1,59 @@
+// The command line: what each set of arguments asks for.
+#include "terminal/command_line.hpp"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace terminal {
+namespace {
+
+using Action = CommandLine::Action;
+
+TEST(CommandLine, EachSetOfArgumentsAsksForOneThing) {
+    struct Case {
+        std::vector<std::string_view> arguments;
+        Action action;
+        bool mute;
+        std::string_view complaint;
+    };
+    // clang-format off
+    const std::vector<Case> cases = {
+        {{},                          Action::play,    false, ""},
+        {{"--mute"},                  Action::play,    true,  ""},
+        {{"--mute", "--mute"},        Action::play,    true,  ""},
+        {{"--help"},                  Action::help,    false, ""},
+        {{"--version"},               Action::version, false, ""},
+        {{"--version", "--help"},     Action::help,    false, ""},
+        {{"--help", "--version"},     Action::help,    false, ""},
+        {{"--mute", "--version"},     Action::version, true,  ""},
+        {{"--helpp"},                 Action::refuse,  false, "pallerokamu: unknown option '--helpp' (try 'pallerokamu --help')\n"},
+        {{"-h"},                      Action::refuse,  false, "pallerokamu: unknown option '-h' (try 'pallerokamu --help')\n"},
+        {{"--help", "-x"},            Action::refuse,  false, "pallerokamu: unknown option '-x' (try 'pallerokamu --help')\n"},
+        {{"enkka.dat", "--bogus"},    Action::refuse,  false, "pallerokamu: unexpected argument 'enkka.dat' (try 'pallerokamu --help')\n"},
+        {{""},                        Action::refuse,  false, "pallerokamu: unexpected argument '' (try 'pallerokamu --help')\n"},
+        {{"--\x1b]0;x\a"},            Action::refuse,  false, "pallerokamu: unknown option '--?]0;x?' (try 'pallerokamu --help')\n"},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        const CommandLine line = parse_command_line(c.arguments);
+        const std::string what = c.arguments.empty() ? "no arguments" : std::string(c.arguments.front());
+        EXPECT_EQ(line.action, c.action) << what;
+        EXPECT_EQ(line.mute, c.mute) << what;
+        EXPECT_EQ(line.complaint, c.complaint) << what;
+    }
+}
+
+TEST(CommandLine, HelpTellsTheOptionsTheKeysAndWhereTheListIsKept) {
+    const std::string_view help = help_text();
+    for (const std::string_view needed :
+         {"Usage: pallerokamu", "--mute", "--help", "--version", "Ctrl-C", "Ctrl-Z", "1-5", "enkka.dat",
+          "~/.local/share/pallerokamu/enkka.dat"}) {
+        EXPECT_NE(help.find(needed), std::string_view::npos) << needed;
+    }
+    EXPECT_EQ(help.back(), '\n');
+    EXPECT_TRUE(version_text().starts_with("pallerokamu ")) << version_text();
+}
+
+}  // namespace
+}  // namespace terminal

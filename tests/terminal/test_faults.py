@@ -1,0 +1,164 @@
+"""The game under faults, through a terminal emulator: a high-score file that is no regular file
+or is locked by another game, signals and a closed terminal in the middle of a blocking call, a
+terminal that takes no more output (non-blocking or stalled), a broken audio set-up, pasted
+symbols, a terminal too small for the screen, and a paste of 20 MB."""
+
+import fcntl
+import os
+import signal
+import sys
+import tempfile
+import time
+import unittest
+
+from pty_terminal import PtyTerminal
+
+PROBE = sys.argv.pop(1)
+# Plenty beside the tenth of a second that an end takes, for a loaded machine and the sanitizers.
+PROMPT_END = 0.5
+
+
+def cpu_seconds(pid):
+    with open(f"/proc/{pid}/stat") as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def time_to_end(t, sig, pump=True):
+    """Sends `sig` and returns the seconds until the program has ended, reading its output only
+    when `pump`."""
+    start = time.monotonic()
+    t.kill(sig)
+    while t.process.poll() is None:
+        if time.monotonic() - start > 10:
+            raise AssertionError("the program did not end")
+        if pump:
+            t.pump(0.002)
+        else:
+            time.sleep(0.002)
+    return time.monotonic() - start
+
+
+class HighScoreFile(unittest.TestCase):
+    def test_a_fifo_or_a_device_is_runtime_error_5_at_once(self):
+        for name, make in (("fifo", lambda path: os.mkfifo(path)),
+                           ("zero", lambda path: os.symlink("/dev/zero", path)),
+                           ("full", lambda path: os.symlink("/dev/full", path))):
+            with self.subTest(name), tempfile.TemporaryDirectory() as directory:
+                make(os.path.join(directory, "enkka.dat"))
+                with PtyTerminal([PROBE, "append"], cwd=directory) as t:
+                    t.wait_for_text("Runtime error 005 at open_append(enkka.dat).", timeout=5)
+                    self.assertEqual(t.finish(), 5)
+
+    def test_signals_and_a_closed_terminal_end_a_lock_wait_at_once(self):
+        for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT, None):
+            with self.subTest(sig), tempfile.TemporaryDirectory() as directory:
+                path = os.path.join(directory, "enkka.dat")
+                with open(path, "wb") as f:
+                    f.write(b"Enkkalista\r\n")
+                with open(path, "rb") as other, PtyTerminal([PROBE, "append"], cwd=directory) as t:
+                    fcntl.flock(other, fcntl.LOCK_EX)  # another game's append
+                    t.pump(1.0)  # the program waits for the lock; it shows nothing meanwhile
+                    self.assertIsNone(t.process.poll())
+                    if sig is None:  # the terminal window closed
+                        start = time.monotonic()
+                        os.close(t.master)
+                        t.master = os.open("/dev/null", os.O_RDONLY)
+                        t.process.wait(10)
+                        took, status = time.monotonic() - start, -signal.SIGHUP
+                    else:
+                        took, status = time_to_end(t, sig), -sig
+                    self.assertLess(took, PROMPT_END)
+                    self.assertEqual(t.process.returncode, status)
+                    if sig is not None:
+                        self.assertEqual(t.settings_now(), t.settings_before)
+                with open(path, "rb") as f:
+                    self.assertEqual(f.read(), b"Enkkalista\r\n")
+
+
+class StalledTerminal(unittest.TestCase):
+    def test_a_terminal_that_takes_no_more_costs_no_cpu_and_ends_at_once(self):
+        for non_blocking in (True, False):  # left so by another program, and as usual
+            with self.subTest(non_blocking=non_blocking), \
+                    PtyTerminal([PROBE, "flood"], non_blocking=non_blocking) as t:
+                t.pump(0.5)
+                before = cpu_seconds(t.process.pid)
+                time.sleep(2)  # nobody reads: the terminal takes no more
+                self.assertLess(cpu_seconds(t.process.pid) - before, 0.2)
+                self.assertLess(time_to_end(t, signal.SIGTERM, pump=False), PROMPT_END)
+                self.assertEqual(t.process.returncode, -signal.SIGTERM)
+                self.assertEqual(t.settings_now(), t.settings_before)
+                flags = fcntl.fcntl(t.slave, fcntl.F_GETFL)
+                self.assertEqual(bool(flags & os.O_NONBLOCK), non_blocking)  # as found
+
+
+class Audio(unittest.TestCase):
+    def test_a_broken_audio_set_up_plays_silent_and_says_nothing(self):
+        env = dict(os.environ, ALSA_CONFIG_PATH="/nonexistent", PULSE_SERVER="unix:/nowhere")
+        with PtyTerminal([PROBE, "tones"], env=env) as t:
+            self.assertEqual(t.finish(20), 0)
+            self.assertIn("tones", t.text())
+            self.assertEqual(t.stderr(), "")
+
+
+class Keys(unittest.TestCase):
+    def test_pasted_symbols_are_no_keys(self):
+        with PtyTerminal([PROBE, "keys"]) as t:
+            t.wait_for_text("keys")
+            t.send("ab→cd◘e○f♪rest")
+            codes = [str(ord(c)) for c in "abcdefrest"]
+            t.wait_for(lambda t: [t.row(y).strip() for y in range(1, 11)] == codes, 5, "the letters only")
+            t.pump(0.2)
+            self.assertEqual(t.row(11).strip(), "")
+            t.kill(signal.SIGTERM)
+            t.finish()
+
+    def test_a_paste_of_20_mb_is_read_in_large_blocks(self):
+        size = 20 * 1024 * 1024
+        text = (b"abcdefghijklmnopqrstuvwxyz0123456789 " * (size // 37 + 1))[:size]
+        with PtyTerminal([PROBE, "count"]) as t:
+            t.wait_for_text("counting")
+            start = time.monotonic()
+            t.send(text + b"\r")
+            t.wait_for_text(f"counted {size}", timeout=120)
+            took = time.monotonic() - start
+            print(f"20 MB paste: {took:.1f} s", file=sys.stderr)
+            self.assertLess(took, 30)
+            t.send("q")
+            self.assertEqual(t.finish(), 0)
+
+
+class TooSmall(unittest.TestCase):
+    MESSAGE = "Pääte on liian pieni"
+
+    def test_an_80x24_terminal_is_asked_to_grow_and_given_its_size_back(self):
+        with PtyTerminal([PROBE, "blue"], rows=24) as t:
+            t.wait_for(lambda t: b"\x1b[8;25;80t" in t.output, 5, "the request to grow")
+            t.resize(80, 25)  # as xterm does when allowed
+            t.wait_for_text("bottom")
+            self.assertEqual(t.row(24)[72:], "bottom  ")
+            t.send("q")
+            self.assertEqual(t.finish(), 0)
+            self.assertTrue(t.output.endswith(b"\n") and b"\x1b[8;24;80t" in t.output)
+
+    def test_a_terminal_that_stays_too_small_holds_the_game(self):
+        with PtyTerminal([PROBE, "hold"], rows=24) as t:
+            t.wait_for_text(self.MESSAGE)
+            t.pump(1.5)  # longer than the pause
+            t.send("x")
+            t.pump(0.5)
+            self.assertIn(self.MESSAGE, t.text())
+            self.assertIsNone(t.process.poll())
+            t.resize(80, 25)
+            t.wait_for_text("start")
+            shown = time.monotonic()
+            self.assertNotIn("after", t.text())
+            t.wait_for_text("start after", timeout=5)
+            self.assertGreater(time.monotonic() - shown, 0.3)  # the pause went on where it was
+            t.wait_for(lambda t: t.row(1).strip() == "120", 5, "the key typed meanwhile")
+            t.send("q")
+            self.assertEqual(t.finish(), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()
