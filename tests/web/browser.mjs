@@ -22,8 +22,10 @@ export function siteFolder() {
 // Serves the site on a free port; resolves to { url, close }.
 export async function serve(folder = siteFolder()) {
   const server = spawn('python3', [path.join(repository, 'web/serve.py'), folder], { stdio: ['ignore', 'pipe', 'inherit'] });
+  const close = () => server.kill();
+  process.on('exit', close);  // a run that fails early leaves no server behind
   const [line] = await once(createInterface({ input: server.stdout }), 'line');
-  return { url: line.trim(), close: () => server.kill() };
+  return { url: line.trim(), close };
 }
 
 export async function launch() {
