@@ -10,6 +10,7 @@
 
 #include "core/game.hpp"
 #include "core_sim.hpp"
+#include "sim/append_oracle.hpp"
 
 namespace core {
 namespace {
@@ -17,18 +18,6 @@ namespace {
 constexpr int games = 2000;
 // A game nobody feeds well runs on for ever: after this much play it is stopped.
 constexpr sim::SimMs play_limit_ms = 4LL * 60 * 60 * 1000;
-
-// What an append keeps of a file: the trailing run of marks and NULs within its last 128 bytes
-// goes from its first mark on.
-std::string kept_by_append(const std::string& bytes) {
-    const std::size_t reach = bytes.size() - std::min<std::size_t>(bytes.size(), 128);
-    std::size_t padding = bytes.size();
-    while (padding > reach && (bytes[padding - 1] == '\x1a' || bytes[padding - 1] == '\0')) {
-        --padding;
-    }
-    const std::size_t mark = bytes.find('\x1a', padding);
-    return bytes.substr(0, mark == std::string::npos ? bytes.size() : mark);
-}
 
 // An entry: a name of at most ten characters, " Painolla ", a weight above 200 and a line end.
 bool is_entry(const std::string& text) {
@@ -112,7 +101,7 @@ TEST(Soak, WholeGamesWithRandomKeysAndFilesEndWellAndLeaveAWellFormedFile) {
         }
         const std::string after = dir.read();
         if (after != before) {
-            const std::string kept = kept_by_append(before);
+            const std::string kept = sim::kept_by_append(before);
             ASSERT_EQ(after.substr(0, kept.size()), kept);
             ASSERT_TRUE(is_entry(after.substr(kept.size())))
                 << ::testing::PrintToString(after.substr(kept.size()));
