@@ -1,6 +1,5 @@
 // An append over any file: the old bytes stay but for a trailing end-of-text mark and the padding
 // after it (more marks, NUL bytes) in the last 128 bytes, and the entry follows them whole.
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
