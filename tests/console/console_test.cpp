@@ -119,7 +119,8 @@ TEST_P(PauseFollowOn, EachPauseReturnsOnTime) {
         con.pause_ms(step.pause_ms);
         EXPECT_EQ(sim.now(), step.returns_at_us * 1000) << "the pause of " << step.pause_ms << " ms";
         if (step.work_ns > 1'000'000) {
-            EXPECT_GE(sim.now() - started - step.work_ns, step.pause_ms * Instant{1'000'000}) << "not shortened";
+            EXPECT_GE(sim.now() - started - step.work_ns, step.pause_ms * Instant{1'000'000})
+                << "not shortened";
         }
     }
 }

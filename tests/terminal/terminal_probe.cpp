@@ -203,13 +203,14 @@ void title_tune(Console& con) {
 
 int main(int argc, char** argv) {
     const std::map<std::string, std::function<void(Console&)>> scripts = {
-        {"colours", colours}, {"forty", forty},       {"file", file_line}, {"keys", keys},
-        {"paste", paste},     {"ways-out", ways_out}, {"blue", blue},      {"tones", tones},
-        {"title-tune", title_tune},
+        {"colours", colours}, {"forty", forty}, {"file", file_line},
+        {"keys", keys},       {"paste", paste}, {"ways-out", ways_out},
+        {"blue", blue},       {"tones", tones}, {"title-tune", title_tune},
     };
     const auto script = argc == 2 ? scripts.find(argv[1]) : scripts.end();
     if (script == scripts.end()) {
-        std::fputs("usage: terminal_probe colours|forty|file|keys|paste|ways-out|blue|tones|title-tune\n", stderr);
+        std::fputs("usage: terminal_probe colours|forty|file|keys|paste|ways-out|blue|tones|title-tune\n",
+                   stderr);
         return 64;
     }
     return terminal::run_on_terminal(script->second);

@@ -17,7 +17,7 @@ namespace {
 constexpr double rate = 48000.0;
 constexpr std::uint64_t buffer = 256;
 constexpr double latency = 0.052;
-constexpr double lead = 0.040;      // how far ahead of its sound the device asks for a buffer
+constexpr double lead = 0.040;       // how far ahead of its sound the device asks for a buffer
 constexpr double sound_lag = 0.003;  // the device sounds sample 0 this long after the stream time 0
 constexpr double tune_start = 0.100;
 constexpr double seconds = 8.0;
@@ -55,7 +55,9 @@ struct GameChanges {
     std::size_t next = 0;
     double now = 0.0;
 
-    const ToneChange* front() const { return next < all.size() && all[next].at <= now ? &all[next] : nullptr; }
+    const ToneChange* front() const {
+        return next < all.size() && all[next].at <= now ? &all[next] : nullptr;
+    }
     void pop() { ++next; }
 };
 
@@ -134,7 +136,8 @@ const Device fills_at_the_start{"fills_at_the_start",
 class SteadyRhythm : public ::testing::TestWithParam<Device> {};
 
 INSTANTIATE_TEST_SUITE_P(ToneSchedule, SteadyRhythm,
-                         ::testing::Values(steady, slow_by_half_a_percent, reports_step_by_40_ms, fills_at_the_start),
+                         ::testing::Values(steady, slow_by_half_a_percent, reports_step_by_40_ms,
+                                           fills_at_the_start),
                          [](const auto& device) { return std::string(device.param.name); });
 
 // Every note of both playings lasts the samples of its pause, give or take the slow following of
@@ -149,7 +152,8 @@ TEST_P(SteadyRhythm, EveryNoteLastsTheSamplesOfItsPause) {
                      std::to_string(i / tune.size() + 1));
         EXPECT_EQ(playing.heard[i].hz, note.hz);
         const double slack = static_cast<double>(samples_of(note)) * ToneSchedule::most_slew + 1.0;
-        EXPECT_NEAR(static_cast<double>(playing.heard[i].count), static_cast<double>(samples_of(note)), slack);
+        EXPECT_NEAR(static_cast<double>(playing.heard[i].count), static_cast<double>(samples_of(note)),
+                    slack);
     }
     EXPECT_NEAR(playing.parting_at_end, 0.0, 1e-9);
 }
@@ -168,9 +172,9 @@ TEST(ToneSchedule, OnASteadyDeviceEveryNoteSoundsAFixedTimeAfterItWasAskedFor) {
 TEST(ToneSchedule, AnUnderrunIsTakenUpAtTheNextToneChange) {
     constexpr double gap = 0.050;
     const double dry_from = (tune_start + latency + 0.9) * rate;  // 100 ms into the fourth note
-    const Device runs_dry{"runs_dry",
-                          [=](double n) { return sound_lag + n / rate + (n >= dry_from ? gap : 0.0); },
-                          [=](double n) { return sound_lag + n / rate - lead + (n >= dry_from ? gap : 0.0); }};
+    const Device runs_dry{
+        "runs_dry", [=](double n) { return sound_lag + n / rate + (n >= dry_from ? gap : 0.0); },
+        [=](double n) { return sound_lag + n / rate - lead + (n >= dry_from ? gap : 0.0); }};
     const Playing playing = play(runs_dry);
     ASSERT_EQ(playing.heard.size(), 2 * tune.size());
     const std::vector<ToneChange> asked = two_playings();
@@ -178,10 +182,12 @@ TEST(ToneSchedule, AnUnderrunIsTakenUpAtTheNextToneChange) {
         k += asked[k].hz == 0.0 ? 1 : 0;
         const Note& note = tune[i % tune.size()];
         const double short_by = i == 4 ? gap * rate : 0.0;
-        EXPECT_NEAR(static_cast<double>(playing.heard[i].count), static_cast<double>(samples_of(note)) - short_by, 1.0)
+        EXPECT_NEAR(static_cast<double>(playing.heard[i].count),
+                    static_cast<double>(samples_of(note)) - short_by, 1.0)
             << "note " << i;
         if (i > 4) {
-            EXPECT_NEAR(lateness(runs_dry, playing.heard[i], asked[k]), sound_lag, 1.0 / rate) << "note " << i;
+            EXPECT_NEAR(lateness(runs_dry, playing.heard[i], asked[k]), sound_lag, 1.0 / rate)
+                << "note " << i;
         }
     }
 }
