@@ -1,6 +1,9 @@
 // The speaker's sample clock and how it keeps with the device's.
 #include "terminal/tone_schedule.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 namespace terminal {
 
 namespace {

@@ -4,8 +4,6 @@
 // make them up.
 #pragma once
 
-#include <algorithm>
-#include <cmath>
 #include <cstdint>
 
 namespace terminal {
