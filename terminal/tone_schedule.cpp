@@ -9,6 +9,9 @@ namespace terminal {
 namespace {
 // A parting this large is no wobble of the device's estimates: the stream was held up.
 constexpr double break_size = 0.100;
+// A silence this long is one: not the moment between two playings of a tune, which the clock
+// must not move in either.
+constexpr double settled_silence = 0.050;
 }  // namespace
 
 void ToneSchedule::restart(double stream_time, double latency) {
@@ -30,7 +33,8 @@ void ToneSchedule::take_up(double seconds) {
 
 // The device's times and the sample clock part slowly as their clocks differ, and the device's
 // own estimates wobble and step (a sound server's latency report moves by tens of milliseconds
-// in the first seconds of a stream): that is taken up a little in every buffer, never heard. When
+// in the first seconds of a stream): that is taken up a little in every buffer, never heard, and
+// the rest in a silence. When
 // the device ran dry (an underrun, a suspended process) its samples sound later all at once, and
 // the tune catches up with the game at the next silence or tone change, not inside a tone.
 void ToneSchedule::follow_device(std::uint64_t frames, const DeviceTimes& device) {
@@ -47,7 +51,10 @@ void ToneSchedule::follow_device(std::uint64_t frames, const DeviceTimes& device
     }
     device_ahead_ = device.first_sample > device.now;
     next_first_sample_ = device.first_sample + static_cast<double>(frames) / rate_;
-    if (hz_ == 0.0) {
+    const bool silent = hz_ == 0.0;
+    const bool long_silent =
+        silent && static_cast<double>(frames_done_ - silent_since_) >= settled_silence * rate_;
+    if ((silent && broken_) || long_silent) {
         take_up(parting_);
     } else if (!broken_) {
         const double most = most_slew * static_cast<double>(frames) / rate_;

@@ -55,7 +55,8 @@ private:
     bool have_reference_ = false;
     double reference_ = 0.0;  // device time less sample clock at the first buffer
     double parting_ = 0.0;
-    bool broken_ = false;  // a break waits for the next silence or tone change
+    bool broken_ = false;             // a break waits for the next silence or tone change
+    std::uint64_t silent_since_ = 0;  // the sample from which the speaker has been silent
     bool device_ahead_ = false;
     double next_first_sample_ = 0.0;  // where the next buffer sounds if the device runs on
 };
@@ -69,6 +70,9 @@ void ToneSchedule::lay_out(std::uint64_t frames, const DeviceTimes& device, Chan
         if (const ToneChange* change = changes.front()) {
             const double due = due_frame(change->at);
             if (!(due > static_cast<double>(done))) {  // due by now
+                if (change->hz == 0.0 && hz_ != 0.0) {
+                    silent_since_ = frames_done_ + done;
+                }
                 hz_ = change->hz;
                 changes.pop();
                 if (broken_) {  // the tone starts here, so the clock may move here

@@ -36,8 +36,10 @@ const std::vector<Note> tune = {
 };
 // clang-format on
 
-// Two playings from tune_start, each ended by a silence that the next playing's first note
-// follows at once (the title screen looks for a key between them), then silence.
+// Two playings from tune_start, each ended by a silence; between them the title screen looks for
+// a key, which on a busy machine can take a few milliseconds, enough for a buffer to begin in
+// that silence. Then silence.
+constexpr double key_check = 0.006;
 std::vector<ToneChange> two_playings() {
     std::vector<ToneChange> changes;
     double at = tune_start;
@@ -47,6 +49,7 @@ std::vector<ToneChange> two_playings() {
             at += note.ms / 1000.0;
         }
         changes.push_back({at, 0.0});
+        at += key_check;
     }
     return changes;
 }
