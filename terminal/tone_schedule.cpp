@@ -9,8 +9,8 @@ namespace terminal {
 namespace {
 // A parting this large is no wobble of the device's estimates: the stream was held up.
 constexpr double break_size = 0.100;
-// A silence this long is one: not the moment between two playings of a tune, which the clock
-// must not move in either.
+// A silence at least this long may take up the whole parting at once; the moment between two
+// playings of a tune may not, or the second would start early or late.
 constexpr double settled_silence = 0.050;
 }  // namespace
 
@@ -34,9 +34,9 @@ void ToneSchedule::take_up(double seconds) {
 // The device's times and the sample clock part slowly as their clocks differ, and the device's
 // own estimates wobble and step (a sound server's latency report moves by tens of milliseconds
 // in the first seconds of a stream): that is taken up a little in every buffer, never heard, and
-// the rest in a silence. When
-// the device ran dry (an underrun, a suspended process) its samples sound later all at once, and
-// the tune catches up with the game at the next silence or tone change, not inside a tone.
+// the rest in a silence. When the device ran dry (an underrun, a suspended process) its samples
+// sound later all at once, and the tune catches up with the game at the next silence or tone
+// change, not inside a tone.
 void ToneSchedule::follow_device(std::uint64_t frames, const DeviceTimes& device) {
     const double sample_clock = anchor_ + static_cast<double>(frames_done_) / rate_;
     if (!have_reference_) {
