@@ -1,17 +1,26 @@
 #!/usr/bin/python3
 """Terminal-level figures of the console, through a pseudo-terminal: pause overshoot, CPU while
 idle, bytes sent for a full-screen change, a one-cell change and a stage-style frame, time from
-exec to the first drawn frame, and peak memory. Usage: terminal_bench.py BUILD_DIR (about 30 s)."""
+exec to the first drawn frame, peak memory, and the splash's timing (drift over its 12300 ms and
+its worst single pause) beside the same schedule slept the naive way. Usage: terminal_bench.py
+BUILD_DIR (about 2 minutes)."""
 
 import os
+import select
+import statistics
 import sys
 import tempfile
+import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "terminal"))
 from pty_terminal import PtyTerminal  # noqa: E402
 
 PROBE = os.path.join(sys.argv[1], "bench", "terminal_bench_probe")
+NAIVE = os.path.join(sys.argv[1], "bench", "naive_pauses")
+# The splash's 25 pauses, in order: 12300 ms in all.
+SPLASH_PAUSES_MS = [500, 500, 500, 300] + [500] * 21
+SPLASH_RUNS = 3
 
 
 def run(name, drive):
@@ -51,10 +60,56 @@ def first_frame():
             t.finish(30)
 
 
+def bursts(argv):
+    """The moments (s) at which each burst of the program's output arrived: a reader on a
+    real-time thread time-stamps every read; a burst is output after 50 ms of quiet."""
+    stamps = []
+    with PtyTerminal(argv, env=dict(os.environ, PULSE_SERVER="unix:/nowhere")) as t:
+        def read():
+            try:
+                os.sched_setscheduler(0, os.SCHED_FIFO, os.sched_param(10))  # this thread only
+            except OSError:
+                pass  # not allowed: an ordinary thread reads nearly as well on an idle machine
+            while True:
+                if not select.select([t.master], [], [], 0.2)[0]:
+                    if t.process.poll() is not None:
+                        return
+                    continue
+                try:
+                    data = os.read(t.master, 65536)
+                except OSError:
+                    return
+                stamps.append(time.monotonic())
+        reader = threading.Thread(target=read)
+        reader.start()
+        reader.join(120)
+    starts = [stamps[0]] + [b for a, b in zip(stamps, stamps[1:]) if b - a > 0.05]
+    return starts
+
+
+def splash_timing(prefix, argv):
+    drifts, worst = [], []
+    for _ in range(SPLASH_RUNS):
+        with tempfile.TemporaryDirectory() as directory:
+            starts = bursts([arg.replace("RESULTS", os.path.join(directory, "r")) for arg in argv])
+        starts = starts[1:-1]  # the start-up and a picture before the splash; the way out after it
+        if len(starts) != len(SPLASH_PAUSES_MS) + 1:
+            raise SystemExit(f"{prefix}: {len(starts)} pictures, not {len(SPLASH_PAUSES_MS) + 1}")
+        lengths = [(b - a) * 1000 for a, b in zip(starts, starts[1:])]
+        drifts.append((starts[-1] - starts[0]) * 1000 - sum(SPLASH_PAUSES_MS))
+        worst.append(max(abs(got - want) for got, want in zip(lengths, SPLASH_PAUSES_MS)))
+    # The median of the runs: a busy machine now and then holds any process up for milliseconds.
+    figures[f"{prefix}_drift_12300ms_median_ms"] = round(statistics.median(drifts), 2)
+    figures[f"{prefix}_worst_pause_error_median_ms"] = round(statistics.median(worst), 2)
+    figures[f"{prefix}_worst_pause_error_max_ms"] = round(max(worst), 2)
+
+
 figures = {}
 figures.update(run("pauses", lambda t: t.wait_for_text("pauses")))
 figures.update(run("idle", lambda t: (t.wait_for_text("key", timeout=30), time.sleep(10), t.send("k"))))
 figures.update(run("frames", frames))
 first_frame()
+splash_timing("splash_game", [PROBE, "splash", "RESULTS"])
+splash_timing("splash_naive_sleeps", [NAIVE] + [str(ms) for ms in SPLASH_PAUSES_MS])
 for name, value in figures.items():
     print(f"{name:32} {value}")

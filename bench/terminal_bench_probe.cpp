@@ -15,6 +15,7 @@
 #include "console/console.hpp"
 #include "terminal/system_clock.hpp"
 #include "terminal/terminal_main.hpp"
+#include "title/splash.hpp"
 
 namespace {
 
@@ -100,6 +101,17 @@ void frames(Console& con) {
     finish(con);
 }
 
+// The splash as the game shows it, after a pause as the title's tune ends in one: the script
+// times each picture as it arrives, from the first of the splash on.
+void splash(Console& con) {
+    con.set_text_mode(40);
+    con.write_text("splash"_cp);
+    con.pause_ms(1000);
+    title::show_splash(con);
+    con.pause_ms(500);  // shows the finished splash at once, as the game's line read does
+    finish(con);
+}
+
 // The first frame, then out: the script times exec to its first drawn picture.
 void first_frame(Console& con) {
     con.set_text_mode(80);
@@ -111,11 +123,14 @@ void first_frame(Console& con) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::map<std::string, std::function<void(Console&)>> runs = {
-        {"pauses", pauses}, {"idle", idle}, {"frames", frames}, {"first-frame", first_frame}};
+    const std::map<std::string, std::function<void(Console&)>> runs = {{"pauses", pauses},
+                                                                       {"idle", idle},
+                                                                       {"frames", frames},
+                                                                       {"first-frame", first_frame},
+                                                                       {"splash", splash}};
     const auto run = argc == 3 ? runs.find(argv[1]) : runs.end();
     if (run == runs.end()) {
-        std::fputs("usage: terminal_bench_probe pauses|idle|frames|first-frame RESULTS\n", stderr);
+        std::fputs("usage: terminal_bench_probe pauses|idle|frames|first-frame|splash RESULTS\n", stderr);
         return 64;
     }
     results.open(argv[2]);

@@ -11,6 +11,9 @@ namespace {
 constexpr Byte bell_byte = 7;
 constexpr std::size_t line_capacity = 126;
 constexpr int ctrl_break_status = 255;
+// A pause asked for this soon after the end of the one before follows on from that end: the time
+// between them went on drawing and waking up, not on anything the program means to take time.
+constexpr Instant pause_follow_on_window = 1'000'000;
 }  // namespace
 
 namespace {
@@ -145,14 +148,24 @@ void Console::tone_on(int hz) {
 
 void Console::tone_off() { speaker_.tone_off(); }
 
+// Pauses with only drawing between them add up to exactly their sum, as on the PC, however late
+// each wake-up comes; a pause after a longer hold-up (a slow step, a suspended process) starts
+// afresh, so the program never rushes to catch up.
+Instant Console::pause_start() {
+    const Instant now = clock_.now();
+    const bool follows_on = now >= last_pause_end_ && now - last_pause_end_ <= pause_follow_on_window;
+    return follows_on ? last_pause_end_ : now;
+}
+
 void Console::pause_ms(int ms) {
-    Instant deadline = clock_.now() + static_cast<Instant>(std::max(ms, 0)) * 1'000'000;
+    Instant deadline = pause_start() + static_cast<Instant>(std::max(ms, 0)) * 1'000'000;
     display_.present(screen_);
     // Better: The game holds while the terminal is too small.
     for (Instant held = display_.held_time(); clock_.now() < deadline;) {
         display_.wait(keys_, deadline);
         deadline += display_.held_time() - std::exchange(held, display_.held_time());
     }
+    last_pause_end_ = deadline;
 }
 
 void Console::reseed_from_clock() { random_.reseed(clock_.time_of_day()); }

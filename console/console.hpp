@@ -108,6 +108,7 @@ public:
 private:
     void act_on_break();
     void erase_last_echo();
+    Instant pause_start();
     template <typename Operation>
     auto file_operation(std::string_view location, Operation&& operation);
 
@@ -119,6 +120,7 @@ private:
     Screen screen_;
     KeyQueue keys_;
     RandomGenerator random_;
+    Instant last_pause_end_ = no_deadline;  // the deadline of the latest pause; none yet
 };
 
 }  // namespace console

@@ -57,23 +57,23 @@ void Sim::present(const Screen& screen) {
     if (!snapshots_.empty() && snapshots_.back().screen == screen) {
         return;
     }
-    if (!snapshots_.empty() && snapshots_.back().at_ms == now_ms_) {
+    if (!snapshots_.empty() && snapshots_.back().at_ms == now_ms()) {
         snapshots_.back().screen = screen;  // nobody saw the earlier one
         return;
     }
-    snapshots_.push_back({now_ms_, screen});
+    snapshots_.push_back({now_ms(), screen});
 }
 
-void Sim::bell() { bells_.push_back(now_ms_); }
+void Sim::bell() { bells_.push_back(now_ms()); }
 
 void Sim::collect(KeyQueue& keys) {
     // A million looks for keys in one virtual instant is a loop that never waits.
     constexpr long most_polls_without_waiting = 1'000'000;
     if (++polls_without_waiting_ > most_polls_without_waiting) {
-        throw SimStalled("the program looks for keys at " + std::to_string(now_ms_) +
+        throw SimStalled("the program looks for keys at " + std::to_string(now_ms()) +
                          " ms over and over without ever waiting");
     }
-    while (!script_.empty() && script_.begin()->first <= now_ms_) {
+    while (!script_.empty() && script_.begin()->first * ns_per_ms <= now_ns_) {
         const auto key = script_.begin()->second;
         script_.erase(script_.begin());
         if (key) {
@@ -85,21 +85,20 @@ void Sim::collect(KeyQueue& keys) {
 }
 
 void Sim::wait(KeyQueue& keys, Instant deadline) {
-    const SimMs deadline_ms = deadline == no_deadline ? no_deadline : (deadline + ns_per_ms - 1) / ns_per_ms;
-    SimMs wake = deadline_ms;
+    Instant wake = deadline == no_deadline ? no_deadline : deadline + options_.wake_delay_ns;
     if (!script_.empty()) {
-        wake = std::min(wake, std::max(script_.begin()->first, now_ms_));
+        wake = std::min(wake, std::max(script_.begin()->first * ns_per_ms, now_ns_));
     }
     if (wake == no_deadline) {
         std::string picture = text_picture(snapshots_.empty() ? Screen{} : snapshots_.back().screen);
-        throw SimStalled("the program waits for a key at " + std::to_string(now_ms_) +
+        throw SimStalled("the program waits for a key at " + std::to_string(now_ms()) +
                          " ms that the script never gives; the screen:\n" + picture);
     }
-    if (wake >= options_.time_limit_ms) {
-        now_ms_ = options_.time_limit_ms;
-        throw SimTimeLimit("the virtual clock reached " + std::to_string(now_ms_) + " ms");
+    if (wake >= options_.time_limit_ms * ns_per_ms) {
+        now_ns_ = options_.time_limit_ms * ns_per_ms;
+        throw SimTimeLimit("the virtual clock reached " + std::to_string(now_ms()) + " ms");
     }
-    now_ms_ = wake;
+    now_ns_ = wake;
     polls_without_waiting_ = 0;
     collect(keys);
 }
@@ -109,19 +108,19 @@ bool Sim::take_break() { return std::exchange(break_pending_, false); }
 void Sim::tone_on(int hz) {
     if (hz != current_hz_) {
         current_hz_ = hz;
-        tones_.push_back({now_ms_, hz});
+        tones_.push_back({now_ms(), hz});
     }
 }
 
 void Sim::tone_off() { tone_on(0); }
 
-Instant Sim::now() { return now_ms_ * ns_per_ms; }
+Instant Sim::now() { return now_ns_; }
 
 TimeOfDay Sim::time_of_day() {
     const SimMs start =
         ((options_.start.hour * 60LL + options_.start.minute) * 60 + options_.start.second) * 1000 +
         options_.start.hundredths * 10LL;
-    const SimMs t = (start + now_ms_) % ms_per_day;
+    const SimMs t = (start + now_ms()) % ms_per_day;
     return TimeOfDay{static_cast<int>(t / 3'600'000), static_cast<int>(t / 60'000 % 60),
                      static_cast<int>(t / 1000 % 60), static_cast<int>(t / 10 % 100)};
 }

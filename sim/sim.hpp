@@ -37,6 +37,8 @@ struct SimOptions {
     // A run that reaches this virtual time stops with SimTimeLimit: a game with no keys goes on
     // for ever.
     SimMs time_limit_ms = 24LL * 60 * 60 * 1000;
+    // Every wait that runs to its deadline wakes this much late, as a real machine's does.
+    Instant wake_delay_ns = 0;
 };
 
 struct ToneChange {
@@ -74,13 +76,16 @@ public:
     Sim& break_at(SimMs at_ms);
 
     // --- what happened ---
-    SimMs now_ms() const { return now_ms_; }
+    SimMs now_ms() const { return now_ns_ / 1'000'000; }
     const std::vector<ToneChange>& tones() const { return tones_; }
     // One picture each time the program blocked on a screen that had changed.
     const std::vector<Snapshot>& snapshots() const { return snapshots_; }
     // The picture the person saw at `at_ms`: the last one presented at or before it.
     const Screen& screen_at(SimMs at_ms) const;
     const std::vector<SimMs>& bells() const { return bells_; }
+
+    // The program computes for `ns` of virtual time between two console calls: a slow step.
+    void take_time(Instant ns) { now_ns_ += ns; }
 
     // --- Display, Speaker, Clock ---
     void present(const Screen& screen) override;
@@ -95,7 +100,7 @@ public:
 
 private:
     SimOptions options_;
-    SimMs now_ms_ = 0;
+    Instant now_ns_ = 0;
     std::multimap<SimMs, std::optional<Byte>> script_;  // nullopt: Ctrl-Break
     bool break_pending_ = false;
     long polls_without_waiting_ = 0;

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <thread>
@@ -101,19 +100,13 @@ struct AudioSpeaker::State {
     bool initialised = false;
     ToneQueue queue;
 
-    // The callback's own (and the game's while the stream is stopped). Tone changes are placed on
-    // a sample clock: sample n belongs to the moment anchor + n / rate, and a change asked for at
-    // t sounds from the sample of t + latency (the part of the stream rendered ahead). So each
-    // tone lasts as long as the game asked, however unevenly the device takes its samples at
-    // the start.
+    // The callback's own (and the game's while the stream is stopped): the sample clock on which
+    // tone changes are placed, so each tone lasts as many samples as the game asked, however
+    // unevenly the device takes them; and the square wave's phase.
     double latency = 0.0;
-    double hz = 0.0;
+    ToneSchedule schedule{sample_rate};
     double phase = 0.0;
     double silent_for = 0.0;
-    double anchor = 0.0;            // the stream time of sample 0
-    std::uint64_t frames_done = 0;  // since the start
-    bool have_usual_offset = false;
-    double usual_offset = 0.0;  // from the sample clock to the device's times
 
     // PortAudio probes every device as it starts, which takes about a tenth of a second: that
     // runs beside the title's first picture instead of before it, and the first tone (seconds
@@ -123,50 +116,24 @@ struct AudioSpeaker::State {
     void close();
 
     void ask(double new_hz);
-    int render(float* out, unsigned long frames, double first_sample_time);
+    int render(float* out, unsigned long frames, const DeviceTimes& device);
 
     static int on_audio(const void*, void* output, unsigned long frames, const PaStreamCallbackTimeInfo* time,
-                        PaStreamCallbackFlags, void* user) {
+                        PaStreamCallbackFlags flags, void* user) {
         // Some hosts leave the DAC time at 0; then the moment of the call stands in for it.
         const double first = time->outputBufferDacTime > 0.0 ? time->outputBufferDacTime : time->currentTime;
-        return static_cast<State*>(user)->render(static_cast<float*>(output), frames, first);
+        const DeviceTimes device{first, time->currentTime, (flags & paOutputUnderflow) != 0};
+        return static_cast<State*>(user)->render(static_cast<float*>(output), frames, device);
     }
 };
 
-int AudioSpeaker::State::render(float* out, unsigned long frames, double first_sample_time) {
-    // The device's clock and ours part slowly (and at once after an underrun). The device's
-    // answers settle only once it runs steadily, so the offset after a second is taken as the
-    // rule, and past 20 ms from it the sample clock follows the device.
-    constexpr double most_drift = 0.020;
-    const double offset = first_sample_time - (anchor + static_cast<double>(frames_done) / sample_rate);
-    if (frames_done >= static_cast<std::uint64_t>(sample_rate)) {
-        if (!have_usual_offset) {
-            usual_offset = offset;
-            have_usual_offset = true;
-        } else if (std::abs(offset - usual_offset) > most_drift) {
-            anchor += offset - usual_offset;
-        }
-    }
-    unsigned long done = 0;
-    while (done < frames) {
-        unsigned long until = frames;
-        if (const ToneChange* change = queue.front()) {
-            const double due =
-                std::ceil((change->at + latency - anchor) * sample_rate) - static_cast<double>(frames_done);
-            if (!(due > static_cast<double>(done))) {  // due by now
-                hz = change->hz;
-                queue.pop();
-                continue;
-            }
-            if (due < static_cast<double>(frames)) {
-                until = static_cast<unsigned long>(due);
-            }
-        }
-        phase = render_square({out + done, until - done}, hz, sample_rate, phase, volume);
-        done = until;
-    }
-    frames_done += frames;
-    silent_for = hz > 0.0 ? 0.0 : silent_for + static_cast<double>(frames) / sample_rate;
+int AudioSpeaker::State::render(float* out, unsigned long frames, const DeviceTimes& device) {
+    float* next = out;
+    schedule.lay_out(frames, device, queue, [&](double hz, std::uint64_t count) {
+        phase = render_square({next, count}, hz, sample_rate, phase, volume);
+        next += count;
+    });
+    silent_for = schedule.hz() > 0.0 ? 0.0 : silent_for + static_cast<double>(frames) / sample_rate;
     if (silent_for >= idle_seconds && queue.front() == nullptr) {
         if (queue.begin_stop() && queue.end_stop()) {
             return paComplete;
@@ -185,11 +152,8 @@ void AudioSpeaker::State::ask(double new_hz) {
     const QuietStandardError quiet;
     Pa_StopStream(stream);
     silent_for = 0.0;
-    frames_done = 0;
-    have_usual_offset = false;
-    hz = 0.0;
     phase = 0.0;
-    anchor = Pa_GetStreamTime(stream);
+    schedule.restart(Pa_GetStreamTime(stream), latency);
     queue.restarted();
     if (Pa_StartStream(stream) != paNoError) {
         queue.halted();

@@ -10,16 +10,11 @@
 #include <memory>
 
 #include "console/backend.hpp"
+#include "terminal/tone_schedule.hpp"
 
 namespace terminal {
 
 using console::Speaker;
-
-// A tone change stamped with the stream time at which it was asked for.
-struct ToneChange {
-    double at;
-    double hz;
-};
 
 // The tone changes from the game (the single producer) to the audio callback (the single
 // consumer), and who has the say over the stream: the callback stops it after a while of silence,

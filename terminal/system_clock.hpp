@@ -11,6 +11,9 @@ using console::TimeOfDay;
 
 class SystemClock final : public Clock {
 public:
+    // Made on the game's thread, which from then on wakes from its waits as close to their
+    // deadlines as the kernel allows.
+    SystemClock();
     Instant now() override;
     TimeOfDay time_of_day() override;
 };

@@ -629,7 +629,10 @@ void Terminal::wait(KeyQueue& keys, Instant deadline) {
     timespec timeout{};
     timespec* until = nullptr;
     if (wake != no_deadline) {
-        const Instant left = std::max<Instant>(wake - now, 0);
+        // The kernel lets a poll oversleep by a thousandth of its timeout (half a millisecond in a
+        // 500 ms pause) whatever the thread's timer slack, so a long poll ends that much early and
+        // the short one after it ends on the deadline.
+        const Instant left = std::max<Instant>(wake - now - (wake - now) / 1000, 0);
         timeout = {static_cast<time_t>(left / 1'000'000'000), static_cast<long>(left % 1'000'000'000)};
         until = &timeout;
     }

@@ -75,6 +75,66 @@ TEST_F(ConsoleTest, PausesRunOnTheClockAndKeysPressedMeanwhileWait) {
     EXPECT_EQ(con.read_key(), 'x');
 }
 
+// Pauses on a clock whose waits wake late. One step of a program: it computes for `work_ns`, then
+// pauses, and the pause returns at `returns_at_us` of virtual time.
+struct PauseStep {
+    Instant work_ns;
+    int pause_ms;
+    Instant returns_at_us;
+};
+struct FollowOnCase {
+    const char* name;
+    Instant wake_delay_ns;
+    std::vector<PauseStep> steps;
+
+    friend void PrintTo(const FollowOnCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class PauseFollowOn : public ::testing::TestWithParam<FollowOnCase> {};
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Console, PauseFollowOn, ::testing::Values(
+    FollowOnCase{"back_to_back_pauses_add_up_to_their_sum", 600'000,
+                 {{0, 500, 500'600}, {0, 500, 1'000'600}, {0, 300, 1'300'600}}},
+    FollowOnCase{"drawing_within_the_window_still_follows_on", 600'000,
+                 {{0, 100, 100'600}, {400'000, 100, 200'600}}},
+    FollowOnCase{"a_step_slower_than_the_window_starts_afresh", 600'000,
+                 {{0, 100, 100'600}, {2'000'000, 100, 203'200}}},
+    FollowOnCase{"the_window_is_one_millisecond_after_the_deadline", 0,
+                 {{0, 100, 100'000}, {1'000'000, 100, 200'000}, {1'001'000, 100, 301'001}}},
+    FollowOnCase{"the_first_pause_runs_from_its_own_start", 600'000,
+                 {{5'000'000, 100, 105'600}, {0, 100, 205'600}}},
+    FollowOnCase{"a_pause_of_nothing_keeps_the_chain", 600'000,
+                 {{0, 100, 100'600}, {0, 0, 100'600}, {0, 100, 200'600}}},
+    FollowOnCase{"a_wake_later_than_the_window_starts_afresh", 1'500'000,
+                 {{0, 100, 101'500}, {0, 100, 203'000}}}));
+// clang-format on
+
+TEST_P(PauseFollowOn, EachPauseReturnsOnTime) {
+    Sim sim(sim::SimOptions{.wake_delay_ns = GetParam().wake_delay_ns});
+    Console con(sim, sim, sim);
+    for (const PauseStep& step : GetParam().steps) {
+        const Instant started = sim.now();
+        sim.take_time(step.work_ns);
+        con.pause_ms(step.pause_ms);
+        EXPECT_EQ(sim.now(), step.returns_at_us * 1000) << "the pause of " << step.pause_ms << " ms";
+        if (step.work_ns > 1'000'000) {
+            EXPECT_GE(sim.now() - started - step.work_ns, step.pause_ms * Instant{1'000'000})
+                << "not shortened";
+        }
+    }
+}
+
+TEST_F(ConsoleTest, APauseAfterAKeyWaitRunsFromItsOwnStart) {
+    Sim late(sim::SimOptions{.wake_delay_ns = 600'000});
+    Console c(late, late, late);
+    late.key_at(300, 'k');
+    c.pause_ms(100);
+    c.read_key();
+    c.pause_ms(100);
+    EXPECT_EQ(late.now(), 400'600'000);
+}
+
 TEST_F(ConsoleTest, TonesOf18HzAndLessChangeNothing) {
     con.tone_on(440);
     con.pause_ms(10);

@@ -27,6 +27,20 @@ TEST(Sim, TimeOfDayStartsWhereTheTestSaysAndRunsWithTheVirtualClock) {
     EXPECT_EQ(sim.time_of_day().hundredths, 1);
 }
 
+TEST(Sim, AWaitThatRunsToItsDeadlineWakesLateByTheWakeDelayAndAKeyWakesItOnTime) {
+    Sim sim(SimOptions{.wake_delay_ns = 600'000});
+    console::KeyQueue keys;
+    sim.wait(keys, 10'000'000);
+    EXPECT_EQ(sim.now(), 10'600'000);
+    EXPECT_EQ(sim.now_ms(), 10);
+    sim.key_at(15, 'k');
+    sim.wait(keys, 20'000'000);
+    EXPECT_EQ(sim.now(), 15'000'000);
+    EXPECT_FALSE(keys.empty());
+    sim.take_time(250'000);
+    EXPECT_EQ(sim.now(), 15'250'000);
+}
+
 TEST(Sim, WaitingForAKeyThatNeverComesFailsWithThePicture) {
     Sim sim;
     Console con(sim, sim, sim);

@@ -10,6 +10,7 @@
 
 #include "console/console.hpp"
 #include "terminal/terminal_main.hpp"
+#include "title/title_screen.hpp"
 
 namespace {
 
@@ -237,19 +238,32 @@ void tones(Console& con) {
     con.exit_program(0);
 }
 
+// Two playings of the title tune, as the title screen plays them, between a second of silence
+// for the recorder and half a second more at the end.
+void title_tune(Console& con) {
+    con.set_text_mode(40);
+    con.write_text("tune"_cp);
+    con.pause_ms(1000);
+    title::title_tune(con);
+    title::title_tune(con);
+    con.pause_ms(500);
+    con.exit_program(0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::map<std::string, std::function<void(Console&)>> scripts = {
-        {"colours", colours}, {"forty", forty},       {"file", file_line}, {"keys", keys},
-        {"paste", paste},     {"ways-out", ways_out}, {"blue", blue},      {"tones", tones},
-        {"append", append},   {"count", count},       {"flood", flood},    {"hold", hold},
+        {"colours", colours},       {"forty", forty},       {"file", file_line}, {"keys", keys},
+        {"paste", paste},           {"ways-out", ways_out}, {"blue", blue},      {"tones", tones},
+        {"append", append},         {"count", count},       {"flood", flood},    {"hold", hold},
+        {"title-tune", title_tune},
     };
     const auto script = argc == 2 ? scripts.find(argv[1]) : scripts.end();
     if (script == scripts.end()) {
         std::fputs(
             "usage: terminal_probe "
-            "colours|forty|file|keys|paste|ways-out|blue|tones|append|count|flood|hold\n",
+            "colours|forty|file|keys|paste|ways-out|blue|tones|append|count|flood|hold|title-tune\n",
             stderr);
         return 64;
     }

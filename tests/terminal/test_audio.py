@@ -4,6 +4,7 @@ server at all the program runs silent with nothing on standard error."""
 
 import array
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -32,6 +33,11 @@ def fit_line(points):
     return my - slope * mx, slope
 
 
+def mean_half_cycle(at, run):
+    first, last = run
+    return (at[last] - at[first]) / (last - first)
+
+
 def tone_segments(samples):
     """[(hz, start ms, length ms)] of the tones in a recording.
 
@@ -44,7 +50,9 @@ def tone_segments(samples):
     runs = []  # [first edge number, last edge number]
     for k in range(1, len(at)):
         length = at[k] - at[k - 1]
-        if runs and runs[-1][1] == k - 1 and abs(length - (at[k - 1] - at[k - 2])) <= 2:
+        # Edges fall on whole samples, so a half cycle is within a sample of its tone's mean; tones
+        # as close as 225 and 230 Hz differ by more than two.
+        if runs and runs[-1][1] == k - 1 and abs(length - mean_half_cycle(at, runs[-1])) <= 1.5:
             runs[-1][1] = k
         else:
             runs.append([k - 1, k])
@@ -59,6 +67,13 @@ def tone_segments(samples):
     bounds.append(last_sound + 1)
     return [(RATE / (2 * h), begin * 1000 / RATE, (end - begin) * 1000 / RATE)
             for (_, h), begin, end in zip(lines, bounds, bounds[1:])]
+
+
+def title_tune_notes():
+    """[(hz, ms)] of the title tune, read from the game's own table."""
+    header = os.path.join(os.path.dirname(__file__), "..", "..", "title", "title_tune.hpp")
+    with open(header) as f:
+        return [(int(hz), int(ms)) for hz, ms in re.findall(r"^\s*\{(\d+), (\d+)\},", f.read(), re.M)]
 
 
 def wait_for_audio(path, size, seconds, deadline):
@@ -131,49 +146,85 @@ class Measurement(unittest.TestCase):
             self.assertAlmostEqual(ms1, first * 1000 / RATE, delta=0.1, msg=first)
             self.assertAlmostEqual(ms2, 200, delta=0.1, msg=first)
 
+    def test_tones_as_close_as_230_and_225_hz_are_told_apart(self):
+        samples = synthetic([(230, 9600), (225, 11040), (300, 5760)])
+        segments = tone_segments(samples)
+        self.assertEqual([round(hz) for hz, _, _ in segments], [230, 225, 300])
+        for (_, _, ms), want in zip(segments, (200, 230, 120)):
+            self.assertAlmostEqual(ms, want, delta=0.5)
+
+
+def record(script):
+    """Samples recorded from a null sink while the probe runs `script`, and how many bytes the
+    recorder had delivered before the probe started."""
+    server = PulseServer()
+    try:
+        recording = os.path.join(server.directory, "recording.raw")
+        with open(recording, "wb") as out:
+            recorder = subprocess.Popen(
+                ["parec", "--device=recorder.monitor", f"--rate={RATE}", "--channels=1",
+                 "--format=s16le", "--latency-msec=10"], env=server.env, stdout=out,
+                stderr=subprocess.DEVNULL)
+            try:
+                # A new server's monitor delivers nothing for a second or two: the program
+                # starts only once the recording runs.
+                size = wait_for_audio(recording, 0, 0.25, time.monotonic() + 60)
+                with PtyTerminal([PROBE, script], env=server.env) as t:
+                    if t.finish(timeout=60) != 0 or t.stderr() != "":
+                        raise AssertionError("the probe failed:\n" + t.text())
+                # The tones end half a second before the program: that much more is recorded.
+                wait_for_audio(recording, os.path.getsize(recording), 0.5, time.monotonic() + 60)
+            finally:
+                recorder.terminate()
+                recorder.wait(10)
+        samples = array.array("h")
+        with open(recording, "rb") as f:
+            samples.frombytes(f.read())
+        return samples, size
+    finally:
+        server.close()
+
+
+def report(segments):
+    print("recorded tones (Hz, from ms, ms):",
+          ", ".join(f"{hz:.2f} {at:.1f} {ms:.2f}" for hz, at, ms in segments), file=sys.stderr)
+
 
 class Audio(unittest.TestCase):
     def test_tones_recorded_from_a_null_sink(self):
-        server = PulseServer()
-        try:
-            recording = os.path.join(server.directory, "recording.raw")
-            with open(recording, "wb") as out:
-                recorder = subprocess.Popen(
-                    ["parec", "--device=recorder.monitor", f"--rate={RATE}", "--channels=1",
-                     "--format=s16le", "--latency-msec=10"], env=server.env, stdout=out,
-                    stderr=subprocess.DEVNULL)
-                try:
-                    # A new server's monitor delivers nothing for a second or two: the program
-                    # starts only once the recording runs.
-                    size = wait_for_audio(recording, 0, 0.25, time.monotonic() + 60)
-                    with PtyTerminal([PROBE, "tones"], env=server.env) as t:
-                        self.assertEqual(t.finish(timeout=60), 0)
-                        self.assertEqual(t.stderr(), "")
-                    # The tones end half a second before the program: that much more is recorded.
-                    wait_for_audio(recording, os.path.getsize(recording), 0.5, time.monotonic() + 60)
-                finally:
-                    recorder.terminate()
-                    recorder.wait(10)
-            samples = array.array("h")
-            with open(recording, "rb") as f:
-                samples.frombytes(f.read())
-            segments = tone_segments(samples)
-            print("recorded tones (Hz, from ms, ms):",
-                  ", ".join(f"{hz:.2f} {at:.1f} {ms:.2f}" for hz, at, ms in segments), file=sys.stderr)
-            self.assertEqual(len(segments), 2, segments)
-            (hz1, start, ms1), (hz2, _, ms2) = segments
-            # Silence before the first tone (the program waits a second) and after the last: the
-            # recording holds both tones whole.
-            self.assertGreater(start, 500 + size * 1000 / 2 / RATE)
-            self.assertGreater(len(samples) * 1000 / RATE - (start + ms1 + ms2), 100)
-            self.assertAlmostEqual(hz1, 225, delta=225 * 0.01)
-            self.assertAlmostEqual(hz2, 300, delta=300 * 0.01)
-            self.assertAlmostEqual(ms1, 300, delta=10)
-            self.assertAlmostEqual(ms2, 200, delta=10)
-            peak = max(abs(v) for v in samples)
-            self.assertLess(peak, 0.5 * 32767)  # a moderate volume
-        finally:
-            server.close()
+        samples, size = record("tones")
+        segments = tone_segments(samples)
+        report(segments)
+        self.assertEqual(len(segments), 2, segments)
+        (hz1, start, ms1), (hz2, _, ms2) = segments
+        # Silence before the first tone (the program waits a second) and after the last: the
+        # recording holds both tones whole.
+        self.assertGreater(start, 500 + size * 1000 / 2 / RATE)
+        self.assertGreater(len(samples) * 1000 / RATE - (start + ms1 + ms2), 100)
+        self.assertAlmostEqual(hz1, 225, delta=225 * 0.01)
+        self.assertAlmostEqual(hz2, 300, delta=300 * 0.01)
+        self.assertAlmostEqual(ms1, 300, delta=10)
+        self.assertAlmostEqual(ms2, 200, delta=10)
+        peak = max(abs(v) for v in samples)
+        self.assertLess(peak, 0.5 * 32767)  # a moderate volume
+
+    # The first playing after the stream starts is as exact as the next: every note, the short
+    # eighth (300 Hz, 120 ms) of the first playing included, as long as the table says.
+    def test_two_whole_playings_of_the_title_tune(self):
+        samples, _ = record("title-tune")
+        segments = tone_segments(samples)
+        report(segments)
+        notes = title_tune_notes() * 2
+        self.assertEqual(len(segments), len(notes), segments)
+        for i, ((hz, at, ms), (want_hz, want_ms)) in enumerate(zip(segments, notes)):
+            with self.subTest(playing=i // 12 + 1, note=i % 12 + 1, at_ms=round(at)):
+                self.assertAlmostEqual(hz, want_hz, delta=want_hz * 0.01)
+                self.assertAlmostEqual(ms, want_ms, delta=3)
+        # After the last note, silence to the end of the recording: not one sample more.
+        _, at, ms = segments[-1]
+        end = round((at + ms) * RATE / 1000)
+        self.assertGreater(len(samples) - end, RATE // 4)
+        self.assertFalse(any(samples[end + 1:]), "sound after the last note")
 
     def test_no_audio_server_means_silence_and_an_empty_standard_error(self):
         with tempfile.TemporaryDirectory() as directory:

@@ -17,7 +17,7 @@ using console::operator""_cp;
 
 // The splash follows the title in 40-column mode; a key from the title is waiting.
 struct SplashRun {
-    SplashRun() {
+    explicit SplashRun(sim::SimOptions options = {}) : sim(options) {
         sim.key_at(0, '\r');
         con.set_text_mode(40);
     }
@@ -203,6 +203,15 @@ TEST(Splash, PiecesComeOneStepAtATimeInTheirOrderAndPauses) {
     EXPECT_EQ(picture, seen.size()) << "no picture beyond the 25 pauses";
     EXPECT_EQ(now, 12300);
     EXPECT_EQ(run.sim.now_ms(), 12300);
+}
+
+// Every wake-up 0.6 ms late, as measured on a real terminal: the pauses still follow one another
+// without a gap, so the logo takes 12300 ms and only the last wake-up is late.
+TEST(Splash, TakesItsTimeExactlyOnAClockThatWakesLate) {
+    SplashRun run(sim::SimOptions{.wake_delay_ns = 600'000});
+    const console::Instant start = run.sim.now();
+    run.show();
+    EXPECT_EQ(run.sim.now() - start, 12'300'600'000);
 }
 
 TEST(Splash, KeysWaitingOrTypedDuringItStayWaiting) {

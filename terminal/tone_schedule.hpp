@@ -1,0 +1,93 @@
+// ToneSchedule: the speaker's sample clock. It places each tone change on the sample that belongs
+// to the moment the game asked for it, and keeps that clock with the sound device's own without
+// ever moving it while a tone sounds. Pure: it is fed the device's reported times, so tests can
+// make them up.
+#pragma once
+
+#include <cstdint>
+
+namespace terminal {
+
+// A tone change stamped with the stream time (seconds) at which it was asked for; 0 Hz is silence.
+struct ToneChange {
+    double at;
+    double hz;
+};
+
+// What the device reports with one buffer it asks for, in stream seconds.
+struct DeviceTimes {
+    double first_sample;     // when the buffer's first sample will sound
+    double now;              // when the device asked for it
+    bool underflow = false;  // the host says the device ran dry before this buffer
+};
+
+class ToneSchedule {
+public:
+    explicit ToneSchedule(double sample_rate) : rate_(sample_rate) {}
+
+    // The stream starts (again) in silence: its sample 0 belongs to `stream_time`, and a change
+    // sounds `latency` seconds after it was asked for (the part of the stream rendered ahead).
+    void restart(double stream_time, double latency);
+
+    // Lays out the next `frames` samples as runs of one tone each, in order: `play(hz, count)`.
+    // The changes that fall due in them are taken from `changes` (front() and pop()).
+    template <class Changes, class Play>
+    void lay_out(std::uint64_t frames, const DeviceTimes& device, Changes& changes, Play&& play);
+
+    double hz() const { return hz_; }
+    // Seconds by which the device sounds the samples later than the sample clock says, not yet
+    // taken up.
+    double parting() const { return parting_; }
+
+    // The most the clock moves while a tone sounds: 1 ms in a second of sound, which no ear hears.
+    static constexpr double most_slew = 0.001;
+
+private:
+    void follow_device(std::uint64_t frames, const DeviceTimes& device);
+    void take_up(double seconds);
+    double due_frame(double at) const;
+
+    double rate_;
+    double latency_ = 0.0;
+    double anchor_ = 0.0;  // the stream time of sample 0, less what has been taken up since
+    std::uint64_t frames_done_ = 0;
+    double hz_ = 0.0;
+    bool have_reference_ = false;
+    double reference_ = 0.0;  // device time less sample clock at the first buffer
+    double parting_ = 0.0;
+    bool broken_ = false;             // a break waits for the next silence or tone change
+    std::uint64_t silent_since_ = 0;  // the sample from which the speaker has been silent
+    bool device_ahead_ = false;
+    double next_first_sample_ = 0.0;  // where the next buffer sounds if the device runs on
+};
+
+template <class Changes, class Play>
+void ToneSchedule::lay_out(std::uint64_t frames, const DeviceTimes& device, Changes& changes, Play&& play) {
+    follow_device(frames, device);
+    std::uint64_t done = 0;
+    while (done < frames) {
+        std::uint64_t until = frames;
+        if (const ToneChange* change = changes.front()) {
+            const double due = due_frame(change->at);
+            if (!(due > static_cast<double>(done))) {  // due by now
+                if (change->hz == 0.0 && hz_ != 0.0) {
+                    silent_since_ = frames_done_ + done;
+                }
+                hz_ = change->hz;
+                changes.pop();
+                if (broken_) {  // the tone starts here, so the clock may move here
+                    take_up(parting_);
+                }
+                continue;
+            }
+            if (due < static_cast<double>(frames)) {
+                until = static_cast<std::uint64_t>(due);
+            }
+        }
+        play(hz_, until - done);
+        done = until;
+    }
+    frames_done_ += frames;
+}
+
+}  // namespace terminal
