@@ -1,6 +1,6 @@
-// The three backends under the Console: display+input, speaker and clock. The real ones drive the
-// terminal (or the browser page), the sound card and the system clocks; the sim runs on virtual
-// time for tests.
+// The backends under the Console: display+input, speaker, clock and, where files need it, a file
+// store. The real ones drive the terminal (or the browser page), the sound card and the system
+// clocks; the sim runs on virtual time for tests.
 #pragma once
 
 #include <cstdint>
