@@ -56,22 +56,25 @@ class HighScoreFile(unittest.TestCase):
                 path = os.path.join(directory, "enkka.dat")
                 with open(path, "wb") as f:
                     f.write(b"Enkkalista\r\n")
-                with open(path, "rb") as other, PtyTerminal([PROBE, "append"], cwd=directory) as t:
-                    fcntl.flock(other, fcntl.LOCK_EX)  # another game's append
-                    t.pump(1.0)  # the program waits for the lock; it shows nothing meanwhile
-                    self.assertIsNone(t.process.poll())
-                    if sig is None:  # the terminal window closed
-                        start = time.monotonic()
-                        os.close(t.master)
-                        t.master = os.open("/dev/null", os.O_RDONLY)
-                        t.process.wait(10)
-                        took, status = time.monotonic() - start, -signal.SIGHUP
-                    else:
-                        took, status = time_to_end(t, sig), -sig
-                    self.assertLess(took, PROMPT_END)
-                    self.assertEqual(t.process.returncode, status)
-                    if sig is not None:
-                        self.assertEqual(t.settings_now(), t.settings_before)
+                with open(path, "rb") as other:
+                    # Another game's append, holding the lock from before this program starts, so that the
+                    # program cannot take it first.
+                    fcntl.flock(other, fcntl.LOCK_EX)
+                    with PtyTerminal([PROBE, "append"], cwd=directory) as t:
+                        t.pump(1.0)  # the program waits for the lock; it shows nothing meanwhile
+                        self.assertIsNone(t.process.poll())
+                        if sig is None:  # the terminal window closed
+                            start = time.monotonic()
+                            os.close(t.master)
+                            t.master = os.open("/dev/null", os.O_RDONLY)
+                            t.process.wait(10)
+                            took, status = time.monotonic() - start, -signal.SIGHUP
+                        else:
+                            took, status = time_to_end(t, sig), -sig
+                        self.assertLess(took, PROMPT_END)
+                        self.assertEqual(t.process.returncode, status)
+                        if sig is not None:
+                            self.assertEqual(t.settings_now(), t.settings_before)
                 with open(path, "rb") as f:
                     self.assertEqual(f.read(), b"Enkkalista\r\n")
 
