@@ -14,9 +14,6 @@ constexpr int ctrl_break_status = 255;
 // A pause asked for this soon after the end of the one before follows on from that end: the time
 // between them went on drawing and waking up, not on anything the program means to take time.
 constexpr Instant pause_follow_on_window = 1'000'000;
-}  // namespace
-
-namespace {
 FileStore disk_store;  // a closed file on a disk is kept: nothing to do
 }  // namespace
 
@@ -163,7 +160,8 @@ void Console::pause_ms(int ms) {
     // Better: The game holds while the terminal is too small.
     for (Instant held = display_.held_time(); clock_.now() < deadline;) {
         display_.wait(keys_, deadline);
-        deadline += display_.held_time() - std::exchange(held, display_.held_time());
+        const Instant held_now = display_.held_time();
+        deadline += held_now - std::exchange(held, held_now);
     }
     last_pause_end_ = deadline;
 }

@@ -11,37 +11,34 @@
 namespace terminal {
 
 void RestoreStack::push_settings(int fd, const termios& settings) {
-    if (size_ == max_steps) {
-        throw std::length_error("too many terminal undo steps");
-    }
-    Step& step = steps_[size_];
-    step = Step{};
+    Step step;
     step.fd = fd;
     step.settings = settings;
-    size_ = size_ + 1;
+    push(step);
 }
 
 void RestoreStack::push_crash_output(int fd, std::string_view bytes) {
-    if (size_ == max_steps) {
-        throw std::length_error("too many terminal undo steps");
-    }
-    Step& step = steps_[size_];
-    step = Step{};
+    Step step;
     step.fd = fd;
     step.crash_only = true;
     step.output_size = std::min(bytes.size(), max_output);
     std::copy_n(bytes.begin(), step.output_size, step.output.begin());
-    size_ = size_ + 1;
+    push(step);
 }
 
 void RestoreStack::push_file_flags(int fd, int flags) {
+    Step step;
+    step.fd = fd;
+    step.flags = flags;
+    push(step);
+}
+
+// The step is whole before the size counts it, so a crash handler never undoes half a step.
+void RestoreStack::push(const Step& step) {
     if (size_ == max_steps) {
         throw std::length_error("too many terminal undo steps");
     }
-    Step& step = steps_[size_];
-    step = Step{};
-    step.fd = fd;
-    step.flags = flags;
+    steps_[size_] = step;
     size_ = size_ + 1;
 }
 

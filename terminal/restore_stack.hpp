@@ -37,6 +37,7 @@ private:
         std::array<char, max_output> output{};
         std::size_t output_size = 0;
     };
+    void push(const Step& step);
     void undo(const Step& step) noexcept;
 
     std::array<Step, max_steps> steps_{};

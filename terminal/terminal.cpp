@@ -189,6 +189,7 @@ struct Terminal::State {
         }
     }
     void hold_while_too_small();
+    void sleep_until_input(const timespec* timeout);
     bool blink_phase(Instant now) const { return ((now - blink_epoch) / blink_half_period) % 2 == 0; }
     Instant next_blink_edge(Instant now) const {
         return blink_epoch + ((now - blink_epoch) / blink_half_period + 1) * blink_half_period;
@@ -232,22 +233,17 @@ void Terminal::State::start() {
         if (curses_fd >= 0) {
             ::close(curses_fd);
         }
-        restore.unwind();
         throw std::runtime_error("cannot open the terminal's output");
     }
     SCREEN* const screen =
         newterm(colours.entry.empty() ? nullptr : colours.entry.c_str(), curses_output, stdin);
     if (screen == nullptr) {
-        std::fclose(std::exchange(curses_output, nullptr));
-        restore.unwind();
         throw std::runtime_error("unknown terminal type \"" + term_name + "\"");
     }
     if (terminfo_capability("cup") == nullptr) {
         // Without cursor addressing no picture can be drawn. Nothing has been shown yet, and
         // endwin would still write to the terminal; newterm has changed its settings, though.
         delscreen(screen);
-        std::fclose(std::exchange(curses_output, nullptr));
-        restore.unwind();
         throw std::runtime_error("the terminal \"" + term_name + "\" cannot place its cursor");
     }
     curses = screen;
@@ -288,6 +284,11 @@ void Terminal::State::ask_to_grow(const std::string& term_name) {
 
 void Terminal::State::stop() {
     if (curses == nullptr) {
+        // Not started, or started only in part: the settings changed so far go back.
+        if (curses_output != nullptr) {
+            std::fclose(std::exchange(curses_output, nullptr));
+        }
+        restore.unwind();
         return;
     }
     endwin();
@@ -584,19 +585,25 @@ void Terminal::collect(KeyQueue& keys) {
 void Terminal::State::hold_while_too_small() {
     const Instant since = clock.now();
     while (too_small()) {
-        std::array<pollfd, 2> fds = {{{STDIN_FILENO, POLLIN, 0}, {signals.wake_fd(), POLLIN, 0}}};
-        const int ready = ::poll(fds.data(), fds.size(), -1);
-        if (ready > 0 && (fds[1].revents & POLLIN) != 0) {
-            signals.drain();
-        }
-        if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
-            terminal_gone();
-        }
-        end_if_asked();
+        sleep_until_input(nullptr);
         service_signals();
         read_input();
     }
     held += clock.now() - since;
+}
+
+// Sleeps until a key arrives, a signal comes or `timeout` (none: for ever) has passed; ends the
+// program when the terminal is gone or a signal asks for the end.
+void Terminal::State::sleep_until_input(const timespec* timeout) {
+    std::array<pollfd, 2> fds = {{{STDIN_FILENO, POLLIN, 0}, {signals.wake_fd(), POLLIN, 0}}};
+    const int ready = ::ppoll(fds.data(), fds.size(), timeout, nullptr);
+    if (ready > 0 && (fds[1].revents & POLLIN) != 0) {
+        signals.drain();
+    }
+    if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+        terminal_gone();
+    }
+    end_if_asked();
 }
 
 void Terminal::wait(KeyQueue& keys, Instant deadline) {
@@ -625,7 +632,6 @@ void Terminal::wait(KeyQueue& keys, Instant deadline) {
     if (s.reader->holding()) {
         wake = std::min(wake, s.sequence_begun + escape_delay);
     }
-    std::array<pollfd, 2> fds = {{{STDIN_FILENO, POLLIN, 0}, {s.signals.wake_fd(), POLLIN, 0}}};
     timespec timeout{};
     timespec* until = nullptr;
     if (wake != no_deadline) {
@@ -636,14 +642,7 @@ void Terminal::wait(KeyQueue& keys, Instant deadline) {
         timeout = {static_cast<time_t>(left / 1'000'000'000), static_cast<long>(left % 1'000'000'000)};
         until = &timeout;
     }
-    const int ready = ::ppoll(fds.data(), fds.size(), until, nullptr);
-    if (ready > 0 && (fds[1].revents & POLLIN) != 0) {
-        s.signals.drain();
-    }
-    if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
-        s.terminal_gone();
-    }
-    s.end_if_asked();
+    s.sleep_until_input(until);
     s.service_signals();
     if (s.shown_blinks && s.blink_phase(s.clock.now()) != s.blink_phase_shown) {
         s.draw();

@@ -9,6 +9,10 @@
 namespace web {
 
 void WebDisplay::present(const console::Screen& screen) {
+    if (shown_ == screen) {
+        return;  // every pause presents; the page has this picture already
+    }
+    shown_ = screen;
     rows_.clear();
     auto cell = cells_.begin();
     for (int row = 1; row <= console::screen_rows; ++row) {

@@ -1,9 +1,10 @@
 // WebDisplay: the screen, keys and Ctrl-Break of the page. The picture goes to the page's canvas
-// and text mirror at every present; keys come from the page's queue of PC key codes.
+// and text mirror when it changes; keys come from the page's queue of PC key codes.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "console/backend.hpp"
@@ -26,6 +27,7 @@ public:
 private:
     WebClock& clock_;
     bool break_pressed_ = false;
+    std::optional<console::Screen> shown_;  // the last picture handed to the page
     std::array<std::uint8_t, console::screen_rows * console::max_columns * 2> cells_{};
     std::string rows_;
 };
