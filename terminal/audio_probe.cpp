@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <csignal>
 #include <initializer_list>
+#include <utility>
 
 namespace terminal {
 
@@ -39,15 +40,25 @@ constexpr int longest_start_ms = 5000;
 
 }  // namespace
 
-bool audio_stack_starts_safely(double sample_rate, unsigned long frames_per_buffer) {
-    // Better: A broken audio set-up costs only the sound.
-    const pid_t child = ::fork();
-    if (child < 0) {
-        return false;
-    }
-    if (child == 0) {
+// Better: A broken audio set-up costs only the sound.
+AudioStackTrial::AudioStackTrial(double sample_rate, unsigned long frames_per_buffer) : child_(::fork()) {
+    if (child_ == 0) {
         try_audio_and_exit(sample_rate, frames_per_buffer);
     }
+}
+
+AudioStackTrial::~AudioStackTrial() {
+    if (child_ > 0) {
+        ::kill(child_, SIGKILL);
+        passed();
+    }
+}
+
+bool AudioStackTrial::passed() {
+    if (child_ < 0) {
+        return false;
+    }
+    const pid_t child = std::exchange(child_, -1);
     // The child's end wakes a poll on its pidfd; a child that hangs is killed at the deadline.
     const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
     if (pidfd >= 0) {

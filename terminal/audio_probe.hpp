@@ -4,11 +4,27 @@
 // its life.
 #pragma once
 
+#include <sys/types.h>
+
 namespace terminal {
 
-// True when a child process could start PortAudio and open and close the default output stream
-// of this rate and buffer size, and ended well within a few seconds. The child inherits the
-// caller's muted standard error and ALSA's message hook.
-bool audio_stack_starts_safely(double sample_rate, unsigned long frames_per_buffer);
+class AudioStackTrial {
+public:
+    // Forks the child that starts PortAudio and opens and closes the default output stream of
+    // this rate and buffer size. Made while the program has no other thread: a child forked
+    // beside a running thread may find a lock that thread held taken for ever. The child inherits
+    // the caller's standard error and ALSA's message hook.
+    AudioStackTrial(double sample_rate, unsigned long frames_per_buffer);
+    AudioStackTrial(const AudioStackTrial&) = delete;
+    AudioStackTrial& operator=(const AudioStackTrial&) = delete;
+    // A child not yet waited for is killed.
+    ~AudioStackTrial();
+
+    // Waits for the child: true when it did all that and ended well within a few seconds.
+    bool passed();
+
+private:
+    pid_t child_ = -1;
+};
 
 }  // namespace terminal

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <thread>
 
 #include "terminal/audio_probe.hpp"
@@ -108,6 +109,8 @@ struct AudioSpeaker::State {
     double phase = 0.0;
     double silent_for = 0.0;
 
+    std::optional<AudioStackTrial> trial;
+
     // PortAudio probes every device as it starts, which takes about a tenth of a second: that
     // runs beside the title's first picture instead of before it, and the first tone (seconds
     // later) finds it done.
@@ -163,9 +166,8 @@ void AudioSpeaker::State::ask(double new_hz) {
 }
 
 void AudioSpeaker::State::open() {
-    snd_lib_error_set_handler(ignore_alsa_message);
     const QuietStandardError quiet;
-    if (!audio_stack_starts_safely(sample_rate, frames_per_buffer) || Pa_Initialize() != paNoError) {
+    if (!trial->passed() || Pa_Initialize() != paNoError) {
         return;
     }
     initialised = true;
@@ -192,6 +194,11 @@ void AudioSpeaker::State::close() {
 }
 
 AudioSpeaker::AudioSpeaker() : state_(std::make_unique<State>()) {
+    snd_lib_error_set_handler(ignore_alsa_message);
+    {
+        const QuietStandardError quiet;
+        state_->trial.emplace(sample_rate, frames_per_buffer);  // before the opening thread exists
+    }
     state_->opening = std::thread([state = state_.get()] { state->open(); });
 }
 
@@ -211,7 +218,13 @@ void AudioSpeaker::tone_on(int hz) {
     }
 }
 
-void AudioSpeaker::tone_off() { opened().ask(0.0); }
+// Before the first tone nothing sounds, so silence need not wait for the audio stack to open (the
+// last picture of a game that never sounded is not held up by it).
+void AudioSpeaker::tone_off() {
+    if (!state_->opening.joinable()) {
+        state_->ask(0.0);
+    }
+}
 
 bool AudioSpeaker::has_device() const { return opened().stream != nullptr; }
 
