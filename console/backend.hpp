@@ -60,9 +60,13 @@ class Speaker {
 public:
     virtual ~Speaker() = default;
     // A steady tone of `hz` (lowest_tone_hz or more) until tone_off(); a new tone retunes without a gap.
-    virtual void tone_on(int hz) = 0;
+    // Both are asked for `late_by` nanoseconds after the moment they belong to (the end of the
+    // pause they follow, which the wake-up overshot) and sound from that moment: a late wake-up
+    // neither lengthens the note before nor shortens the one after, and a silence with a tone
+    // straight after it falls on no sample.
+    virtual void tone_on(int hz, Instant late_by) = 0;
     // Silence until the next tone_on().
-    virtual void tone_off() = 0;
+    virtual void tone_off(Instant late_by) = 0;
 };
 
 // Where the game's files are kept for good, for a backend whose file folder is not lasting storage

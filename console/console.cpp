@@ -11,8 +11,9 @@ namespace {
 constexpr Byte bell_byte = 7;
 constexpr std::size_t line_capacity = 126;
 constexpr int ctrl_break_status = 255;
-// A pause asked for this soon after the end of the one before follows on from that end: the time
-// between them went on drawing and waking up, not on anything the program means to take time.
+// A pause or a tone change asked for this soon after the end of the pause before follows on from
+// that end: the time between went on drawing and waking up, not on anything the program means to
+// take time.
 constexpr Instant pause_follow_on_window = 1'000'000;
 FileStore disk_store;  // a closed file on a disk is kept: nothing to do
 }  // namespace
@@ -27,7 +28,7 @@ Console::Console(Display& display, Speaker& speaker, Clock& clock, std::filesyst
 
 Console::~Console() {
     try {
-        speaker_.tone_off();
+        tone_off();
         display_.present(screen_);
     } catch (...) {  // NOLINT(bugprone-empty-catch): a destructor must not throw
     }
@@ -137,25 +138,30 @@ std::string Console::read_line(int max) {
     return line;
 }
 
+// A tone change belongs to the moment the program is at, as a pause does.
 void Console::tone_on(int hz) {
     if (hz >= lowest_tone_hz) {
-        speaker_.tone_on(hz);
+        const Instant now = clock_.now();
+        speaker_.tone_on(hz, now - moment(now));
     }
 }
 
-void Console::tone_off() { speaker_.tone_off(); }
-
-// Pauses with only drawing between them add up to exactly their sum, as on the PC, however late
-// each wake-up comes; a pause after a longer hold-up (a slow step, a suspended process) starts
-// afresh, so the program never rushes to catch up.
-Instant Console::pause_start() {
+void Console::tone_off() {
     const Instant now = clock_.now();
+    speaker_.tone_off(now - moment(now));
+}
+
+// The moment the program is at: the end of the last pause while only drawing and waking up have
+// come since, so pauses in a row add up to exactly their sum, as on the PC, however late each
+// wake-up comes; after a longer hold-up (a slow step, a suspended process) it is now, so the
+// program never rushes to catch up.
+Instant Console::moment(Instant now) const {
     const bool follows_on = now >= last_pause_end_ && now - last_pause_end_ <= pause_follow_on_window;
     return follows_on ? last_pause_end_ : now;
 }
 
 void Console::pause_ms(int ms) {
-    Instant deadline = pause_start() + static_cast<Instant>(std::max(ms, 0)) * 1'000'000;
+    Instant deadline = moment(clock_.now()) + static_cast<Instant>(std::max(ms, 0)) * 1'000'000;
     display_.present(screen_);
     // Better: The game holds while the terminal is too small.
     for (Instant held = display_.held_time(); clock_.now() < deadline;) {

@@ -108,7 +108,7 @@ public:
 private:
     void act_on_break();
     void erase_last_echo();
-    Instant pause_start();
+    Instant moment(Instant now) const;
     template <typename Operation>
     auto file_operation(std::string_view location, Operation&& operation);
 

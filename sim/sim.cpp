@@ -105,14 +105,14 @@ void Sim::wait(KeyQueue& keys, Instant deadline) {
 
 bool Sim::take_break() { return std::exchange(break_pending_, false); }
 
-void Sim::tone_on(int hz) {
+void Sim::tone_on(int hz, Instant late_by) {
     if (hz != current_hz_) {
         current_hz_ = hz;
-        tones_.push_back({now_ms(), hz});
+        tones_.push_back({(now_ns_ - late_by) / 1'000'000, hz});
     }
 }
 
-void Sim::tone_off() { tone_on(0); }
+void Sim::tone_off(Instant late_by) { tone_on(0, late_by); }
 
 Instant Sim::now() { return now_ns_; }
 

@@ -93,8 +93,8 @@ public:
     void collect(KeyQueue& keys) override;
     void wait(KeyQueue& keys, Instant deadline) override;
     bool take_break() override;
-    void tone_on(int hz) override;
-    void tone_off() override;
+    void tone_on(int hz, Instant late_by) override;
+    void tone_off(Instant late_by) override;
     Instant now() override;
     TimeOfDay time_of_day() override;
 

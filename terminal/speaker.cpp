@@ -118,7 +118,7 @@ struct AudioSpeaker::State {
     void open();
     void close();
 
-    void ask(double new_hz);
+    void ask(double new_hz, double late_by);
     int render(float* out, unsigned long frames, const DeviceTimes& device);
 
     static int on_audio(const void*, void* output, unsigned long frames, const PaStreamCallbackTimeInfo* time,
@@ -145,13 +145,14 @@ int AudioSpeaker::State::render(float* out, unsigned long frames, const DeviceTi
     return paContinue;
 }
 
-void AudioSpeaker::State::ask(double new_hz) {
-    if (stream == nullptr || queue.offer({Pa_GetStreamTime(stream), new_hz}) || new_hz == 0.0) {
+// `late_by` in seconds: the change is stamped with the stream time of the moment it belongs to.
+void AudioSpeaker::State::ask(double new_hz, double late_by) {
+    if (stream == nullptr || queue.offer({Pa_GetStreamTime(stream) - late_by, new_hz}) || new_hz == 0.0) {
         return;
     }
     // The stream has stopped (or is ending): the callback's state is ours until it starts again.
     // Started before the change is stamped, so that the tone lasts from this moment on however
-    // long the start took.
+    // long the start took (a moment before the start is the stream's first sample).
     const QuietStandardError quiet;
     Pa_StopStream(stream);
     silent_for = 0.0;
@@ -162,7 +163,7 @@ void AudioSpeaker::State::ask(double new_hz) {
         queue.halted();
         return;
     }
-    queue.offer({Pa_GetStreamTime(stream), new_hz});
+    queue.offer({Pa_GetStreamTime(stream) - late_by, new_hz});
 }
 
 void AudioSpeaker::State::open() {
@@ -211,18 +212,22 @@ AudioSpeaker::State& AudioSpeaker::opened() const {
     return *state_;
 }
 
-void AudioSpeaker::tone_on(int hz) {
+namespace {
+double seconds(console::Instant ns) { return static_cast<double>(ns) / 1e9; }
+}  // namespace
+
+void AudioSpeaker::tone_on(int hz, console::Instant late_by) {
     const double f = speaker_frequency(hz);
     if (f > 0.0) {
-        opened().ask(f);
+        opened().ask(f, seconds(late_by));
     }
 }
 
 // Before the first tone nothing sounds, so silence need not wait for the audio stack to open (the
 // last picture of a game that never sounded is not held up by it).
-void AudioSpeaker::tone_off() {
+void AudioSpeaker::tone_off(console::Instant late_by) {
     if (!state_->opening.joinable()) {
-        state_->ask(0.0);
+        state_->ask(0.0, seconds(late_by));
     }
 }
 

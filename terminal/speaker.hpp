@@ -1,5 +1,5 @@
 // AudioSpeaker: the PC speaker on the sound card, through PortAudio: a square wave whose tone
-// changes take effect at the moment they were asked for (plus the device's fixed latency), with
+// changes take effect at the moment they belong to (plus the device's fixed latency), with
 // the phase carried across a retune. No device: silence, and not one line of the audio stack's
 // diagnostics on the terminal.
 #pragma once
@@ -107,8 +107,8 @@ public:
     AudioSpeaker& operator=(const AudioSpeaker&) = delete;
     ~AudioSpeaker() override;
 
-    void tone_on(int hz) override;
-    void tone_off() override;
+    void tone_on(int hz, console::Instant late_by) override;
+    void tone_off(console::Instant late_by) override;
 
     // False when no audio device could be opened, so every tone is silent.
     bool has_device() const;

@@ -38,8 +38,8 @@ constexpr int internal_error_status = 70;  // EX_SOFTWARE
 // --mute: a speaker that plays nothing, so the audio device is never opened.
 class SilentSpeaker final : public console::Speaker {
 public:
-    void tone_on(int /*hz*/) override {}
-    void tone_off() override {}
+    void tone_on(int /*hz*/, console::Instant /*late_by*/) override {}
+    void tone_off(console::Instant /*late_by*/) override {}
 };
 }  // namespace
 

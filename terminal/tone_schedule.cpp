@@ -20,7 +20,7 @@ void ToneSchedule::restart(double stream_time, double latency) {
     latency_ = latency;
 }
 
-// The sample (counted from this buffer's first) from which a change asked for at `at` sounds.
+// The sample (counted from this buffer's first) from which a change stamped `at` sounds.
 double ToneSchedule::due_frame(double at) const {
     return std::ceil((at + latency_ - anchor_) * rate_) - static_cast<double>(frames_done_);
 }

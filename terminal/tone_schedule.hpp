@@ -1,5 +1,5 @@
 // ToneSchedule: the speaker's sample clock. It places each tone change on the sample that belongs
-// to the moment the game asked for it, and keeps that clock with the sound device's own without
+// to the moment the game meant it for, and keeps that clock with the sound device's own without
 // ever moving it while a tone sounds. Pure: it is fed the device's reported times, so tests can
 // make them up.
 #pragma once
@@ -8,7 +8,7 @@
 
 namespace terminal {
 
-// A tone change stamped with the stream time (seconds) at which it was asked for; 0 Hz is silence.
+// A tone change stamped with the stream time (seconds) of the moment it belongs to; 0 Hz is silence.
 struct ToneChange {
     double at;
     double hz;
@@ -26,7 +26,7 @@ public:
     explicit ToneSchedule(double sample_rate) : rate_(sample_rate) {}
 
     // The stream starts (again) in silence: its sample 0 belongs to `stream_time`, and a change
-    // sounds `latency` seconds after it was asked for (the part of the stream rendered ahead).
+    // sounds `latency` seconds after its stamp (the part of the stream rendered ahead).
     void restart(double stream_time, double latency);
 
     // Lays out the next `frames` samples as runs of one tone each, in order: `play(hz, count)`.

@@ -6,11 +6,14 @@
 namespace web {
 
 namespace {
-double now_ms(console::Clock& clock) { return static_cast<double>(clock.now()) / 1e6; }
+// The page's clock at the moment the change belongs to.
+double moment_ms(console::Clock& clock, console::Instant late_by) {
+    return static_cast<double>(clock.now() - late_by) / 1e6;
+}
 }  // namespace
 
-void WebSpeaker::tone_on(int hz) { page::tone(hz, now_ms(clock_)); }
+void WebSpeaker::tone_on(int hz, console::Instant late_by) { page::tone(hz, moment_ms(clock_, late_by)); }
 
-void WebSpeaker::tone_off() { page::tone(0, now_ms(clock_)); }
+void WebSpeaker::tone_off(console::Instant late_by) { page::tone(0, moment_ms(clock_, late_by)); }
 
 }  // namespace web

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "sim/sim.hpp"
 
 namespace console {
@@ -257,6 +260,38 @@ TEST(Speaker, TonesOf18HzOrLessChangeNothing) {
         con.exit_program(0);
     });
     EXPECT_EQ(sim.tones(), (std::vector<ToneChange>{{0, 440}, {20, 0}}));
+}
+
+// Each change as the speaker places it: at the moment it belongs to, to the nanosecond.
+struct PlacingSpeaker final : Speaker {
+    explicit PlacingSpeaker(Clock& on) : clock(on) {}
+    void tone_on(int hz, Instant late_by) override { placed.emplace_back(clock.now() - late_by, hz); }
+    void tone_off(Instant late_by) override { tone_on(0, late_by); }
+
+    Clock& clock;
+    std::vector<std::pair<Instant, int>> placed;
+};
+
+// Every wake-up comes 0.6 ms late. The changes after a pause sound from its end: the last note
+// of a playing is not lengthened, and the silence after it and the first note of the next playing
+// fall on the same moment. After a step slower than a wake-up, a change sounds when it is asked.
+TEST(Speaker, AToneChangeSoundsFromTheEndOfThePauseItFollows) {
+    Sim sim(sim::SimOptions{.wake_delay_ns = 600'000});
+    PlacingSpeaker speaker(sim);
+    Console con(sim, speaker, sim);
+    con.tone_on(343);
+    con.pause_ms(200);
+    con.tone_off();
+    sim.take_time(300'000);  // the title screen looks for a key
+    con.tone_on(225);
+    con.pause_ms(300);
+    sim.take_time(2'000'000);
+    con.tone_on(100);
+    con.pause_ms(100);
+    con.tone_off();
+    const std::vector<std::pair<Instant, int>> expected = {
+        {0, 343}, {200'000'000, 0}, {200'000'000, 225}, {502'600'000, 100}, {602'600'000, 0}};
+    EXPECT_EQ(speaker.placed, expected);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // terminal_probe: scripted screens on the real terminal backends, for the terminal tests to read
 // back through a terminal emulator. The first argument names the script.
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -7,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "console/console.hpp"
 #include "terminal/terminal_main.hpp"
@@ -239,12 +241,16 @@ void tones(Console& con) {
 }
 
 // Two playings of the title tune, as the title screen plays them, between a second of silence
-// for the recorder and half a second more at the end.
+// for the recorder and half a second more at the end. Between them the title screen looks for a
+// key, here as slowly as a busy machine may: the next playing still starts on the very sample on
+// which the first ended.
 void title_tune(Console& con) {
     con.set_text_mode(40);
     con.write_text("tune"_cp);
     con.pause_ms(1000);
     title::title_tune(con);
+    con.key_waiting();
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
     title::title_tune(con);
     con.pause_ms(500);
     con.exit_program(0);

@@ -18,10 +18,25 @@ PROBE = sys.argv.pop(1)
 RATE = 48000
 
 
-def edges(samples):
-    """Sample positions of the sign changes of a recorded square wave (silence has none)."""
-    return [i for i in range(1, len(samples))
+def edges(samples, first, end):
+    """Sample positions of the sign changes of a recorded square wave in samples[first:end]."""
+    return [i for i in range(first + 1, end)
             if (samples[i - 1] < 0) != (samples[i] < 0) and abs(samples[i - 1] - samples[i]) > 2000]
+
+
+def sounds(samples):
+    """[(first, end)] of the runs of sound in a recording: a square wave has no zero sample, so a
+    zero is silence, if only for one sample."""
+    runs, first = [], None
+    for i, v in enumerate(samples):
+        if v != 0 and first is None:
+            first = i
+        elif v == 0 and first is not None:
+            runs.append((first, i))
+            first = None
+    if first is not None:
+        runs.append((first, len(samples)))
+    return runs
 
 
 def fit_line(points):
@@ -44,29 +59,31 @@ def tone_segments(samples):
     A tone is a run of equal half cycles (within 2 samples). Its edges lie on a line, sample =
     c + h * (edge number), h being the half period; the phase goes on across a retune, so the next
     tone's line continues the same edge numbering, and the two lines cross at the very moment of
-    the change (to a fraction of a sample, wherever inside a half cycle it fell). The first tone
-    starts at its first sample, high, and the last ends at its last sample."""
-    at = edges(samples)
-    runs = []  # [first edge number, last edge number]
-    for k in range(1, len(at)):
-        length = at[k] - at[k - 1]
-        # Edges fall on whole samples, so a half cycle is within a sample of its tone's mean; tones
-        # as close as 225 and 230 Hz differ by more than two.
-        if runs and runs[-1][1] == k - 1 and abs(length - mean_half_cycle(at, runs[-1])) <= 1.5:
-            runs[-1][1] = k
-        else:
-            runs.append([k - 1, k])
-    # The half cycle at a retune mixes both tones: the outer edges are left out of the fits.
-    lines = [fit_line([(k, at[k]) for k in range(first + 1, last)])
-             for first, last in runs if last - first >= 6]
-    first_sound = next(i for i, v in enumerate(samples) if v != 0)
-    last_sound = max(i for i, v in enumerate(samples) if v != 0)
-    bounds = [first_sound]
-    for (c1, h1), (c2, h2) in zip(lines, lines[1:]):
-        bounds.append(c1 + h1 * (c2 - c1) / (h1 - h2))
-    bounds.append(last_sound + 1)
-    return [(RATE / (2 * h), begin * 1000 / RATE, (end - begin) * 1000 / RATE)
-            for (_, h), begin, end in zip(lines, bounds, bounds[1:])]
+    the change (to a fraction of a sample, wherever inside a half cycle it fell). A silence starts
+    the wave afresh, so each run of sound is measured on its own: its first tone starts at its
+    first sample, high, and its last ends at its last sample."""
+    segments = []
+    for first_sound, end_sound in sounds(samples):
+        at = edges(samples, first_sound, end_sound)
+        runs = []  # [first edge number, last edge number]
+        for k in range(1, len(at)):
+            length = at[k] - at[k - 1]
+            # Edges fall on whole samples, so a half cycle is within a sample of its tone's mean;
+            # tones as close as 225 and 230 Hz differ by more than two.
+            if runs and runs[-1][1] == k - 1 and abs(length - mean_half_cycle(at, runs[-1])) <= 1.5:
+                runs[-1][1] = k
+            else:
+                runs.append([k - 1, k])
+        # The half cycle at a retune mixes both tones: the outer edges are left out of the fits.
+        lines = [fit_line([(k, at[k]) for k in range(first + 1, last)])
+                 for first, last in runs if last - first >= 6]
+        bounds = [first_sound]
+        for (c1, h1), (c2, h2) in zip(lines, lines[1:]):
+            bounds.append(c1 + h1 * (c2 - c1) / (h1 - h2))
+        bounds.append(end_sound)
+        segments += [(RATE / (2 * h), begin * 1000 / RATE, (end - begin) * 1000 / RATE)
+                     for (_, h), begin, end in zip(lines, bounds, bounds[1:])]
+    return segments
 
 
 def title_tune_notes():
@@ -124,13 +141,13 @@ class PulseServer:
 
 
 def synthetic(tones, amplitude=6553):
-    """Samples of [(hz, samples)] played as the speaker does, its phase going on across a retune,
-    between half a second of silence on each side."""
+    """Samples of [(hz, samples)] played as the speaker does, its phase going on across a retune
+    and starting afresh after a silence (0 Hz), between half a second of silence on each side."""
     out, phase = [0] * (RATE // 2), 0.0
     for hz, count in tones:
         for _ in range(count):
-            out.append(amplitude if phase < 0.5 else -amplitude)
-            phase = (phase + hz / RATE) % 1.0
+            out.append(0 if hz == 0 else amplitude if phase < 0.5 else -amplitude)
+            phase = 0.0 if hz == 0 else (phase + hz / RATE) % 1.0
     return out + [0] * (RATE // 2)
 
 
@@ -152,6 +169,19 @@ class Measurement(unittest.TestCase):
         self.assertEqual([round(hz) for hz, _, _ in segments], [230, 225, 300])
         for (_, _, ms), want in zip(segments, (200, 230, 120)):
             self.assertAlmostEqual(ms, want, delta=0.5)
+
+    # Half a millisecond of silence between two playings of a tune, wherever it falls in a half
+    # cycle: both tones keep their lengths, and the silence shows.
+    def test_a_silence_between_two_tones_is_measured_apart(self):
+        for first in (9600, 9611, 9627):
+            samples = synthetic([(343, first), (0, 24), (225, 14400)])
+            self.assertEqual(sounds(samples), [(24000, 24000 + first), (24024 + first, 38424 + first)])
+            (hz1, _, ms1), (hz2, start2, ms2) = tone_segments(samples)
+            self.assertAlmostEqual(hz1, 343, delta=0.1)
+            self.assertAlmostEqual(hz2, 225, delta=0.05)
+            self.assertAlmostEqual(ms1, first * 1000 / RATE, delta=0.1, msg=first)
+            self.assertAlmostEqual(start2, 500.5 + first * 1000 / RATE, delta=0.03)
+            self.assertAlmostEqual(ms2, 300, delta=0.1, msg=first)
 
 
 def record(script):
@@ -216,6 +246,9 @@ class Audio(unittest.TestCase):
         report(segments)
         notes = title_tune_notes() * 2
         self.assertEqual(len(segments), len(notes), segments)
+        # The silence at the end of the first playing and the first note of the second fall on
+        # the same sample: one run of sound from the first note to the last.
+        self.assertEqual(len(sounds(samples)), 1, "a silence inside the tune")
         for i, ((hz, at, ms), (want_hz, want_ms)) in enumerate(zip(segments, notes)):
             with self.subTest(playing=i // 12 + 1, note=i % 12 + 1, at_ms=round(at)):
                 self.assertAlmostEqual(hz, want_hz, delta=want_hz * 0.01)

@@ -1,7 +1,7 @@
 // The PC speaker through Web Audio: one square-wave oscillator whose frequency and gate change
-// at the moments the game asked for them, moved onto the audio clock with a fixed latency, so a
-// note lasts exactly as long as the pause it sounds through. The audio stops after a second of
-// silence, so a silent game costs no CPU.
+// at the moments they belong to (the ends of the pauses they follow), moved onto the audio clock
+// with a fixed latency, so a note lasts exactly as long as the pause it sounds through. The audio
+// stops after a second of silence, so a silent game costs no CPU.
 
 const VOLUME = 0.08;          // a square wave is loud; this is about the terminal edition's level
 const LATENCY_S = 0.04;       // room for the main thread's jitter before a change is due
