@@ -138,26 +138,33 @@ std::string Console::read_line(int max) {
     return line;
 }
 
-// A tone change belongs to the moment the program is at, as a pause does.
 void Console::tone_on(int hz) {
     if (hz >= lowest_tone_hz) {
-        const Instant now = clock_.now();
-        speaker_.tone_on(hz, now - moment(now));
+        speaker_.tone_on(hz, tone_late_by());
     }
 }
 
-void Console::tone_off() {
-    const Instant now = clock_.now();
-    speaker_.tone_off(now - moment(now));
-}
+void Console::tone_off() { speaker_.tone_off(tone_late_by()); }
 
 // The moment the program is at: the end of the last pause while only drawing and waking up have
 // come since, so pauses in a row add up to exactly their sum, as on the PC, however late each
 // wake-up comes; after a longer hold-up (a slow step, a suspended process) it is now, so the
 // program never rushes to catch up.
 Instant Console::moment(Instant now) const {
-    const bool follows_on = now >= last_pause_end_ && now - last_pause_end_ <= pause_follow_on_window;
+    const bool follows_on = now >= last_on_time_ && now - last_on_time_ <= pause_follow_on_window;
     return follows_on ? last_pause_end_ : now;
+}
+
+// A tone change belongs to the moment the program is at, as a pause does. One that follows on
+// keeps the chain for the pause straight after it: the note and its pause begin at one moment
+// even when the window closes between the two.
+Instant Console::tone_late_by() {
+    const Instant now = clock_.now();
+    const Instant at = moment(now);
+    if (at == last_pause_end_) {
+        last_on_time_ = now;
+    }
+    return now - at;
 }
 
 void Console::pause_ms(int ms) {
@@ -170,6 +177,7 @@ void Console::pause_ms(int ms) {
         deadline += held_now - std::exchange(held, held_now);
     }
     last_pause_end_ = deadline;
+    last_on_time_ = deadline;
 }
 
 void Console::reseed_from_clock() { random_.reseed(clock_.time_of_day()); }

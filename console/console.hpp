@@ -109,6 +109,7 @@ private:
     void act_on_break();
     void erase_last_echo();
     Instant moment(Instant now) const;
+    Instant tone_late_by();
     template <typename Operation>
     auto file_operation(std::string_view location, Operation&& operation);
 
@@ -121,6 +122,8 @@ private:
     KeyQueue keys_;
     RandomGenerator random_;
     Instant last_pause_end_ = no_deadline;  // the deadline of the latest pause; none yet
+    // When the program was last found on time: that deadline, or a tone change that followed on.
+    Instant last_on_time_ = no_deadline;
 };
 
 }  // namespace console

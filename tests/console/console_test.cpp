@@ -274,7 +274,8 @@ struct PlacingSpeaker final : Speaker {
 
 // Every wake-up comes 0.6 ms late. The changes after a pause sound from its end: the last note
 // of a playing is not lengthened, and the silence after it and the first note of the next playing
-// fall on the same moment. After a step slower than a wake-up, a change sounds when it is asked.
+// fall on the same moment; that note's pause begins at that moment too, though it is asked for
+// 1.2 ms after the deadline. After a step slower than a wake-up, a change sounds when it is asked.
 TEST(Speaker, AToneChangeSoundsFromTheEndOfThePauseItFollows) {
     Sim sim(sim::SimOptions{.wake_delay_ns = 600'000});
     PlacingSpeaker speaker(sim);
@@ -284,6 +285,7 @@ TEST(Speaker, AToneChangeSoundsFromTheEndOfThePauseItFollows) {
     con.tone_off();
     sim.take_time(300'000);  // the title screen looks for a key
     con.tone_on(225);
+    sim.take_time(300'000);
     con.pause_ms(300);
     sim.take_time(2'000'000);
     con.tone_on(100);
