@@ -29,6 +29,8 @@ constexpr double latency_margin = 0.020;
 // The stream stops itself after this long without a tone, so a silent game costs no CPU.
 constexpr double idle_seconds = 1.0;
 
+double seconds(console::Instant ns) { return static_cast<double>(ns) / 1e9; }
+
 // ALSA's own messages (a machine without a sound card has dozens) go nowhere.
 extern "C" void ignore_alsa_message(const char*, int, const char*, int, const char*, ...) {}
 
@@ -211,10 +213,6 @@ AudioSpeaker::State& AudioSpeaker::opened() const {
     }
     return *state_;
 }
-
-namespace {
-double seconds(console::Instant ns) { return static_cast<double>(ns) / 1e9; }
-}  // namespace
 
 void AudioSpeaker::tone_on(int hz, console::Instant late_by) {
     const double f = speaker_frequency(hz);
