@@ -1,45 +1,65 @@
 # The installed game, laid out as a Debian game, and `cpack -G DEB`, which makes
 # pallerokamu_<version>_<arch>.deb of it: the launcher in games/, the game in lib/games/pallerokamu,
 # the shipped high-score file in share/games/pallerokamu, the man page in section 6, the documents,
-# a desktop entry and an icon of the creature drawn from its own block art.
+# a desktop entry, icons of the creature drawn from its own block art and the AppStream metainfo
+# that software centres list the game from.
 
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(doc_dir ${CMAKE_INSTALL_DATADIR}/doc/pallerokamu)
 set(packaging_dir ${CMAKE_CURRENT_BINARY_DIR}/packaging)
+set(app_id example.c_seed_e675cff4.pallerokamu)
 file(MAKE_DIRECTORY ${packaging_dir})
+
+# The icons are drawn by a script and converted by librsvg. Only an install or a package needs
+# them, so a machine without the two still builds and plays the game; an install there stops
+# before it copies anything.
+find_package(Python3 QUIET COMPONENTS Interpreter)
+find_program(PALLEROKAMU_RSVG_CONVERT rsvg-convert)
+if(NOT Python3_Interpreter_FOUND OR NOT PALLEROKAMU_RSVG_CONVERT)
+  install(CODE "message(FATAL_ERROR \"pallerokamu: the icons are drawn by python3 and converted by \
+rsvg-convert, and this build found no \
+$<IF:$<BOOL:${Python3_Interpreter_FOUND}>,rsvg-convert,python3>: install the Debian packages \
+python3 and librsvg2-bin, then configure ${PROJECT_BINARY_DIR} again.\")")
+endif()
 
 install(PROGRAMS play DESTINATION games RENAME pallerokamu)
 install(TARGETS pallerokamu RUNTIME DESTINATION lib/games/pallerokamu)
 install(FILES data/enkka.dat DESTINATION ${CMAKE_INSTALL_DATADIR}/games/pallerokamu)
 install(FILES README.md docs/QUIRKS.md packaging/copyright DESTINATION ${doc_dir})
-install(FILES packaging/pallerokamu.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES packaging/${app_id}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+# The desktop entry starts the launcher where this install puts it, known only at install time
+# (cmake --install --prefix, or the package's /usr).
+install(CODE "set(desktop_entry_template \"${PROJECT_SOURCE_DIR}/packaging/pallerokamu.desktop.in\")
+set(desktop_entry \"${packaging_dir}/pallerokamu.desktop\")")
+install(SCRIPT packaging/desktop_entry.cmake)
+install(FILES ${packaging_dir}/pallerokamu.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 
 # Debian wants the man page and the change log compressed, without a time stamp in the gzip header.
 find_program(PALLEROKAMU_GZIP gzip REQUIRED)
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(man_page ${packaging_dir}/pallerokamu.6.gz)
 set(change_log ${packaging_dir}/changelog.gz)
-set(icon ${packaging_dir}/pallerokamu.svg)
-set(icon_frame scenes/stages_4_6.hpp stage_5_frame_1)  # the creature at 201 to 300 kg
 add_custom_command(OUTPUT ${man_page}
                    COMMAND ${PALLEROKAMU_GZIP} -9nc ${PROJECT_SOURCE_DIR}/docs/pallerokamu.6 > ${man_page}
                    DEPENDS docs/pallerokamu.6)
 add_custom_command(OUTPUT ${change_log}
                    COMMAND ${PALLEROKAMU_GZIP} -9nc ${PROJECT_SOURCE_DIR}/packaging/changelog > ${change_log}
                    DEPENDS packaging/changelog)
-add_custom_command(OUTPUT ${icon}
-                   COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/creature_icon.py ${icon_frame} ${icon}
-                   WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-                   DEPENDS scripts/creature_icon.py scenes/stages_4_6.hpp)
-set(package_files ${man_page} ${change_log} ${icon})
+set(package_files ${man_page} ${change_log})
 install(FILES ${man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES ${change_log} DESTINATION ${doc_dir})
-install(FILES ${icon} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
-# PNG sizes for the menus that want them, where librsvg's converter is at hand.
-find_program(PALLEROKAMU_RSVG_CONVERT rsvg-convert)
-if(PALLEROKAMU_RSVG_CONVERT)
+# The scalable icon and PNG sizes for the menus that want them.
+if(Python3_Interpreter_FOUND AND PALLEROKAMU_RSVG_CONVERT)
+  set(icon ${packaging_dir}/pallerokamu.svg)
+  set(icon_frame scenes/stages_4_6.hpp stage_5_frame_1)  # the creature at 201 to 300 kg
+  add_custom_command(OUTPUT ${icon}
+                     COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/creature_icon.py ${icon_frame} ${icon}
+                     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+                     DEPENDS scripts/creature_icon.py scenes/stages_4_6.hpp)
+  list(APPEND package_files ${icon})
+  install(FILES ${icon} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
   foreach(size 16 32 48 64 128 256)
     set(png ${packaging_dir}/${size}x${size}/pallerokamu.png)
     add_custom_command(OUTPUT ${png}
@@ -72,4 +92,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "ncurses-term")  # the direct-colour entries, such as xterm-direct
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
+# What cpack checks and sets before it makes a package: the tools of the dependencies and the time
+# of every file in it.
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/cpack_project.cmake)
+set(CPACK_PALLEROKAMU_SOURCE_DIR ${PROJECT_SOURCE_DIR})
 include(CPack)

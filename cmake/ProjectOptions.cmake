@@ -19,6 +19,22 @@ if(EMSCRIPTEN)
   add_link_options(-fexceptions)
 endif()
 
+# The optimised builds (and so the Debian package) are hardened as dpkg-buildflags builds Debian's
+# own packages with hardening=+all: stack protector, fortified libc calls (which need optimisation,
+# so not in Debug), format checks, read-only relocations bound at start, a position-independent
+# executable. The source and build folders are left out of the binary, so that two builds of one
+# tree in different folders give the same bytes (at the link too, where link-time optimisation
+# compiles again); -Wdate-time keeps __DATE__ out of it.
+include(CheckPIESupported)
+if(NOT EMSCRIPTEN AND CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
+  set(folder_maps -ffile-prefix-map=${PROJECT_SOURCE_DIR}=. -ffile-prefix-map=${PROJECT_BINARY_DIR}=.)
+  add_compile_options(-fstack-protector-strong -Wformat -Werror=format-security -Wdate-time ${folder_maps})
+  add_compile_definitions(_FORTIFY_SOURCE=2)
+  add_link_options(-Wl,-z,relro -Wl,-z,now ${folder_maps})
+  check_pie_supported()
+  set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+endif()
+
 if(PALLEROKAMU_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
   add_link_options(-fsanitize=address,undefined)

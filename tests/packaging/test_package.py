@@ -1,10 +1,14 @@
-"""The Debian package made from the build tree by cpack: its name, its files where a Debian game
-keeps them with their owners and modes, its control fields with the dependencies computed from
-the binary, the desktop entry and the icon, the launcher finding the game inside the unpacked
-tree, and lintian (where installed) finding nothing to say."""
+"""The Debian package made from the build tree by cpack: its files where a Debian game keeps them
+with their owners and modes; its control fields with the dependencies computed from the binary;
+the binary hardened as dpkg-buildflags hardens Debian's own; the same bytes from a second build of
+the tree in another folder; the desktop entry, the icons and the AppStream metainfo; the launcher
+finding the game inside the unpacked tree; lintian finding nothing to say. cpack refuses to make a
+package without the tools of the dependencies."""
 
 import gzip
+import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -14,9 +18,9 @@ import xml.etree.ElementTree as ElementTree
 
 BUILD = sys.argv.pop(1)
 VERSION = sys.argv.pop(1)
-RSVG_CONVERT = sys.argv.pop(1)  # the converter that made the PNG sizes, or nothing
-WITH_PNGS = RSVG_CONVERT != "" and not RSVG_CONVERT.endswith("NOTFOUND")
+SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
+APP_ID = "example.c_seed_e675cff4.pallerokamu"
 PNG_SIZES = (16, 32, 48, 64, 128, 256)
 #  file                                                            mode
 FILES = {
@@ -29,23 +33,59 @@ FILES = {
     "usr/share/doc/pallerokamu/copyright":                         "-rw-r--r--",
     "usr/share/doc/pallerokamu/changelog.gz":                      "-rw-r--r--",
     "usr/share/applications/pallerokamu.desktop":                  "-rw-r--r--",
+    f"usr/share/metainfo/{APP_ID}.metainfo.xml":                   "-rw-r--r--",
     "usr/share/icons/hicolor/scalable/apps/pallerokamu.svg":       "-rw-r--r--",
+    **{f"usr/share/icons/hicolor/{n}x{n}/apps/pallerokamu.png":    "-rw-r--r--" for n in PNG_SIZES},
 }
-if WITH_PNGS:
-    FILES.update({f"usr/share/icons/hicolor/{n}x{n}/apps/pallerokamu.png": "-rw-r--r--" for n in PNG_SIZES})
+GAME = "usr/lib/games/pallerokamu/pallerokamu"
+DESKTOP = "usr/share/applications/pallerokamu.desktop"
+METAINFO = f"usr/share/metainfo/{APP_ID}.metainfo.xml"
+# The one thing appstreamcli says of the metainfo: it does not know "example", the top-level
+# domain of the project's address, and so cannot tell that the id is a reversed domain name.
+APPSTREAM_ACCEPTED = {"cid-maybe-not-rdns"}
 
 
 def run(*command, **kwargs):
-    return subprocess.run(command, capture_output=True, text=True, timeout=120, check=True, **kwargs).stdout
+    return subprocess.run(command, capture_output=True, text=True, timeout=240, check=True, **kwargs).stdout
+
+
+def tool(name, package):
+    path = shutil.which(name)
+    if path is None:
+        raise AssertionError(f"{name} is not installed: the package checks need the Debian package {package}")
+    return path
+
+
+def cpack(build, out, env=None):
+    """Runs cpack for the DEB generator as a packager would, with no SOURCE_DATE_EPOCH of its own."""
+    env = dict(env if env is not None else os.environ)
+    env.pop("SOURCE_DATE_EPOCH", None)
+    return subprocess.run([shutil.which("cpack"), "-G", "DEB", "--config", os.path.join(build, "CPackConfig.cmake"),
+                           "-B", out], capture_output=True, text=True, timeout=240, env=env)
+
+
+def cache(build):
+    with open(os.path.join(build, "CMakeCache.txt")) as f:
+        return dict(re.match(r"([^:#/]+):[A-Z]+=(.*)", line).groups() for line in f
+                    if re.match(r"[^:#/]+:[A-Z]+=", line))
+
+
+def changelog_date():
+    with open(os.path.join(SOURCE, "packaging/changelog")) as f:
+        trailer = next(line for line in f if line.startswith(" -- "))
+    return run("date", "-u", "-d", trailer.split(">  ", 1)[1].strip(), "+%Y-%m-%d").strip()
 
 
 class Package(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.out = tempfile.mkdtemp()
-        run("cpack", "-G", "DEB", "--config", os.path.join(BUILD, "CPackConfig.cmake"), "-B", cls.out)
+        made = cpack(BUILD, os.path.join(cls.out, "first"))
+        if made.returncode != 0:
+            raise AssertionError("cpack failed:\n" + made.stdout + made.stderr)
         arch = run("dpkg", "--print-architecture").strip()
-        cls.deb = os.path.join(cls.out, f"pallerokamu_{VERSION}_{arch}.deb")
+        cls.name = f"pallerokamu_{VERSION}_{arch}.deb"
+        cls.deb = os.path.join(cls.out, "first", cls.name)
         cls.tree = os.path.join(cls.out, "tree")
         run("dpkg-deb", "-x", cls.deb, cls.tree)
 
@@ -67,8 +107,7 @@ class Package(unittest.TestCase):
             man = f.read()
         for section in (".TH PALLEROKAMU 6", ".SH FILES", ".SH KEYS", ".SH SEE ALSO"):
             self.assertIn(section, man)
-        game = os.path.join(self.tree, "usr/lib/games/pallerokamu/pallerokamu")
-        self.assertNotIn("not stripped", run("file", game))
+        self.assertNotIn("not stripped", run("file", os.path.join(self.tree, GAME)))
 
     def test_control_fields_with_dependencies_from_the_binary(self):
         info = run("dpkg-deb", "--info", self.deb)
@@ -78,39 +117,143 @@ class Package(unittest.TestCase):
         self.assertEqual(fields["Version"], VERSION)
         self.assertEqual(fields["Section"], "games")
         self.assertEqual(fields["Priority"], "optional")
-        for library in ("libncursesw6", "libportaudio2", "libstdc++6", "libc6"):
-            self.assertIn(library, fields["Depends"])
         self.assertTrue(fields["Description"].startswith("virtual-pet game"))
+        # Each library the binary loads comes from a package in Depends, with the version that
+        # its symbols need.
+        depends = dict(re.fullmatch(r"(\S+) \((>= \S+)\)", d.strip()).groups() for d in fields["Depends"].split(","))
+        needed = re.findall(r"\(NEEDED\)\s+Shared library: \[(.+)\]", run("readelf", "-d", os.path.join(self.tree, GAME)))
+        self.assertIn("libncursesw.so.6", needed)
+        multiarch = run("dpkg-architecture", "-qDEB_HOST_MULTIARCH").strip()
+        for library in needed:
+            owners = {line.split(":", 1)[0] for line in run("dpkg", "-S", f"*/{multiarch}/{library}").splitlines()}
+            self.assertTrue(owners & depends.keys(), f"{library} (from {owners}) not in Depends: {fields['Depends']}")
+        # apt can install it from the archive alone.
+        run("apt-get", "install", "--simulate", "--quiet", self.deb)
+
+    def test_binary_is_hardened_as_dpkg_buildflags_hardens_debian_packages(self):
+        env = dict(os.environ, DEB_BUILD_MAINT_OPTIONS="hardening=+all")
+        wanted = [f for kind in ("CPPFLAGS", "CXXFLAGS")
+                  for f in run(tool("dpkg-buildflags", "dpkg-dev"), "--get", kind, env=env).split()
+                  if f not in ("-g", "-O2") and not f.startswith("-ffile-prefix-map=")]
+        with open(os.path.join(BUILD, "compile_commands.json")) as f:
+            commands = json.load(f)
+        for entry in commands:
+            missing = [f for f in wanted if f not in entry["command"].split()]
+            self.assertEqual(missing, [], entry["file"])
+        with open(os.path.join(BUILD, "CMakeFiles/pallerokamu.dir/link.txt")) as f:
+            link = f.read().split()
+        for flag in run("dpkg-buildflags", "--get", "LDFLAGS", env=env).split():
+            self.assertIn(flag, link)
+        # Control-flow protection is asked for only where dpkg-buildflags gives it.
+        check = [tool("hardening-check", "devscripts")]
+        if "-fcf-protection" not in wanted:
+            check.append("--nocfprotection")
+        result = subprocess.run(check + [os.path.join(self.tree, GAME)], capture_output=True, text=True, timeout=60)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+
+    def test_a_second_build_in_another_folder_gives_the_same_bytes(self):
+        with open(os.path.join(self.tree, GAME), "rb") as f:
+            binary = f.read()
+        for folder in (SOURCE, os.path.realpath(BUILD)):
+            self.assertNotIn(folder.encode(), binary, "a build folder in the binary")
+        options = cache(BUILD)
+        build = os.path.join(self.out, "second build")
+        run("cmake", "-S", SOURCE, "-B", build, "-DPALLEROKAMU_TESTS=OFF", "-DPALLEROKAMU_BENCH=OFF",
+            *(f"-D{name}={options[name]}" for name in
+              ("CMAKE_BUILD_TYPE", "CMAKE_CXX_COMPILER", "PALLEROKAMU_LTO", "PALLEROKAMU_WERROR")))
+        run("cmake", "--build", build, "-j", "4")
+        made = cpack(build, os.path.join(self.out, "second"))
+        self.assertEqual(made.returncode, 0, made.stdout + made.stderr)
+        with open(self.deb, "rb") as first, open(os.path.join(self.out, "second", self.name), "rb") as second:
+            same = first.read() == second.read()
+        if not same:
+            tree = os.path.join(self.out, "second tree")
+            run("dpkg-deb", "-x", os.path.join(self.out, "second", self.name), tree)
+            differ = subprocess.run(["diff", "-rq", self.tree, tree], capture_output=True, text=True).stdout
+            self.fail("two builds give different packages:\n" + (differ or "the same files, other archive bytes"))
 
     def test_desktop_entry_starts_the_installed_launcher_in_a_terminal(self):
-        with open(os.path.join(self.tree, "usr/share/applications/pallerokamu.desktop")) as f:
+        with open(os.path.join(self.tree, DESKTOP)) as f:
             entry = dict(line.rstrip("\n").split("=", 1) for line in f if "=" in line)
         self.assertEqual(entry["Terminal"], "true")
         self.assertIn("Game", entry["Categories"].split(";"))
         self.assertEqual(entry["Exec"], "/usr/games/pallerokamu")
         self.assertEqual(entry["Icon"], "pallerokamu")
+        run(tool("desktop-file-validate", "desktop-file-utils"), os.path.join(self.tree, DESKTOP))
         svg = ElementTree.parse(os.path.join(self.tree, "usr/share/icons/hicolor/scalable/apps/pallerokamu.svg"))
         brown = [e for e in svg.iter() if e.get("fill") == "#aa5500"]
         self.assertTrue(brown and len(list(brown[0])) > 20, "the creature's blocks in PC brown")
-        if shutil.which("desktop-file-validate"):
-            run("desktop-file-validate", os.path.join(self.tree, "usr/share/applications/pallerokamu.desktop"))
+        for n in PNG_SIZES:
+            with open(os.path.join(self.tree, f"usr/share/icons/hicolor/{n}x{n}/apps/pallerokamu.png"), "rb") as f:
+                head = f.read(24)
+            self.assertEqual((head[:8], int.from_bytes(head[16:20], "big"), int.from_bytes(head[20:24], "big")),
+                             (b"\x89PNG\r\n\x1a\n", n, n))
+
+    def test_desktop_entry_follows_the_install_prefix(self):
+        #  prefix                     Exec
+        cases = [
+            ("/usr/local",              "/usr/local/games/pallerokamu"),
+            ("/opt/my games/$HOME 100%", r'"/opt/my games/\\$HOME 100%%/games/pallerokamu"'),
+        ]
+        for prefix, exec_line in cases:
+            with self.subTest(prefix=prefix):
+                root = os.path.join(self.out, "install")
+                run("cmake", "--install", BUILD, "--prefix", prefix, env=dict(os.environ, DESTDIR=root))
+                entry = os.path.join(root + prefix, "share/applications/pallerokamu.desktop")
+                with open(entry) as f:
+                    self.assertIn(f"Exec={exec_line}\n", f.read())
+                run("desktop-file-validate", entry)
+                shutil.rmtree(root)
+
+    def test_metainfo_describes_the_game_for_software_centres(self):
+        appstream = tool("appstreamcli", "appstream")
+        result = subprocess.run([appstream, "validate-tree", "--pedantic", "--no-net", "--no-color", self.tree],
+                                capture_output=True, text=True, timeout=60)
+        said = set(re.findall(r"^\s*[EWIP]: \S+: ?\d*: (\S+)", result.stdout, re.M))
+        self.assertEqual((result.returncode, said - APPSTREAM_ACCEPTED), (0, set()), result.stdout + result.stderr)
+        component = ElementTree.parse(os.path.join(self.tree, METAINFO)).getroot()
+        lang = "{http://www.w3.org/XML/1998/namespace}lang"
+        self.assertEqual(component.findtext("id"), APP_ID)
+        self.assertEqual({s.get(lang) for s in component.findall("summary")}, {None, "fi"})
+        self.assertEqual({p.get(lang) for p in component.findall("description/p")}, {None, "fi"})
+        self.assertEqual(component.findtext("launchable[@type='desktop-id']"), os.path.basename(DESKTOP))
+        self.assertEqual(component.findtext("icon[@type='stock']"), "pallerokamu")
+        self.assertIsNotNone(component.find("content_rating[@type='oars-1.1']"))
+        release = component.find("releases/release")
+        self.assertEqual((release.get("version"), release.get("date")), (VERSION, changelog_date()))
 
     def test_the_unpacked_launcher_finds_its_game(self):
         home = os.path.join(self.out, "home")
         os.makedirs(home)
         env = {"PATH": os.environ["PATH"], "HOME": home}
-        self.assertEqual(run(os.path.join(self.tree, "usr/games/pallerokamu"), "--version", env=env),
-                         f"pallerokamu {VERSION}\n")
+        launcher = os.path.join(self.tree, "usr/games/pallerokamu")
+        self.assertEqual(run(launcher, "--version", env=env), f"pallerokamu {VERSION}\n")
+        # Started for a game, it seeds the player's copy of the list; the game itself then says that
+        # it has no terminal here.
+        game = subprocess.run([launcher], stdin=subprocess.DEVNULL, capture_output=True, text=True, env=env,
+                              timeout=30)
+        self.assertEqual(game.returncode, 1, game.stderr)
         with open(os.path.join(home, ".local/share/pallerokamu/enkka.dat"), "rb") as f, \
                 open(os.path.join(self.tree, "usr/share/games/pallerokamu/enkka.dat"), "rb") as shipped:
             self.assertEqual(f.read(), shipped.read(), "the player's copy seeded from the shipped list")
 
-    @unittest.skipUnless(shutil.which("lintian"), "lintian is not installed")
     def test_lintian_finds_nothing(self):
-        result = subprocess.run(["lintian", "--fail-on", "error,warning", self.deb], capture_output=True,
-                                text=True, timeout=120)
-        said = [line for line in result.stdout.splitlines() if line[:2] in ("E:", "W:")]
+        result = subprocess.run([tool("lintian", "lintian"), "--pedantic", "--fail-on", "error,warning", self.deb],
+                                capture_output=True, text=True, timeout=120)
+        said = [line for line in result.stdout.splitlines() if line[:2] in ("E:", "W:") or "hardening" in line]
         self.assertEqual((result.returncode, said), (0, []), result.stdout + result.stderr)
+
+    def test_no_package_without_the_tools_of_its_dependencies(self):
+        # A PATH that holds only one of the two: cpack stops before it makes anything.
+        for present, absent in (("file", "dpkg-shlibdeps"), ("dpkg-shlibdeps", "file")):
+            with self.subTest(absent=absent):
+                path = tempfile.mkdtemp(dir=self.out)
+                os.symlink(shutil.which(present), os.path.join(path, present))
+                out = os.path.join(self.out, f"without {absent}")
+                made = cpack(BUILD, out, env=dict(os.environ, PATH=path))
+                self.assertNotEqual(made.returncode, 0)
+                self.assertIn(f"a Debian package needs {absent}", made.stdout + made.stderr)
+                self.assertEqual([f for f in os.listdir(out) if f.endswith(".deb")] if os.path.isdir(out) else [], [])
 
 
 if __name__ == "__main__":
