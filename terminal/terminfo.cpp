@@ -33,7 +33,8 @@ std::string terminfo_output(const char* capability) {
 
 const char* terminfo_capability(const char* name) {
     const char* s = tigetstr(name);
-    return s == reinterpret_cast<const char*>(-1) ? nullptr : s;
+    // terminfo's own mark for a capability that is not a string
+    return s == reinterpret_cast<const char*>(-1) ? nullptr : s;  // NOLINT(performance-no-int-to-ptr)
 }
 
 std::string terminfo_string(const char* name) { return terminfo_output(terminfo_capability(name)); }

@@ -1,385 +1,62 @@
-// The art of all nine stages as a person sees it in a turn, both frames, blank by blank: whole
-// screens for stages 1, 5 and 9, and the frames of the other six.
+// The art of all nine stages as a person sees it in a turn, both frames, blank by blank, against
+// the pictures in tests/scenes/goldens/ (one whole screen a file; sim/golden_file.hpp says how to
+// update them).
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <string>
-#include <string_view>
 
 #include "scene_run.hpp"
-#include "sim/screen_compare.hpp"
+#include "sim/golden_file.hpp"
+#include "sim/pictures.hpp"
 
 namespace scenes::testing {
 namespace {
 
-// clang-format off
-const std::string stage_1_frame_1 = golden(R"(
+const std::filesystem::path goldens = PALLEROKAMU_GOLDENS;
 
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-                                  █▀▀▀▀█
-                                  █ 00 █
-                                  █ -- █
-                                  █▄▄▄▄█
-
-
-
-
-Painoni laski 20 k,g eli ruoki homo!
-
-)");
-
-const std::string stage_1_frame_2 = golden(R"(
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-                                   █▀▀▀▀█
-                                   █ 00 █
-                                   █ -- █
-                                   █▄▄▄▄█
-
-
-
-
-Painoni laski 20 k,g eli ruoki homo!
-
-)");
-
-const std::string stage_5_frame_1 = golden(R"(
-   Elukkasi painaa 250 kg
-
-   Syötä mulle hiivaa!!
-
-
-
-
-
-
-
-
-                                 █▀▀▀▀▀▀▀▀█
-                                █    o o   █
-                               █            █
-                               █    /---\   █
-                               █    \---/   █
-                               █            █
-                                █          █
-                                 █▄▄▄▄▄▄▄▄█
-
-
-
-
-
-
-)");
-
-const std::string stage_5_frame_2 = golden(R"(
-   Elukkasi painaa 250 kg
-
-   Syötä mulle hiivaa!!
-
-
-
-
-
-
-
-                                 █▀▀▀▀▀▀▀▀█
-                                █    o o   █
-                               █            █
-                               █    /---\   █
-                               █    \---/   █
-                               █            █
-                                █          █
-                                 █▄▄▄▄▄▄▄▄█
-
-
-
-
-
-
-
-)");
-
-const std::string stage_5_frame_2_colours = golden(R"(
-77777777777777777777777777777777777777777777777777777777777777777777777777777777
-77777777777777777777777777777777777777777777777777777777777777777777777777777777
-44444444444444444444444777777777777777777777777777777777777777777777777777777777
-77777777777777777777777777777777777777777777777777777777777777777777777777777777
-77777777711111111111111111111111111111111111111111111111111111111111111111111177
-11111111111111111111111111111111111111111111111111111111111111111111177777777777
-11111111111111111111111111111111111111111111111111111111111111111111177777777777
-11111111111111111111111111111111111111111111111111111111111111111111177777777777
-11111111111111111111111111111111111111111111111111111111111111111111177777777777
-11111111111111111111111111111111111111111111111111111111111111111111177777777777
-66666666666666666666666666666666666666666666111111111111111111111111177777777777
-66666666666666666666666666666666666666666666611111111111111111111111177777777777
-66666666666666666666666666666666666666666666661111111111111111111111177777777777
-66666666666666666666666666666666666666666666661111111111111111111111177777777777
-66666666666666666666666666666666666666666666661111111111111111111111177777777777
-66666666666666666666666666666666666666666666661111111111111111111111177777777777
-66666666666666666666666666666666666666666666111111111111111111111111177777777777
-66666666666666666666666666666666666666666666111111111111111111111111177777777777
-11111111111111111111111111111111111111111111111111111111111111111111177777777777
-11111111111111111111111111111111111111111111111111111111111111111111177777777777
-11111111111111111111111111111111111111111111111111111111111111111111177777777777
-11111111111111111111111111111111111111111111111111111111111111111111177777777777
-77777777777777777777777777777777777777777777777777777777777777777777777777777777
-77777777777777777777777777777777777777777777777777777777777777777777777777777777
-77777777777777777777777777777777777777777777777777777777777777777777777777777777
-)");
-
-const std::string stage_9_frame_1 = golden(R"(
-   Elukkasi painaa 600 kg
-
-   En pysty kunnolla liikkuu, hällä väliä kuhan ruokaa on!
-
-                           █▀▀▀▀▀▀▀▀▀▀█
-                           █   0  0   █
-                           █            █
-                           █     o      █
-                          █              █
-                         █                █
-                        █                  █
-                      ▄█       /     %      █
-                     █    \   *  *   **      █
-                     █    \   *  *   **      █
-                      █    \   *  *   **  //  █
-                       █    \   *  *   **     █
-                      █          *   ~ *     █
-                 █▀▀▀▀█    *              █▀▀▀▀▀█
-                 █▄▄▄▄▄▄▄▄▄▄▄▄█   █▄▄▄▄▄▄▄▄▄▄▄▄▄█
-
-
-
-
-
-
-)");
-
-const std::string stage_9_frame_2 = golden(R"(
-   Elukkasi painaa 600 kg
-
-   En pysty kunnolla liikkuu, hällä väliä kuhan ruokaa on!
-
-                            █▀▀▀▀▀▀▀▀▀▀█
-                            █   0  0   █
-                            █            █
-                           █     o      █
-                          █              █
-                         █                █
-                        █                  █
-                      ▄█       /     %      █
-                     █    \   *  *   **      █
-                     █    \   *  *   **      █
-                      █    \   *  *   **  //  █
-                      █    \   *  *   **     █
-                     █          *   ~ *     █
-                █▀▀▀▀█    *              █▀▀▀▀▀█
-                █▄▄▄▄▄▄▄▄▄▄▄▄█   █▄▄▄▄▄▄▄▄▄▄▄▄▄█
-
-
-
-
-
-
-)");
-
-// The creature rows of the other six stages, from its top row to row 19: frame 1, then frame 2.
-struct Art {
+// Each stage at a weight of its band, with the draw that picks the message the picture shows.
+struct Turn {
     std::int16_t stage;
-    int draw;
     std::int16_t weight;
-    int top_row;
-    std::string_view frame_1;
-    std::string_view frame_2;
+    int draw;
 };
 
-const std::array<Art, 6> art_of_other_stages = {{
-    {2, 1, 75, 15, R"(
-                                  █▀▀▀▀▀█
-                                 █   00  █
-                                 █       █
-                                  █  -- █
-                                  █▄▄▄▄▄█
-)",
-        R"(
-                                   █▀▀▀▀▀█
-                                  █   00  █
-                                  █       █
-                                   █  -- █
-                                  █▄▄▄▄▄█
-)"},
-    {3, 2, 123, 14, R"(
-                                  █▀▀▀▀▀▀▀█
-                                 █    00   █
-                                 █         █
-                                  █   --  █
-                                  █       █
-                                   █▄▄▄▄▄█
-)",
-        R"(
-                                    █▀▀▀▀▀▀▀█
-                                   █    00   █
-                                   █         █
-                                    █   --  █
-                                    █       █
-                                     █▄▄▄▄▄█
-)"},
-    {4, 3, 175, 13, R"(
-                                 █▀▀▀▀▀▀▀▀█
-                                █     oo   █
-                                 █         █
-                                 █   ---  █
-                                █          █
-                                 █        █
-                                  █▄▄▄▄▄▄█
-)",
-        R"(
-                               █▀▀▀▀▀▀▀▀█
-                              █    00    █
-                               █         █
-                               █   ---  █
-                              █          █
-                               █        █
-                                █▄▄▄▄▄▄█
-)"},
-    {6, 5, 350, 11, R"(
-                              █▀▀▀▀▀▀▀▀█
-                             █    0 0   █
-                            █            █
-                           █       /      █
-                          █      \---/     █
-                         █       \---/  *   █
-                          █                █
-                           █         *    █
-                            █▄▄▄▄▄▄▄▄▄▄▄▄█
-)",
-        R"(
-                             █▀▀▀▀▀▀▀▀█
-                            █    0 0   █
-                           █            █
-                          █       /      █
-                         █      \---/     █
-                        █       \---/  *   █
-                         █               ██
-                          █        *    █
-                         █▄▄▄▄▄▄▄▄▄▄▄▄▄█
-)"},
-    {7, 0, 450, 8, R"(
-                              █▀▀▀▀▀▀▀▀█
-                             █   O  O   █
-                            █            █
-                             █     o    █
-                            █            █
-                           █              █
-                          █                █
-                         █                  █
-                         █        *         █
-                          █          *     █
-                           █    *         █
-                            █▄▄▄▄▄▄▄▄▄▄▄▄█
-)",
-        R"(
-                             █▀▀▀▀▀▀▀▀█
-                            █   O  O   █
-                           █            █
-                            █     o    █
-                           █            █
-                          █              █
-                         █                █
-                        █                  █
-                        █        *         █
-                         █          *     █
-                          █    *         █
-                           █▄▄▄▄▄▄▄▄▄▄▄▄█
-)"},
-    {8, 1, 525, 8, R"(
-                              █▀▀▀▀▀▀▀▀█
-                             █   0  0   █
-                             █          █
-                            █     o      █
-                           █              █
-                          █                █
-                         █                  █
-                        █       /            █
-                       █    \   *  *          █
-                      █          *   ~ *      █
-                   █▀▀▀▀█    *              █▀▀▀▀▀█
-                   █▄▄▄▄▄▄▄▄▄▄▄▄█   █▄▄▄▄▄▄▄▄▄▄▄▄▄█
-)",
-        R"(
-                             █▀▀▀▀▀▀▀▀█
-                            █   0  0   █
-                            █          █
-                           █     o      █
-                          █              █
-                         █                █
-                        █                  █
-                       █       /            █
-                      █    \   *  *          █
-                     █          *   ~ *      █
-                  █▀▀▀▀█    *              █▀▀▀▀▀█
-                  █▄▄▄▄▄▄▄▄▄▄▄▄█   █▄▄▄▄▄▄▄▄▄▄▄▄▄█
-)"},
+constexpr std::array<Turn, 9> turns = {{
+    {1, 20, 5},
+    {2, 75, 1},
+    {3, 123, 2},
+    {4, 175, 3},
+    {5, 250, 2},
+    {6, 350, 5},
+    {7, 450, 0},
+    {8, 525, 1},
+    {9, 600, 0},
 }};
-// clang-format on
 
-TEST(Goldens, TheArtOfTheOtherSixStages) {
-    for (const Art& art : art_of_other_stages) {
-        SCOPED_TRACE("stage " + std::to_string(art.stage));
-        const SceneRun run = play_in_turn(art.stage, art.weight, art.draw);
+std::string frame_file(int stage, int frame) {
+    return "stage_" + std::to_string(stage) + "_frame_" + std::to_string(frame) + ".txt";
+}
+
+TEST(Goldens, BothFramesOfEveryStage) {
+    for (const Turn& turn : turns) {
+        SCOPED_TRACE("stage " + std::to_string(turn.stage));
+        const SceneRun run = play_in_turn(turn.stage, turn.weight, turn.draw);
         ASSERT_EQ(run.snapshots.size(), 2U);
-        EXPECT_EQ(seen_picture(run.snapshots[0].screen, art.top_row, 19), golden(art.frame_1));
-        EXPECT_EQ(seen_picture(run.snapshots[1].screen, art.top_row, 19), golden(art.frame_2));
+        for (int frame = 1; frame <= 2; ++frame) {
+            EXPECT_TRUE(sim::same_as_golden_file(goldens, frame_file(turn.stage, frame),
+                                                 seen_picture(run.snapshots[frame - 1].screen)));
+        }
     }
 }
 
-TEST(Goldens, Stage1AtItsFirstTurnWithItsWeightMessage) {
-    const SceneRun run = play_in_turn(1, 20, 5);
-    ASSERT_EQ(run.snapshots.size(), 2U);
-    EXPECT_EQ(seen_picture(run.snapshots[0].screen), stage_1_frame_1);
-    EXPECT_EQ(seen_picture(run.snapshots[1].screen), stage_1_frame_2);
-}
-
-TEST(Goldens, Stage5StandsOneRowHigherInFrame2) {
+// Blue bars under everything the wipe reached, the weight line in light grey, the message red.
+TEST(Goldens, TheColoursOfStage5AfterTheWipe) {
     const SceneRun run = play_in_turn(5, 250, 2);
     ASSERT_EQ(run.snapshots.size(), 2U);
-    EXPECT_EQ(seen_picture(run.snapshots[0].screen), stage_5_frame_1);
-    EXPECT_EQ(seen_picture(run.snapshots[1].screen), stage_5_frame_2);
-    // Blue bars under everything the wipe reached, the weight line in light grey, the message red.
-    EXPECT_TRUE(sim::same_foregrounds(run.snapshots[1].screen, stage_5_frame_2_colours));
-}
-
-TEST(Goldens, Stage9FromRow5ToRow19) {
-    const SceneRun run = play_in_turn(9, 600, 0);
-    ASSERT_EQ(run.snapshots.size(), 2U);
-    EXPECT_EQ(seen_picture(run.snapshots[0].screen), stage_9_frame_1);
-    EXPECT_EQ(seen_picture(run.snapshots[1].screen), stage_9_frame_2);
+    EXPECT_TRUE(sim::same_as_golden_file(goldens, "stage_5_frame_2.foregrounds.txt",
+                                         sim::foreground_picture(run.snapshots[1].screen)));
 }
 
 }  // namespace

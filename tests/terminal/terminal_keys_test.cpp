@@ -103,6 +103,7 @@ TEST(KeyReader, EveryTerminfoKeyAndOtherSequenceIsAPcKey) {
         EXPECT_NE(k.meaning.kind, Kind::none) << k.capability;
     }
     std::vector<KeySequence> others;
+    others.reserve(other_key_sequences.size());
     for (const auto& [bytes, meaning] : other_key_sequences) {
         others.push_back({bytes, meaning});
     }

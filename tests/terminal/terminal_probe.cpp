@@ -153,7 +153,8 @@ void ways_out(Console& con) {
             case 'c': {
                 volatile std::uintptr_t nowhere =
                     16;  // unmapped, and hidden from the compiler: the crash is the point
-                std::printf("%d", *reinterpret_cast<volatile int*>(nowhere));
+                std::printf("%d",
+                            *reinterpret_cast<volatile int*>(nowhere));  // NOLINT(performance-no-int-to-ptr)
                 break;
             }
             default:
