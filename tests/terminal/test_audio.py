@@ -115,7 +115,7 @@ class PulseServer:
         self.env.pop("DISPLAY", None)
         self.log = open(os.path.join(self.directory, "log"), "w")
         self.process = subprocess.Popen(
-            ["pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "-n", "--use-pid-file=no",
+            ["pulseaudio", "--daemonize=no", "--exit-idle-time=30", "-n", "--use-pid-file=no",
              "--disable-shm=yes", "--system=false", "--log-target=stderr", "--realtime=no",
              "--load=module-null-sink sink_name=recorder rate=48000 channels=1",
              f"--load=module-native-protocol-unix socket={self.socket} auth-anonymous=1"],
