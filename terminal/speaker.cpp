@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "terminal/square_wave.hpp"
 
@@ -128,6 +129,7 @@ struct AudioSpeaker::State {
     pa_stream* stream = nullptr;  // the main loop's
     std::atomic<bool> ready{false};
     std::atomic<bool> underflow{false};
+    bool stale = false;  // the server's reports predate a stop
     ToneQueue queue;
 
     // The main loop's (and the game's while the stream is stopped): the sample clock on which tone
@@ -205,7 +207,12 @@ std::optional<DeviceTimes> AudioSpeaker::State::device_times() {
     }
     const console::Instant reported = static_cast<console::Instant>(pa_timeval_load(&info->timestamp)) * 1000;
     if (reported < clock.continued_at()) {
+        stale = true;
         return std::nullopt;
+    }
+    if (std::exchange(stale, false)) {
+        schedule.rebase();
+        underflow = false;  // the stop's
     }
     const double now = seconds(clock.now());
     const double ahead = static_cast<double>(usec) / 1e6;

@@ -30,6 +30,13 @@ public:
     // sounds `latency` seconds after its stamp (the part of the stream rendered ahead).
     void restart(double stream_time, double latency);
 
+    // The program was stopped, and the game's clock left the stop out where the device's did not:
+    // the device's next times are taken afresh as the reference, so the tune goes on where it was.
+    void rebase() {
+        have_reference_ = false;
+        broken_ = false;
+    }
+
     // Lays out the next `frames` samples as runs of one tone each, in order: `play(hz, count)`.
     // The changes that fall due in them are taken from `changes` (front() and pop()). Without
     // news of the device the clock runs on as it was.

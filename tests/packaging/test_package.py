@@ -78,7 +78,7 @@ class Package(unittest.TestCase):
         self.assertEqual(fields["Version"], VERSION)
         self.assertEqual(fields["Section"], "games")
         self.assertEqual(fields["Priority"], "optional")
-        for library in ("libncursesw6", "libportaudio2", "libstdc++6", "libc6"):
+        for library in ("libncursesw6", "libpulse0", "libstdc++6", "libc6"):
             self.assertIn(library, fields["Depends"])
         self.assertTrue(fields["Description"].startswith("virtual-pet game"))
 
