@@ -52,9 +52,17 @@ public:
     virtual Instant held_time() { return 0; }
 };
 
-// The PC's timer divides 1193182 Hz by at most 65535, so its lowest tone is 19 Hz: a lower one is
-// not to be had, and the console does not pass one on.
+// The input clock of the PC's timer; the speaker's frequency is this divided by a whole divisor.
+inline constexpr int pit_clock_hz = 1193182;
+// The divisor is at most 65535, so the lowest tone is 19 Hz: a lower one is not to be had, and the
+// console does not pass one on.
 inline constexpr int lowest_tone_hz = 19;
+
+// The frequency that tone(hz) sounds at, for every speaker: 1193182 / floor(1193182 / hz); 0 for
+// 18 Hz or less.
+constexpr double speaker_frequency(int hz) {
+    return hz < lowest_tone_hz ? 0.0 : pit_clock_hz / static_cast<double>(pit_clock_hz / hz);
+}
 
 class Speaker {
 public:

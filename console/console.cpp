@@ -13,8 +13,10 @@ constexpr std::size_t line_capacity = 126;
 constexpr int ctrl_break_status = 255;
 // A pause or a tone change asked for this soon after the end of the pause before follows on from
 // that end: the time between went on drawing and waking up, not on anything the program means to
-// take time.
-constexpr Instant pause_follow_on_window = 1'000'000;
+// take time. Wide enough for the tails of a loaded machine's wake-ups (1.4 and 2 ms are seen),
+// which would otherwise add up as drift; a real hold (a stop, a terminal too small) is longer, or
+// is already counted in the deadline.
+constexpr Instant pause_follow_on_window = 5'000'000;
 FileStore disk_store;  // a closed file on a disk is kept: nothing to do
 }  // namespace
 

@@ -2,7 +2,7 @@
 # the test bench) needs are installed. As root it installs what is missing; otherwise it prints
 # the one apt-get line that is needed and stops.
 
-build_packages=(g++ cmake make pkg-config libncurses-dev portaudio19-dev libasound2-dev)
+build_packages=(g++ cmake make pkg-config libncurses-dev libpulse-dev)
 test_packages=(googletest libgtest-dev libbenchmark-dev tmux python3 python3-pyte pulseaudio libasound2-plugins
                pulseaudio-utils sox faketime clang-format-14 ncurses-term dpkg-dev file lintian librsvg2-bin
                clang-14 libclang-rt-14-dev)

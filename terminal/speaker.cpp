@@ -1,41 +1,63 @@
-// The speaker on PortAudio, and the hand-over of tone changes and of the stream between the game
+// The speaker on libpulse, and the hand-over of tone changes and of the stream between the game
 // and the audio callback.
 #include "terminal/speaker.hpp"
 
-#include <alsa/asoundlib.h>
 #include <fcntl.h>
-#include <portaudio.h>
+#include <pulse/pulseaudio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
-#include <thread>
+#include <string>
+#include <utility>
 
-#include "terminal/audio_probe.hpp"
 #include "terminal/square_wave.hpp"
 
 namespace terminal {
 
 namespace {
 
-constexpr double sample_rate = 48000.0;
-constexpr unsigned long frames_per_buffer = 256;  // 5.3 ms
-constexpr float volume = 0.2F;                    // moderate: a square wave is loud
-// Devices render a little further ahead than they say; a change placed inside what is already
-// rendered would sound late and shorten or lengthen a tone.
-constexpr double latency_margin = 0.020;
-// The stream stops itself after this long without a tone, so a silent game costs no CPU.
+constexpr std::uint32_t sample_rate = 48000;
+constexpr float volume = 0.2F;  // moderate: a square wave is loud
+// What the server holds of ours, from the sample written to the sample heard: small, so a change
+// is heard soon and a stop leaves at most this much to play out, and large enough that a busy
+// machine does not starve the server.
+constexpr pa_usec_t target_latency_us = 10'000;
+// The server asks for more in pieces of this size: how far ahead of its moment a change may
+// find its sample already written, beside the jitter of the server's requests.
+constexpr pa_usec_t request_us = 2'500;
+constexpr double latency_margin = 0.005;
+// The stream is corked after this long without a tone, so a silent game costs no CPU.
 constexpr double idle_seconds = 1.0;
 
 double seconds(console::Instant ns) { return static_cast<double>(ns) / 1e9; }
 
-// ALSA's own messages (a machine without a sound card has dozens) go nowhere.
-extern "C" void ignore_alsa_message(const char*, int, const char*, int, const char*, ...) {}
+// The server the desktop runs: the one PULSE_SERVER names, or the socket in the user's runtime
+// folder (PipeWire's PulseAudio service listens there too). None: no connection is tried at all.
+std::optional<std::string> sound_server() {
+    if (const char* named = std::getenv("PULSE_SERVER"); named != nullptr && *named != '\0') {
+        return named;
+    }
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime == nullptr || *runtime == '\0') {
+        return std::nullopt;
+    }
+    const std::string socket = std::string(runtime) + "/pulse/native";
+    struct stat found {};
+    if (::stat(socket.c_str(), &found) != 0 || !S_ISSOCK(found.st_mode)) {
+        return std::nullopt;
+    }
+    return "unix:" + socket;
+}
 
-// Standard error sent to /dev/null while the audio stack starts or stops: ALSA, JACK and
-// PulseAudio print there on their own.
+// Standard error sent to /dev/null while the client library starts: it prints there on its own
+// (a cookie it cannot read, a configuration file it does not like).
 class QuietStandardError {
 public:
     QuietStandardError() {
@@ -99,136 +121,229 @@ bool ToneQueue::end_stop() {
 }
 
 struct AudioSpeaker::State {
-    PaStream* stream = nullptr;
-    bool initialised = false;
+    explicit State(SystemClock& c) : clock(c) {}
+
+    SystemClock& clock;
+    pa_threaded_mainloop* loop = nullptr;
+    pa_context* context = nullptr;
+    pa_stream* stream = nullptr;  // the main loop's
+    std::atomic<bool> ready{false};
+    std::atomic<bool> underflow{false};
+    bool stale = false;  // the server's reports predate a stop
     ToneQueue queue;
 
-    // The callback's own (and the game's while the stream is stopped): the sample clock on which
-    // tone changes are placed, so each tone lasts as many samples as the game asked, however
-    // unevenly the device takes them; and the square wave's phase.
+    // The main loop's (and the game's while the stream is stopped): the sample clock on which tone
+    // changes are placed, so each tone lasts as many samples as the game asked, however unevenly
+    // the server takes them; and the square wave's phase.
     double latency = 0.0;
     ToneSchedule schedule{sample_rate};
     double phase = 0.0;
     double silent_for = 0.0;
 
-    std::optional<AudioStackTrial> trial;
-
-    // PortAudio probes every device as it starts, which takes about a tenth of a second: that
-    // runs beside the title's first picture instead of before it, and the first tone (seconds
-    // later) finds it done.
-    std::thread opening;
-    void open();
+    void connect(const std::string& server);
+    void open_stream();
     void close();
 
     void ask(double new_hz, double late_by);
-    int render(float* out, unsigned long frames, const DeviceTimes& device);
+    void restart();
+    std::optional<DeviceTimes> device_times();
+    void write(std::size_t bytes);
+    bool render(std::span<float> out, const std::optional<DeviceTimes>& device);
 
-    static int on_audio(const void*, void* output, unsigned long frames, const PaStreamCallbackTimeInfo* time,
-                        PaStreamCallbackFlags flags, void* user) {
-        // Some hosts leave the DAC time at 0; then the moment of the call stands in for it.
-        const double first = time->outputBufferDacTime > 0.0 ? time->outputBufferDacTime : time->currentTime;
-        const DeviceTimes device{first, time->currentTime, (flags & paOutputUnderflow) != 0};
-        return static_cast<State*>(user)->render(static_cast<float*>(output), frames, device);
+    static void on_context(pa_context* context, void* user) {
+        auto* state = static_cast<State*>(user);
+        if (pa_context_get_state(context) == PA_CONTEXT_READY) {
+            state->open_stream();
+        }
+    }
+    static void on_stream(pa_stream* stream, void* user) {
+        auto* state = static_cast<State*>(user);
+        if (pa_stream_get_state(stream) == PA_STREAM_READY) {
+            const pa_buffer_attr* attr = pa_stream_get_buffer_attr(stream);
+            const pa_sample_spec* spec = pa_stream_get_sample_spec(stream);
+            state->latency =
+                static_cast<double>(pa_bytes_to_usec(attr->tlength, spec)) / 1e6 + latency_margin;
+            state->ready = true;
+        } else {
+            state->ready = false;  // failed or ended: silence from now on
+        }
+    }
+    static void on_write(pa_stream* /*stream*/, std::size_t bytes, void* user) {
+        static_cast<State*>(user)->write(bytes);
+    }
+    static void on_underflow(pa_stream* /*stream*/, void* user) {
+        static_cast<State*>(user)->underflow = true;
     }
 };
 
-int AudioSpeaker::State::render(float* out, unsigned long frames, const DeviceTimes& device) {
-    float* next = out;
-    schedule.lay_out(frames, device, queue, [&](double hz, std::uint64_t count) {
+void AudioSpeaker::State::open_stream() {
+    const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, sample_rate, 1};
+    stream = pa_stream_new(context, "PC speaker", &spec, nullptr);
+    if (stream == nullptr) {
+        return;
+    }
+    pa_buffer_attr attr{};
+    attr.maxlength = static_cast<std::uint32_t>(-1);
+    attr.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(target_latency_us, &spec));
+    attr.prebuf = static_cast<std::uint32_t>(-1);
+    attr.minreq = static_cast<std::uint32_t>(pa_usec_to_bytes(request_us, &spec));
+    attr.fragsize = static_cast<std::uint32_t>(-1);
+    pa_stream_set_state_callback(stream, on_stream, this);
+    pa_stream_set_write_callback(stream, on_write, this);
+    pa_stream_set_underflow_callback(stream, on_underflow, this);
+    const auto flags = static_cast<pa_stream_flags_t>(
+        PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
+    pa_stream_connect_playback(stream, nullptr, &attr, flags, nullptr, nullptr);
+}
+
+// When the next sample written sounds, on the game's clock. None while the server's last report
+// predates a stop: its estimate runs on through the time stopped, which the game's clock leaves out.
+std::optional<DeviceTimes> AudioSpeaker::State::device_times() {
+    pa_usec_t usec = 0;
+    int negative = 0;
+    const pa_timing_info* info = pa_stream_get_timing_info(stream);
+    if (info == nullptr || pa_stream_get_latency(stream, &usec, &negative) != 0) {
+        return std::nullopt;
+    }
+    const console::Instant reported = static_cast<console::Instant>(pa_timeval_load(&info->timestamp)) * 1000;
+    if (reported < clock.continued_at()) {
+        stale = true;
+        return std::nullopt;
+    }
+    if (std::exchange(stale, false)) {
+        schedule.rebase();
+        underflow = false;  // the stop's
+    }
+    const double now = seconds(clock.now());
+    const double ahead = static_cast<double>(usec) / 1e6;
+    return DeviceTimes{negative != 0 ? now - ahead : now + ahead, now, underflow.exchange(false)};
+}
+
+// The main loop's: the server asks for `bytes` more. Written straight into the server's buffer.
+void AudioSpeaker::State::write(std::size_t bytes) {
+    if (queue.run() == ToneQueue::Run::stopped) {
+        return;  // stopped: the request is met when the stream plays again
+    }
+    const std::optional<DeviceTimes> device = device_times();
+    while (bytes >= sizeof(float)) {
+        void* data = nullptr;
+        std::size_t size = bytes;
+        if (pa_stream_begin_write(stream, &data, &size) != 0 || data == nullptr) {
+            return;
+        }
+        size -= size % sizeof(float);
+        const bool stop = render({static_cast<float*>(data), size / sizeof(float)}, device);
+        pa_stream_write(stream, data, size, nullptr, 0, PA_SEEK_RELATIVE);
+        bytes -= std::min(bytes, size);
+        if (stop) {
+            return;
+        }
+    }
+}
+
+// True when the stream is to stop: a while of silence with no change to come. It is not corked but
+// left to run dry, so the server keeps its short latency (a sink that has gone back to a long one
+// would start the next tone up to a second late) and nothing of ours runs until the next tone.
+bool AudioSpeaker::State::render(std::span<float> out, const std::optional<DeviceTimes>& device) {
+    float* next = out.data();
+    schedule.lay_out(out.size(), device, queue, [&](double hz, std::uint64_t count) {
         phase = render_square({next, count}, hz, sample_rate, phase, volume);
         next += count;
     });
-    silent_for = schedule.hz() > 0.0 ? 0.0 : silent_for + static_cast<double>(frames) / sample_rate;
-    if (silent_for >= idle_seconds && queue.front() == nullptr) {
-        if (queue.begin_stop() && queue.end_stop()) {
-            return paComplete;
-        }
-    }
-    return paContinue;
+    silent_for = schedule.hz() > 0.0 ? 0.0 : silent_for + static_cast<double>(out.size()) / sample_rate;
+    return silent_for >= idle_seconds && queue.front() == nullptr && queue.begin_stop() && queue.end_stop();
 }
 
-// `late_by` in seconds: the change is stamped with the stream time of the moment it belongs to.
+// `late_by` in seconds: the change is stamped with the game's time of the moment it belongs to.
 void AudioSpeaker::State::ask(double new_hz, double late_by) {
-    if (stream == nullptr || queue.offer({Pa_GetStreamTime(stream) - late_by, new_hz}) || new_hz == 0.0) {
+    if (!ready || queue.offer({seconds(clock.now()) - late_by, new_hz}) || new_hz == 0.0) {
         return;
     }
-    // The stream has stopped (or is ending): the callback's state is ours until it starts again.
-    // Started before the change is stamped, so that the tone lasts from this moment on however
-    // long the start took (a moment before the start is the stream's first sample).
-    const QuietStandardError quiet;
-    Pa_StopStream(stream);
+    // The stream has stopped (or is stopping): the callback's state is ours until it plays again.
+    restart();
+    queue.offer({seconds(clock.now()) - late_by, new_hz});
+}
+
+// The stream plays again, in silence from now, what the server held of the last run dropped. The lock
+// is held by the main loop only while it runs a callback of ours, which takes microseconds.
+void AudioSpeaker::State::restart() {
+    pa_threaded_mainloop_lock(loop);
     silent_for = 0.0;
     phase = 0.0;
-    schedule.restart(Pa_GetStreamTime(stream), latency);
+    schedule.restart(seconds(clock.now()), latency);
     queue.restarted();
-    if (Pa_StartStream(stream) != paNoError) {
-        queue.halted();
-        return;
+    underflow = false;  // the stream ran dry as it stopped
+    pa_operation_unref(pa_stream_flush(stream, nullptr, nullptr));
+    // The server asks for what it is owed only once: what it asked for while corked is written now,
+    // and played without waiting for the buffer to fill.
+    const std::size_t owed = pa_stream_writable_size(stream);
+    if (owed != static_cast<std::size_t>(-1)) {
+        write(owed);
     }
-    queue.offer({Pa_GetStreamTime(stream) - late_by, new_hz});
+    pa_operation_unref(pa_stream_trigger(stream, nullptr, nullptr));
+    pa_threaded_mainloop_unlock(loop);
 }
 
-void AudioSpeaker::State::open() {
-    const QuietStandardError quiet;
-    if (!trial->passed() || Pa_Initialize() != paNoError) {
+// Everything here returns at once: the connection is made, and the stream opened, on the main
+// loop's thread, and a server that does not answer only leaves the game silent. That thread takes
+// no signal, so an end signal always interrupts the game's own blocking calls.
+void AudioSpeaker::State::connect(const std::string& server) {
+    loop = pa_threaded_mainloop_new();
+    if (loop == nullptr) {
         return;
     }
-    initialised = true;
-    if (Pa_GetDefaultOutputDevice() == paNoDevice ||
-        Pa_OpenDefaultStream(&stream, 0, 1, paFloat32, sample_rate, frames_per_buffer, State::on_audio,
-                             this) != paNoError) {
-        stream = nullptr;
+    context = pa_context_new(pa_threaded_mainloop_get_api(loop), "pallerokamu");
+    if (context == nullptr) {
         return;
     }
-    if (const PaStreamInfo* info = Pa_GetStreamInfo(stream)) {
-        latency = info->outputLatency + latency_margin;
+    pa_context_set_state_callback(context, on_context, this);
+    if (pa_context_connect(context, server.c_str(), PA_CONTEXT_NOAUTOSPAWN, nullptr) != 0) {
+        return;
     }
+    sigset_t all{};
+    sigset_t before{};
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &before);
+    pa_threaded_mainloop_start(loop);
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
+// Nothing is drained or waited for: the stream and the connection are dropped, and the main loop's
+// thread, which only ever sleeps in poll between callbacks, is woken and joined.
 void AudioSpeaker::State::close() {
-    const QuietStandardError quiet;
+    if (loop == nullptr) {
+        return;
+    }
+    pa_threaded_mainloop_lock(loop);
     if (stream != nullptr) {
-        Pa_StopStream(stream);
-        Pa_CloseStream(stream);
+        pa_stream_disconnect(stream);
+        pa_stream_unref(stream);
     }
-    if (initialised) {
-        Pa_Terminate();
+    if (context != nullptr) {
+        pa_context_disconnect(context);
+        pa_context_unref(context);
     }
+    pa_threaded_mainloop_unlock(loop);
+    pa_threaded_mainloop_stop(loop);
+    pa_threaded_mainloop_free(loop);
 }
 
-AudioSpeaker::AudioSpeaker() : state_(std::make_unique<State>()) {
-    snd_lib_error_set_handler(ignore_alsa_message);
-    {
+AudioSpeaker::AudioSpeaker(SystemClock& clock) : state_(std::make_unique<State>(clock)) {
+    if (const std::optional<std::string> server = sound_server()) {
         const QuietStandardError quiet;
-        state_->trial.emplace(sample_rate, frames_per_buffer);  // before the opening thread exists
+        state_->connect(*server);
     }
-    state_->opening = std::thread([state = state_.get()] { state->open(); });
 }
 
-AudioSpeaker::~AudioSpeaker() { opened().close(); }
-
-AudioSpeaker::State& AudioSpeaker::opened() const {
-    if (state_->opening.joinable()) {
-        state_->opening.join();
-    }
-    return *state_;
-}
+AudioSpeaker::~AudioSpeaker() { state_->close(); }
 
 void AudioSpeaker::tone_on(int hz, console::Instant late_by) {
     const double f = speaker_frequency(hz);
     if (f > 0.0) {
-        opened().ask(f, seconds(late_by));
+        state_->ask(f, seconds(late_by));
     }
 }
 
-// Before the first tone nothing sounds, so silence need not wait for the audio stack to open (the
-// last picture of a game that never sounded is not held up by it).
-void AudioSpeaker::tone_off(console::Instant late_by) {
-    if (!state_->opening.joinable()) {
-        state_->ask(0.0, seconds(late_by));
-    }
-}
-
-bool AudioSpeaker::has_device() const { return opened().stream != nullptr; }
+void AudioSpeaker::tone_off(console::Instant late_by) { state_->ask(0.0, seconds(late_by)); }
 
 }  // namespace terminal

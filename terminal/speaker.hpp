@@ -1,7 +1,14 @@
-// AudioSpeaker: the PC speaker on the sound card, through PortAudio: a square wave whose tone
-// changes take effect at the moment they belong to (plus the device's fixed latency), with
-// the phase carried across a retune. No device: silence, and not one line of the audio stack's
-// diagnostics on the terminal.
+// AudioSpeaker: the PC speaker as a stream to the desktop's sound server (PulseAudio, or PipeWire's
+// PulseAudio service): a square wave whose tone changes take effect at the moment they belong to
+// (plus a fixed latency of about 15 ms), with the phase carried across a retune. No server: silence
+// at once, and not one line of the audio stack's diagnostics on the terminal.
+//
+// Through libpulse's asynchronous API on its threaded main loop, not libpulse-simple: a simple
+// stream's writes block (a frozen server would hold the game, and an end signal with it), it
+// cannot be corked when the game falls silent, and it tells nothing of when a sample sounds, which
+// the tone schedule needs to keep each note its length. Not PortAudio: Debian's has no PulseAudio
+// host, and reaches a server only through ALSA's plugin where a machine happens to route it so;
+// its probe of the ALSA devices held the start and the end for seconds on a machine without one.
 #pragma once
 
 #include <array>
@@ -10,6 +17,7 @@
 #include <memory>
 
 #include "console/backend.hpp"
+#include "terminal/system_clock.hpp"
 #include "terminal/tone_schedule.hpp"
 
 namespace terminal {
@@ -47,7 +55,7 @@ public:
     void pop();
     // After a while of silence with no change left: begin_stop() says the callback means to stop
     // (false if the stream was not playing); end_stop(), called right after it, is true when the
-    // stream is to end (paComplete), false when a change arrived meanwhile and the stream goes on.
+    // stream is to be corked, false when a change arrived meanwhile and the stream goes on.
     bool begin_stop();
     bool end_stop();
 
@@ -102,7 +110,10 @@ bool ToneQueue::offer(const ToneChange& change, Between&& between) {
 
 class AudioSpeaker final : public Speaker {
 public:
-    AudioSpeaker();
+    // Connects, in the background, to the server that PULSE_SERVER names or that listens in the
+    // user's runtime folder ($XDG_RUNTIME_DIR/pulse/native); with neither, it stays silent. Tones
+    // are placed on `clock`, the game's, so that a stop holds them as it holds the pauses.
+    explicit AudioSpeaker(SystemClock& clock);
     AudioSpeaker(const AudioSpeaker&) = delete;
     AudioSpeaker& operator=(const AudioSpeaker&) = delete;
     ~AudioSpeaker() override;
@@ -110,14 +121,8 @@ public:
     void tone_on(int hz, console::Instant late_by) override;
     void tone_off(console::Instant late_by) override;
 
-    // False when no audio device could be opened, so every tone is silent.
-    bool has_device() const;
-
 private:
     struct State;
-    // The state once PortAudio has started, which it does on a thread of its own.
-    State& opened() const;
-
     std::unique_ptr<State> state_;
 };
 

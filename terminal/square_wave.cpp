@@ -6,13 +6,6 @@
 
 namespace terminal {
 
-double speaker_frequency(int hz) {
-    if (hz < lowest_tone_hz) {
-        return 0.0;
-    }
-    return pit_clock_hz / std::floor(pit_clock_hz / hz);
-}
-
 double render_square(std::span<float> out, double hz, double sample_rate, double phase, float amplitude) {
     if (hz <= 0.0) {
         std::fill(out.begin(), out.end(), 0.0F);

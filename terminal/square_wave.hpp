@@ -1,5 +1,6 @@
 // The speaker's sound as a plain function: a square wave at the frequency the PC's timer would
-// make, rendered sample by sample with its phase carried over, so a retune has no gap or jump.
+// make (console's speaker_frequency), rendered sample by sample with its phase carried over, so a retune has
+// no gap or jump.
 #pragma once
 
 #include <span>
@@ -8,13 +9,7 @@
 
 namespace terminal {
 
-using console::lowest_tone_hz;
-
-// The input clock of the PC's timer; the speaker's frequency is this divided by a whole divisor.
-inline constexpr double pit_clock_hz = 1193182.0;
-
-// The frequency that tone(hz) sounds at: 1193182 / floor(1193182 / hz); 0 for 18 Hz or less.
-double speaker_frequency(int hz);
+using console::speaker_frequency;
 
 // Fills `out` with a square wave of `hz` (0: silence) at `sample_rate`, starting at `phase`
 // (cycles, 0 to 1: the first half high, the second low), and returns the phase after the last

@@ -1,24 +1,53 @@
-// The real clocks: CLOCK_MONOTONIC for pauses, the local wall clock for the seed.
+// The real clocks: CLOCK_MONOTONIC, less the stops, for pauses; the local wall clock for the seed.
 #include "terminal/system_clock.hpp"
 
 #include <sys/prctl.h>
 
 #include <ctime>
 
+#include "terminal/terminal_signals.hpp"
+
 namespace terminal {
 
 using console::Instant;
 using console::TimeOfDay;
 
-// The kernel may let a sleep run up to the thread's timer slack past its end (50 µs by default) to
-// gather wake-ups; the game's pauses want theirs on the deadline, and a nanosecond is the least
-// it takes. A refusal only costs precision.
-SystemClock::SystemClock() { ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL); }
-
-Instant SystemClock::now() {
+namespace {
+Instant monotonic_now() {
     timespec t{};
     clock_gettime(CLOCK_MONOTONIC, &t);
     return static_cast<Instant>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+}  // namespace
+
+// The kernel may let a sleep run up to the thread's timer slack past its end (50 µs by default) to
+// gather wake-ups; the game's pauses want theirs on the deadline, and a nanosecond is the least
+// it takes. A refusal only costs precision.
+SystemClock::SystemClock() : last_running_(monotonic_now()) {
+    ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+}
+
+// Better: A stop neither cuts a pause short nor holds a tone.
+// A stop cannot be seen as it begins (SIGSTOP is not caught), only at the SIGCONT that ends it:
+// it is taken to have begun at the latest moment a thread of ours was seen running. While a tone
+// sounds the speaker's thread looks every few milliseconds; in a silent pause, the pause's start
+// is the latest, so a stop may lengthen that pause but never shorten it.
+Instant SystemClock::now() {
+    const std::lock_guard lock(mutex_);
+    const Instant real = monotonic_now();
+    const unsigned continues = continues_so_far();
+    if (continues != continues_seen_) {
+        continues_seen_ = continues;
+        stopped_ += real - last_running_;
+        continued_at_ = real;
+    }
+    last_running_ = real;
+    return real - stopped_;
+}
+
+Instant SystemClock::continued_at() {
+    const std::lock_guard lock(mutex_);
+    return continued_at_;
 }
 
 TimeOfDay SystemClock::time_of_day() {

@@ -1,5 +1,8 @@
-// SystemClock: the real monotonic clock for pauses and the local time of day for the seed.
+// SystemClock: the program's own time for pauses and tones, the monotonic clock less the time the
+// program spent stopped (Ctrl-Z, SIGSTOP), and the local time of day for the seed.
 #pragma once
+
+#include <mutex>
 
 #include "console/backend.hpp"
 
@@ -14,8 +17,20 @@ public:
     // Made on the game's thread, which from then on wakes from its waits as close to their
     // deadlines as the kernel allows.
     SystemClock();
+    // Stands still while the program is stopped, so a pause or a note that a stop falls into goes
+    // on from where it was. Safe to call from any thread (the speaker's too).
     Instant now() override;
     TimeOfDay time_of_day() override;
+    // The monotonic time (not the program's) at which the program last went on after a stop; 0
+    // before the first.
+    Instant continued_at();
+
+private:
+    std::mutex mutex_;
+    Instant last_running_ = 0;  // monotonic: the latest moment a thread was seen running
+    Instant stopped_ = 0;       // in all
+    unsigned continues_seen_ = 0;
+    Instant continued_at_ = 0;
 };
 
 }  // namespace terminal

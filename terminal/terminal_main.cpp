@@ -82,7 +82,7 @@ int run_on_terminal(const std::function<void(Console&)>& program, RunOptions opt
         SilentSpeaker silent;
         std::optional<AudioSpeaker> audio;
         if (!options.mute) {
-            audio.emplace();
+            audio.emplace(clock);
         }
         Console con(*terminal, options.mute ? static_cast<console::Speaker&>(silent) : *audio, clock, ".");
         try {

@@ -22,6 +22,7 @@ std::atomic<bool> interrupt_seen{false};
 std::atomic<bool> suspend_seen{false};
 std::atomic<bool> resize_seen{false};
 std::atomic<bool> continue_seen{false};
+std::atomic<unsigned> continues{0};
 std::atomic<RestoreStack*> crash_restore_stack{nullptr};
 std::atomic<int> output_to_cut{-1};
 std::atomic<int> null_output{-1};
@@ -33,7 +34,8 @@ std::array<struct sigaction, crash_signals.size()> previous_crash{};
 alignas(16) std::array<char, 64 * 1024> crash_stack{};
 stack_t previous_stack{};
 
-static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free &&
+                  std::atomic<unsigned>::is_always_lock_free,
               "signal handlers may touch only lock-free atomics");
 
 void wake() {
@@ -66,6 +68,7 @@ extern "C" void on_signal(int sig) {
             break;
         case SIGCONT:
             continue_seen = true;
+            continues.fetch_add(1);
             break;
         default:  // SIGWINCH
             resize_seen = true;
@@ -161,6 +164,8 @@ bool SignalWatch::take_interrupt() { return interrupt_seen.exchange(false); }
 bool SignalWatch::take_suspend() { return suspend_seen.exchange(false); }
 bool SignalWatch::take_resize() { return resize_seen.exchange(false); }
 bool SignalWatch::take_continue() { return continue_seen.exchange(false); }
+
+unsigned continues_so_far() { return continues.load(); }
 
 void SignalWatch::stop_here() {
     struct sigaction ours {};

@@ -44,4 +44,8 @@ public:
     static void stop_here();
 };
 
+// How many SIGCONTs have come while a SignalWatch was installed: each ends a stop, which the
+// clock leaves out of the program's time.
+unsigned continues_so_far();
+
 }  // namespace terminal

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 namespace terminal {
 
@@ -29,10 +30,19 @@ public:
     // sounds `latency` seconds after its stamp (the part of the stream rendered ahead).
     void restart(double stream_time, double latency);
 
+    // The program was stopped, and the game's clock left the stop out where the device's did not:
+    // the device's next times are taken afresh as the reference, so the tune goes on where it was.
+    void rebase() {
+        have_reference_ = false;
+        broken_ = false;
+    }
+
     // Lays out the next `frames` samples as runs of one tone each, in order: `play(hz, count)`.
-    // The changes that fall due in them are taken from `changes` (front() and pop()).
+    // The changes that fall due in them are taken from `changes` (front() and pop()). Without
+    // news of the device the clock runs on as it was.
     template <class Changes, class Play>
-    void lay_out(std::uint64_t frames, const DeviceTimes& device, Changes& changes, Play&& play);
+    void lay_out(std::uint64_t frames, const std::optional<DeviceTimes>& device, Changes& changes,
+                 Play&& play);
 
     double hz() const { return hz_; }
     // Seconds by which the device sounds the samples later than the sample clock says, not yet
@@ -62,8 +72,11 @@ private:
 };
 
 template <class Changes, class Play>
-void ToneSchedule::lay_out(std::uint64_t frames, const DeviceTimes& device, Changes& changes, Play&& play) {
-    follow_device(frames, device);
+void ToneSchedule::lay_out(std::uint64_t frames, const std::optional<DeviceTimes>& device, Changes& changes,
+                           Play&& play) {
+    if (device) {
+        follow_device(frames, *device);
+    }
     std::uint64_t done = 0;
     while (done < frames) {
         std::uint64_t until = frames;

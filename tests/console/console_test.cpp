@@ -102,15 +102,17 @@ INSTANTIATE_TEST_SUITE_P(Console, PauseFollowOn, ::testing::Values(
     FollowOnCase{"drawing_within_the_window_still_follows_on", 600'000,
                  {{0, 100, 100'600}, {400'000, 100, 200'600}}},
     FollowOnCase{"a_step_slower_than_the_window_starts_afresh", 600'000,
-                 {{0, 100, 100'600}, {2'000'000, 100, 203'200}}},
-    FollowOnCase{"the_window_is_one_millisecond_after_the_deadline", 0,
-                 {{0, 100, 100'000}, {1'000'000, 100, 200'000}, {1'001'000, 100, 301'001}}},
+                 {{0, 100, 100'600}, {6'000'000, 100, 207'200}}},
+    FollowOnCase{"the_window_is_five_milliseconds_after_the_deadline", 0,
+                 {{0, 100, 100'000}, {5'000'000, 100, 200'000}, {5'001'000, 100, 305'001}}},
+    FollowOnCase{"wake_up_tails_of_a_loaded_machine_add_no_drift", 2'000'000,
+                 {{0, 500, 502'000}, {0, 500, 1'002'000}, {1'400'000, 300, 1'302'000}}},
     FollowOnCase{"the_first_pause_runs_from_its_own_start", 600'000,
                  {{5'000'000, 100, 105'600}, {0, 100, 205'600}}},
     FollowOnCase{"a_pause_of_nothing_keeps_the_chain", 600'000,
                  {{0, 100, 100'600}, {0, 0, 100'600}, {0, 100, 200'600}}},
-    FollowOnCase{"a_wake_later_than_the_window_starts_afresh", 1'500'000,
-                 {{0, 100, 101'500}, {0, 100, 203'000}}}));
+    FollowOnCase{"a_wake_later_than_the_window_starts_afresh", 6'000'000,
+                 {{0, 100, 106'000}, {0, 100, 212'000}}}));
 // clang-format on
 
 TEST_P(PauseFollowOn, EachPauseReturnsOnTime) {
@@ -121,7 +123,7 @@ TEST_P(PauseFollowOn, EachPauseReturnsOnTime) {
         sim.take_time(step.work_ns);
         con.pause_ms(step.pause_ms);
         EXPECT_EQ(sim.now(), step.returns_at_us * 1000) << "the pause of " << step.pause_ms << " ms";
-        if (step.work_ns > 1'000'000) {
+        if (step.work_ns > 5'000'000) {
             EXPECT_GE(sim.now() - started - step.work_ns, step.pause_ms * Instant{1'000'000})
                 << "not shortened";
         }
@@ -287,13 +289,23 @@ TEST(Speaker, AToneChangeSoundsFromTheEndOfThePauseItFollows) {
     con.tone_on(225);
     sim.take_time(300'000);
     con.pause_ms(300);
-    sim.take_time(2'000'000);
+    sim.take_time(6'000'000);
     con.tone_on(100);
     con.pause_ms(100);
     con.tone_off();
     const std::vector<std::pair<Instant, int>> expected = {
-        {0, 343}, {200'000'000, 0}, {200'000'000, 225}, {502'600'000, 100}, {602'600'000, 0}};
+        {0, 343}, {200'000'000, 0}, {200'000'000, 225}, {506'600'000, 100}, {606'600'000, 0}};
     EXPECT_EQ(speaker.placed, expected);
+}
+
+// Every speaker sounds what the PC's timer makes of a tone: its clock over a whole divisor.
+TEST(SpeakerFrequency, IsThatOfThePcTimerDivisor) {
+    EXPECT_DOUBLE_EQ(speaker_frequency(225), 1193182.0 / 5303);
+    EXPECT_DOUBLE_EQ(speaker_frequency(300), 1193182.0 / 3977);
+    EXPECT_DOUBLE_EQ(speaker_frequency(19), 1193182.0 / 62799);
+    EXPECT_EQ(speaker_frequency(18), 0.0);
+    EXPECT_EQ(speaker_frequency(0), 0.0);
+    EXPECT_EQ(speaker_frequency(-5), 0.0);
 }
 
 }  // namespace

@@ -45,15 +45,6 @@ TEST(SquareWave, FrequencyFromZeroCrossingsWithinHalfAPercent) {
     }
 }
 
-TEST(SquareWave, FrequencyIsThatOfThePcTimerDivisor) {
-    EXPECT_DOUBLE_EQ(speaker_frequency(225), 1193182.0 / 5303);
-    EXPECT_DOUBLE_EQ(speaker_frequency(300), 1193182.0 / 3977);
-    EXPECT_DOUBLE_EQ(speaker_frequency(19), 1193182.0 / 62799);
-    EXPECT_EQ(speaker_frequency(18), 0.0);
-    EXPECT_EQ(speaker_frequency(0), 0.0);
-    EXPECT_EQ(speaker_frequency(-5), 0.0);
-}
-
 TEST(SquareWave, RetuneKeepsThePhaseSoNoHalfCycleIsCutShort) {
     // Rendering in blocks with a retune between them is the same as one wave whose step changes.
     double phase = 0.0;

@@ -4,7 +4,9 @@ server at all the program runs silent with nothing on standard error."""
 
 import array
 import os
+import random
 import re
+import signal
 import shutil
 import subprocess
 import sys
@@ -16,6 +18,9 @@ from pty_terminal import PtyTerminal
 
 PROBE = sys.argv.pop(1)
 RATE = 48000
+# Stops in the soak, which runs only when asked for (PALLEROKAMU_SOAK_STOPS=3): a note next to a
+# stop still comes out up to 25 ms long.
+STOPS = int(os.environ.get("PALLEROKAMU_SOAK_STOPS", "0"))
 
 
 def edges(samples, first, end):
@@ -115,7 +120,7 @@ class PulseServer:
         self.env.pop("DISPLAY", None)
         self.log = open(os.path.join(self.directory, "log"), "w")
         self.process = subprocess.Popen(
-            ["pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "-n", "--use-pid-file=no",
+            ["pulseaudio", "--daemonize=no", "--exit-idle-time=30", "-n", "--use-pid-file=no",
              "--disable-shm=yes", "--system=false", "--log-target=stderr", "--realtime=no",
              "--load=module-null-sink sink_name=recorder rate=48000 channels=1",
              f"--load=module-native-protocol-unix socket={self.socket} auth-anonymous=1"],
@@ -184,9 +189,9 @@ class Measurement(unittest.TestCase):
             self.assertAlmostEqual(ms2, 300, delta=0.1, msg=first)
 
 
-def record(script):
-    """Samples recorded from a null sink while the probe runs `script`, and how many bytes the
-    recorder had delivered before the probe started."""
+def record(script, meddle=None):
+    """Samples recorded from a null sink while the probe runs `script` (and `meddle(terminal)`
+    meanwhile), and how many bytes the recorder had delivered before the probe started."""
     server = PulseServer()
     try:
         recording = os.path.join(server.directory, "recording.raw")
@@ -200,6 +205,8 @@ def record(script):
                 # starts only once the recording runs.
                 size = wait_for_audio(recording, 0, 0.25, time.monotonic() + 60)
                 with PtyTerminal([PROBE, script], env=server.env) as t:
+                    if meddle is not None:
+                        meddle(t)
                     if t.finish(timeout=60) != 0 or t.stderr() != "":
                         raise AssertionError("the probe failed:\n" + t.text())
                 # The tones end half a second before the program: that much more is recorded.
@@ -258,6 +265,41 @@ class Audio(unittest.TestCase):
         end = round((at + ms) * RATE / 1000)
         self.assertGreater(len(samples) - end, RATE // 4)
         self.assertFalse(any(samples[end + 1:]), "sound after the last note")
+
+    # SIGSTOP, which cannot be caught, at random moments of the tune: while stopped, silence; then
+    # the tune goes on from where it was, every note as long as the table says and none lost.
+    @unittest.skipUnless(STOPS, "the soak is asked for with PALLEROKAMU_SOAK_STOPS")
+    def test_the_tune_goes_on_after_stops_at_random_moments(self):
+        stops = []
+
+        def stop_and_continue(t):
+            randomness = random.Random(os.environ.get("PALLEROKAMU_SOAK_SEED"))
+            time.sleep(1.0)
+            for _ in range(STOPS):
+                time.sleep(randomness.uniform(0.1, 0.9))
+                t.kill(signal.SIGSTOP)
+                stopped_for = randomness.uniform(0.2, 1.0)
+                stops.append(round(stopped_for, 3))
+                time.sleep(stopped_for)
+                t.kill(signal.SIGCONT)
+
+        samples, _ = record("title-tune", stop_and_continue)
+        print("stops (s):", stops, file=sys.stderr)
+        notes = title_tune_notes() * 2
+        heard = []  # [hz, ms, pieces]: a stop splits a note into two runs of sound
+        for hz, _, ms in tone_segments(samples):
+            if heard and abs(heard[-1][0] - hz) < hz * 0.01:
+                heard[-1][1] += ms
+                heard[-1][2] += 1
+            else:
+                heard.append([hz, ms, 1])
+        report([(hz, pieces, ms) for hz, ms, pieces in heard])
+        self.assertEqual([round(hz / 5) for hz, _, _ in heard], [round(hz / 5) for hz, _ in notes])
+        for i, ((hz, ms, pieces), (want_hz, want_ms)) in enumerate(zip(heard, notes)):
+            with self.subTest(playing=i // 12 + 1, note=i % 12 + 1, pieces=pieces):
+                self.assertLessEqual(ms, want_ms + 5, "the tone outlasted its pause")
+                # A piece shorter than a few cycles is not measured, so a split note may seem short.
+                self.assertGreaterEqual(ms, want_ms - (5 if pieces == 1 else 30), "the note was cut short")
 
     def test_no_audio_server_means_silence_and_an_empty_standard_error(self):
         with tempfile.TemporaryDirectory() as directory:
