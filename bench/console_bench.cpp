@@ -37,8 +37,10 @@ void bytes_of_a_picture(benchmark::State& state) {
     std::size_t bytes = 0;
     int i = 0;
     for (auto _ : state) {
-        bytes += painter.paint(terminal::screen_view(screens[i ^= 1], 80, 25, true, terminal::ColourDepth::xterm256))
-                     .size();
+        bytes +=
+            painter
+                .paint(terminal::screen_view(screens[i ^= 1], 80, 25, true, terminal::ColourDepth::xterm256))
+                .size();
     }
     benchmark::DoNotOptimize(bytes);
 }

@@ -26,7 +26,8 @@ int distance(Rgb a, Rgb b) {
 }
 
 bool starts_with_any(std::string_view s, std::initializer_list<std::string_view> prefixes) {
-    return std::any_of(prefixes.begin(), prefixes.end(), [s](std::string_view p) { return s.starts_with(p); });
+    return std::any_of(prefixes.begin(), prefixes.end(),
+                       [s](std::string_view p) { return s.starts_with(p); });
 }
 
 bool is_any(std::string_view s, std::initializer_list<std::string_view> names) {
@@ -36,9 +37,9 @@ bool is_any(std::string_view s, std::initializer_list<std::string_view> names) {
 // What the terminal itself announces; none when it says nothing.
 ColourDepth announced_depth(const TerminalEnvironment& e) {
     const long vte = std::strtol(std::string(e.vte_version).c_str(), nullptr, 10);
-    if (is_any(e.colorterm, {"truecolor", "24bit"}) || !e.kitty_window_id.empty() || e.term == "xterm-kitty" ||
-        !e.konsole_version.empty() || vte >= first_direct_vte || !e.wt_session.empty() ||
-        is_any(e.term_program, {"iTerm.app", "WezTerm", "vscode"})) {
+    if (is_any(e.colorterm, {"truecolor", "24bit"}) || !e.kitty_window_id.empty() ||
+        e.term == "xterm-kitty" || !e.konsole_version.empty() || vte >= first_direct_vte ||
+        !e.wt_session.empty() || is_any(e.term_program, {"iTerm.app", "WezTerm", "vscode"})) {
         return ColourDepth::direct;
     }
     if (!e.xterm_version.empty() || !e.mlterm.empty() || !e.vte_version.empty() ||
@@ -136,7 +137,8 @@ std::string colour_parameters(ColourDepth depth, int colour, bool background) {
     switch (depth) {
         case ColourDepth::direct: {
             const Rgb c = pc_palette[pc];
-            return base + "8;2;" + std::to_string(c.r) + ";" + std::to_string(c.g) + ";" + std::to_string(c.b);
+            return base + "8;2;" + std::to_string(c.r) + ";" + std::to_string(c.g) + ";" +
+                   std::to_string(c.b);
         }
         case ColourDepth::xterm256: {
             static const std::array<int, 16> nearest = [] {  // asked for at every colour change

@@ -54,7 +54,9 @@ View screen_view(const console::Screen& screen, int columns, int rows, bool blin
     }
     // In a terminal of 24 rows one row of the screen is left out, and the rows below it move up.
     const int left_out = rows < shown_rows ? left_out_row(screen) : 0;
-    const auto terminal_row = [&](int row) { return origin->row + row - 1 - (left_out != 0 && row > left_out); };
+    const auto terminal_row = [&](int row) {
+        return origin->row + row - 1 - (left_out != 0 && row > left_out);
+    };
     const int width = shown_columns / screen.columns();
     for (int row = 1; row <= shown_rows; ++row) {
         if (row == left_out) {
@@ -63,8 +65,8 @@ View screen_view(const console::Screen& screen, int columns, int rows, bool blin
         for (int column = 1; column <= screen.columns(); ++column) {
             const auto cells = cells_of(screen.cell(column, row), width, blink_shown, depth);
             for (int k = 0; k < width; ++k) {
-                view.at(origin->column + terminal_column_of(column, screen.columns()) + k, terminal_row(row)) =
-                    cells[static_cast<std::size_t>(k)];
+                view.at(origin->column + terminal_column_of(column, screen.columns()) + k,
+                        terminal_row(row)) = cells[static_cast<std::size_t>(k)];
             }
         }
     }
@@ -163,9 +165,10 @@ void Painter::move_to(std::string& out, int column, int row) {
     if (column == column_ && row == row_) {
         return;
     }
-    const std::string absolute = "\x1b[" + (row == 0 && column == 0 ? std::string()
-                                            : column == 0          ? number(row + 1)
-                                                                   : number(row + 1) + ";" + number(column + 1)) +
+    const std::string absolute = "\x1b[" +
+                                 (row == 0 && column == 0 ? std::string()
+                                  : column == 0           ? number(row + 1)
+                                                          : number(row + 1) + ";" + number(column + 1)) +
                                  "H";
     std::string way = absolute;
     if (column_ >= 0 && row_ >= 0) {
@@ -191,8 +194,8 @@ bool Painter::draws_alike(const ViewCell& cell) const {
     if (!pen_ || cell.background != pen_->background) {
         return false;
     }
-    return cell.blank() ||
-           (cell.foreground == pen_->foreground && pen_->bold == needs_bold(terminal_.depth, cell.foreground));
+    return cell.blank() || (cell.foreground == pen_->foreground &&
+                            pen_->bold == needs_bold(terminal_.depth, cell.foreground));
 }
 
 void Painter::use_pen(std::string& out, const ViewCell& cell) {
@@ -215,7 +218,8 @@ std::string Painter::paint(const View& next) {
             for (const ViewCell& cell : next.cells) {
                 ++count[static_cast<std::size_t>(cell.background + 1)];
             }
-            clear.background = static_cast<int>(std::max_element(count.begin(), count.end()) - count.begin()) - 1;
+            clear.background =
+                static_cast<int>(std::max_element(count.begin(), count.end()) - count.begin()) - 1;
         }
         out += pen_change(terminal_.depth, std::nullopt, clear) + "\x1b[H\x1b[2J";
         known_.emplace(next.columns, next.rows);

@@ -74,10 +74,17 @@ ColourChoice colours_of_this_terminal() {
         const char* value = std::getenv(name);
         return value != nullptr ? value : "";
     };
-    const TerminalEnvironment environment{
-        variable("TERM"),        variable("COLORTERM"),  variable("XTERM_VERSION"), variable("VTE_VERSION"),
-        variable("KONSOLE_VERSION"), variable("KITTY_WINDOW_ID"), variable("MLTERM"), variable("TERM_PROGRAM"),
-        variable("WT_SESSION"),  variable("TMUX"),       variable("STY")};
+    const TerminalEnvironment environment{variable("TERM"),
+                                          variable("COLORTERM"),
+                                          variable("XTERM_VERSION"),
+                                          variable("VTE_VERSION"),
+                                          variable("KONSOLE_VERSION"),
+                                          variable("KITTY_WINDOW_ID"),
+                                          variable("MLTERM"),
+                                          variable("TERM_PROGRAM"),
+                                          variable("WT_SESSION"),
+                                          variable("TMUX"),
+                                          variable("STY")};
     return choose_colours(environment, has_colors() ? tigetnum("colors") : 0);
 }
 

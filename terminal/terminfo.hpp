@@ -3,7 +3,6 @@
 
 #include <string>
 
-
 namespace terminal {
 
 // A capability as the entry has it, padding marks ("$<2>") and all; nullptr when it has none.

@@ -125,7 +125,8 @@ TEST(Palette, EachPcColourInTheFormsEveryTerminalReads) {
 TEST(Palette, ThePaletteIsSetToThePcsAndGivenBackThroughScreenToo) {
     const ColourChoice plain{ColourDepth::ansi8, true, false};
     const std::string set = palette_setting(plain);
-    EXPECT_TRUE(set.starts_with("\x1b]4;0;rgb:00/00/00;1;rgb:aa/00/00;2;rgb:00/aa/00;3;rgb:aa/55/00;")) << set;
+    EXPECT_TRUE(set.starts_with("\x1b]4;0;rgb:00/00/00;1;rgb:aa/00/00;2;rgb:00/aa/00;3;rgb:aa/55/00;"))
+        << set;
     EXPECT_TRUE(set.ends_with(";14;rgb:55/ff/ff;15;rgb:ff/ff/ff\a")) << set;
     EXPECT_EQ(palette_giving_back(plain), "\x1b]104\a");
     const ColourChoice in_screen{ColourDepth::ansi8, true, true};

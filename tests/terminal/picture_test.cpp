@@ -37,8 +37,8 @@ TEST(Picture, SolidBlocksThatDoNotBlinkAreBlanksInTheirColourWhereTheTerminalHas
     using console::colour::blink;
     using console::colour::brown;
     using console::colour::yellow;
-    const Screen screen =
-        screen_with({{brown, 219}, {yellow, 219}, {brown + blink, 219}, {brown, 223}, {brown, 177}, {brown, 'A'}});
+    const Screen screen = screen_with(
+        {{brown, 219}, {yellow, 219}, {brown + blink, 219}, {brown, 223}, {brown, 177}, {brown, 'A'}});
     const std::array<ViewCell, 6> brown_on_black = {{{U' ', own_colour, brown},
                                                      {U' ', own_colour, yellow},
                                                      {U'█', brown, 0},
@@ -54,7 +54,8 @@ TEST(Picture, SolidBlocksThatDoNotBlinkAreBlanksInTheirColourWhereTheTerminalHas
     EXPECT_EQ(ansi8.at(0, 0), (ViewCell{U' ', own_colour, brown}));
     EXPECT_EQ(ansi8.at(1, 0), (ViewCell{U'█', yellow, 0}));
     // a blinking cell in its hidden half shows its background only
-    EXPECT_EQ(screen_view(screen, 80, 25, false, ColourDepth::xterm256).at(2, 0), (ViewCell{U' ', own_colour, 0}));
+    EXPECT_EQ(screen_view(screen, 80, 25, false, ColourDepth::xterm256).at(2, 0),
+              (ViewCell{U' ', own_colour, 0}));
 }
 
 TEST(Picture, TwentyFourRowsLeaveOutABlankEdgeRowElseTheOneFarthestFromTheCursor) {
@@ -102,7 +103,8 @@ TEST(Picture, TheGamesPicturesOnTwentyFourRows) {
     sim::Sim sim({.start = {18, 30, 0, 0}, .time_limit_ms = 2500 + 2910 + 12300 + 10000 + 8000});
     sim.key_at(0, '\r').key_at(0, 'x');
     sim::TempFolder dir;
-    sim::run_on_sim(sim, [](console::Console& con) { core::run_game(con); }, dir.path());
+    sim::run_on_sim(
+        sim, [](console::Console& con) { core::run_game(con); }, dir.path());
     int pictures = 0;
     for (const auto& [at_ms, screen] : sim.snapshots()) {
         const View view = screen_view(screen, 80, 24, true, ColourDepth::xterm256);
