@@ -3,7 +3,8 @@
 
 #include <vector>
 
-#include "terminal/palette.hpp"
+#include "console/screen.hpp"
+#include "terminal/picture.hpp"
 #include "terminal/square_wave.hpp"
 
 namespace {
@@ -20,18 +21,29 @@ void render_square_block(benchmark::State& state) {
 }
 BENCHMARK(render_square_block);
 
-// The colours of a whole 80x25 picture, as present() works them out.
-void colours_of_a_picture(benchmark::State& state) {
-    for (auto _ : state) {
-        int sum = 0;
-        for (int cell = 0; cell < 2000; ++cell) {
-            const auto c =
-                terminal::terminal_colours(terminal::ColourDepth::xterm256, cell & 15, (cell >> 4) & 7);
-            sum += c.foreground + c.background;
-        }
-        benchmark::DoNotOptimize(sum);
+// The bytes of a picture that changes every cell, as present() works them out, from the screen
+// to the view to the painter's bytes.
+void bytes_of_a_picture(benchmark::State& state) {
+    console::Screen screens[2];
+    for (int n = 0; n < 1999; ++n) {  // the last cell would scroll
+        screens[0].set_text_colour(n & 15);
+        screens[0].set_background((n >> 4) & 7);
+        screens[0].put(static_cast<console::Byte>('A' + n % 26));
+        screens[1].set_text_colour((n + 1) & 15);
+        screens[1].set_background(1);
+        screens[1].put(219);
     }
+    terminal::Painter painter({terminal::ColourDepth::xterm256, true, "", "", nullptr});
+    std::size_t bytes = 0;
+    int i = 0;
+    for (auto _ : state) {
+        bytes +=
+            painter
+                .paint(terminal::screen_view(screens[i ^= 1], 80, 25, true, terminal::ColourDepth::xterm256))
+                .size();
+    }
+    benchmark::DoNotOptimize(bytes);
 }
-BENCHMARK(colours_of_a_picture);
+BENCHMARK(bytes_of_a_picture);
 
 }  // namespace

@@ -10,7 +10,6 @@ namespace console {
 namespace {
 constexpr Byte bell_byte = 7;
 constexpr std::size_t line_capacity = 126;
-constexpr int ctrl_break_status = 255;
 // A pause or a tone change asked for this soon after the end of the pause before follows on from
 // that end: the time between went on drawing and waking up, not on anything the program means to
 // take time. Wide enough for the tails of a loaded machine's wake-ups (1.4 and 2 ms are seen),

@@ -25,6 +25,9 @@ struct ProgramExit {
     int signal = 0;
 };
 
+// The exit status of a game ended by Ctrl-Break.
+inline constexpr int ctrl_break_status = 255;
+
 // 0-9 for the digits 48-57, 0 for any other character.
 constexpr int digit_value(Byte ch) { return ch >= '0' && ch <= '9' ? ch - '0' : 0; }
 

@@ -6,10 +6,53 @@
 namespace terminal {
 
 std::optional<Origin> screen_origin(int terminal_columns, int terminal_rows) {
-    if (terminal_columns < shown_columns || terminal_rows < shown_rows) {
+    if (terminal_columns < shown_columns || terminal_rows < least_rows) {
         return std::nullopt;
     }
-    return Origin{(terminal_columns - shown_columns) / 2, (terminal_rows - shown_rows) / 2};
+    return Origin{(terminal_columns - shown_columns) / 2, std::max(terminal_rows - shown_rows, 0) / 2};
+}
+
+namespace {
+// The one colour a cell shows, or nullopt for a cell with a glyph in it.
+std::optional<int> colour_seen(const console::Cell& cell) {
+    const int foreground = console::foreground_of(cell.attribute) & 15;
+    const int background = console::background_of(cell.attribute);
+    if (cell.ch == 0 || cell.ch == ' ' || cell.ch == 255 || foreground == background) {
+        return background;
+    }
+    if (cell.ch == 219 && !console::blinks(cell.attribute)) {
+        return foreground;
+    }
+    return std::nullopt;
+}
+
+bool blank_row(const console::Screen& screen, int row, int beside) {
+    std::array<int, 16> seen_beside{};
+    for (int column = 1; column <= screen.columns(); ++column) {
+        if (const auto colour = colour_seen(screen.cell(column, beside))) {
+            ++seen_beside[static_cast<std::size_t>(*colour)];
+        }
+    }
+    const auto most = std::max_element(seen_beside.begin(), seen_beside.end());
+    const int colour = static_cast<int>(most - seen_beside.begin());
+    for (int column = 1; column <= screen.columns(); ++column) {
+        if (colour_seen(screen.cell(column, row)) != colour) {
+            return false;
+        }
+    }
+    return true;
+}
+}  // namespace
+
+int left_out_row(const console::Screen& screen) {
+    const int cursor = screen.cursor_row();
+    if (cursor != shown_rows && blank_row(screen, shown_rows, shown_rows - 1)) {
+        return shown_rows;
+    }
+    if (cursor != 1 && blank_row(screen, 1, 2)) {
+        return 1;
+    }
+    return cursor - 1 < shown_rows - cursor ? shown_rows : 1;
 }
 
 std::vector<MessageLine> too_small_lines(int terminal_columns, int terminal_rows) {

@@ -1,5 +1,6 @@
 // Where the 25 rows of the PC screen stand in a terminal: 80 terminal columns in both modes (a
-// 40-column cell takes two), centred in a larger terminal; and the message a smaller one shows.
+// 40-column cell takes two), centred in a larger terminal, 24 of them in a terminal of 24 rows;
+// and the message a smaller one shows.
 #pragma once
 
 #include <array>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "console/cp437.hpp"
+#include "console/screen.hpp"
 
 namespace terminal {
 
@@ -16,12 +18,14 @@ using console::cp437_glyphs;
 
 inline constexpr int shown_columns = 80;
 inline constexpr int shown_rows = 25;
+// The fewest rows that show the screen: 80x24 is the first size of most terminals.
+inline constexpr int least_rows = 24;
 
 // Our own words, not the game's, so they are shown in UTF-8 as they are.
-inline constexpr char32_t too_small_message[] = U"Pääte on liian pieni: tarvitaan vähintään 80×25 merkkiä.";
+inline constexpr char32_t too_small_message[] = U"Pääte on liian pieni: tarvitaan vähintään 80×24 merkkiä.";
 
 // The 0-based terminal position of the screen's top left corner; nullopt when the terminal is
-// too small to hold the screen.
+// too small to show the screen.
 struct Origin {
     int column;
     int row;
@@ -29,6 +33,12 @@ struct Origin {
     friend bool operator==(const Origin&, const Origin&) = default;
 };
 std::optional<Origin> screen_origin(int terminal_columns, int terminal_rows);
+
+// The row (1 or 25) that a terminal of 24 rows leaves out of this picture: a blank row 1 or 25
+// that does not hold the cursor, else the one farther from the cursor. Blank is as a person sees
+// it: the whole row one colour (blanks by their background, a █ by its colour), the colour that
+// the row beside it mostly shows; a bar of another colour is part of the picture.
+int left_out_row(const console::Screen& screen);
 
 // The terminal columns of cell `column` (1-based) in a mode of `columns`, from the origin.
 constexpr int terminal_column_of(int column, int columns) { return (column - 1) * (shown_columns / columns); }

@@ -2,6 +2,8 @@
 #include "terminal/palette.hpp"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <initializer_list>
 #include <limits>
 #include <string>
@@ -13,6 +15,8 @@ constexpr std::array<int, 6> cube_levels = {0, 95, 135, 175, 215, 255};
 constexpr int first_fixed_entry = 16;
 constexpr int first_grey_entry = 232;
 constexpr int direct_colours = 1 << 24;
+// VTE has drawn any RGB value since its version 0.36.
+constexpr long first_direct_vte = 3600;
 
 int distance(Rgb a, Rgb b) {
     const int dr = a.r - b.r;
@@ -21,21 +25,52 @@ int distance(Rgb a, Rgb b) {
     return dr * dr + dg * dg + db * db;
 }
 
-// Direct-colour terminfo entries send the numbers below 8 (or 16, or 256) as the ANSI or indexed
-// colours, which the terminal's theme chooses; PC black and blue are such numbers, so they go out
-// with one step of green that no eye sees, as true RGB.
-constexpr int first_rgb_number = 256;
-constexpr int one_step_of_green = 0x000100;
+bool starts_with_any(std::string_view s, std::initializer_list<std::string_view> prefixes) {
+    return std::any_of(prefixes.begin(), prefixes.end(),
+                       [s](std::string_view p) { return s.starts_with(p); });
+}
 
-int rgb_number(Rgb c) {
-    const int number = (c.r << 16) | (c.g << 8) | c.b;
-    return number < first_rgb_number ? number | one_step_of_green : number;
+bool is_any(std::string_view s, std::initializer_list<std::string_view> names) {
+    return std::find(names.begin(), names.end(), s) != names.end();
+}
+
+// What the terminal itself announces; none when it says nothing.
+ColourDepth announced_depth(const TerminalEnvironment& e) {
+    const long vte = std::strtol(std::string(e.vte_version).c_str(), nullptr, 10);
+    if (is_any(e.colorterm, {"truecolor", "24bit"}) || !e.kitty_window_id.empty() ||
+        e.term == "xterm-kitty" || !e.konsole_version.empty() || vte >= first_direct_vte ||
+        !e.wt_session.empty() || is_any(e.term_program, {"iTerm.app", "WezTerm", "vscode"})) {
+        return ColourDepth::direct;
+    }
+    if (!e.xterm_version.empty() || !e.mlterm.empty() || !e.vte_version.empty() ||
+        e.term_program == "Apple_Terminal") {
+        return ColourDepth::xterm256;
+    }
+    return ColourDepth::none;
+}
+
+// The depths are listed from the most colours to the least.
+ColourDepth more_of(ColourDepth a, ColourDepth b) { return std::min(a, b); }
+
+// The ANSI colour whose palette entry holds PC colour `pc`.
+int pc_of_ansi(int ansi) {
+    for (int pc = 0; pc < 16; ++pc) {
+        if (ansi_colour(pc) == ansi) {
+            return pc;
+        }
+    }
+    return 0;
+}
+
+// Inside screen a string for the terminal outside goes in a device control string, which
+// screen passes on as it is.
+std::string for_terminal(const ColourChoice& choice, const std::string& control) {
+    return choice.through_screen ? "\x1bP" + control + "\x1b\\" : control;
 }
 }  // namespace
 
-ColourDepth colour_depth(std::string_view term, int colours, int pairs) {
-    // Pair 0 is the terminal's own; the others are handed out as a screen needs them.
-    if (term.empty() || term == "dumb" || colours < 8 || pairs < 2) {
+ColourDepth colour_depth(std::string_view term, int colours) {
+    if (term.empty() || term == "dumb" || colours < 8) {
         return ColourDepth::none;
     }
     if (colours >= direct_colours) {
@@ -44,61 +79,29 @@ ColourDepth colour_depth(std::string_view term, int colours, int pairs) {
     if (colours >= 256) {
         return ColourDepth::xterm256;
     }
-    if (colours >= 16) {
-        return ColourDepth::ansi16;
-    }
-    return ColourDepth::ansi8;
+    return colours >= 16 ? ColourDepth::ansi16 : ColourDepth::ansi8;
 }
 
-namespace {
-bool starts_with_any(std::string_view s, std::initializer_list<std::string_view> prefixes) {
-    return std::any_of(prefixes.begin(), prefixes.end(),
-                       [s](std::string_view p) { return s.starts_with(p); });
-}
-
-// "xterm-256color" and "xterm-direct" are of the family "xterm": the same terminal with other colours.
-std::string_view family_of(std::string_view term) {
-    for (const std::string_view colours : {"-256color", "-88color", "-16color", "-color", "-direct"}) {
-        if (const auto at = term.rfind(colours); at != std::string_view::npos && at > 0) {
-            return term.substr(0, at);
-        }
+ColourChoice choose_colours(const TerminalEnvironment& environment, int entry_colours) {
+    const ColourDepth own = colour_depth(environment.term, entry_colours);
+    if (own == ColourDepth::none) {
+        return {};
     }
-    return term;
-}
-
-ColourDepth announced_depth(const TerminalEnvironment& environment) {
-    if (environment.colorterm == "truecolor" || environment.colorterm == "24bit") {
-        return ColourDepth::direct;
+    // tmux reads every colour form and shows it as the terminal outside can, whatever TERM says;
+    // what the environment says is of the terminal outside, which tmux stands between.
+    if (!environment.tmux.empty() || environment.term.starts_with("tmux")) {
+        return {more_of(own, ColourDepth::xterm256)};
     }
-    return environment.xterm ? ColourDepth::xterm256 : ColourDepth::none;
-}
-
-// The depths are listed from the most colours to the least.
-bool more_than(ColourDepth a, ColourDepth b) { return static_cast<int>(a) < static_cast<int>(b); }
-}  // namespace
-
-ColourChoice choose_colours(const TerminalEnvironment& environment, const EntryLookup& entry) {
-    const std::string term(environment.term);
-    const std::optional<EntryColours> own = entry(term);
-    const ColourDepth own_depth = own ? colour_depth(term, own->colours, own->pairs) : ColourDepth::none;
-    const bool multiplexer = environment.multiplexer || starts_with_any(term, {"screen", "tmux"});
-    const ColourDepth announced = announced_depth(environment);
-    if (!own || own_depth == ColourDepth::none || multiplexer || !more_than(announced, own_depth)) {
-        return {term, own_depth};
+    // GNU screen shows its TERM's colours, and the terminal outside is not known: its palette is
+    // set through screen.
+    if (!environment.sty.empty() || environment.term.starts_with("screen")) {
+        return {own, own > ColourDepth::xterm256, own > ColourDepth::xterm256};
     }
-    const std::string family(family_of(term));
-    for (const auto& [suffix, depth] :
-         {std::pair{"-direct", ColourDepth::direct}, std::pair{"-256color", ColourDepth::xterm256}}) {
-        if (more_than(depth, announced) || !more_than(depth, own_depth)) {
-            continue;  // more than the terminal announces, or no more than its own entry has
-        }
-        const std::string name = family + suffix;
-        if (const auto colours = entry(name);
-            colours && colour_depth(name, colours->colours, colours->pairs) == depth) {
-            return {name, depth};
-        }
-    }
-    return {term, own_depth};
+    const ColourDepth depth = more_of(own, announced_depth(environment));
+    // Terminals of these families take the palette strings; the Linux console's palette is the
+    // PC's already, and a terminal of another kind might show the strings as text.
+    const bool takes_palette = starts_with_any(environment.term, {"xterm", "mlterm", "rxvt"});
+    return {depth, depth > ColourDepth::xterm256 && takes_palette, false};
 }
 
 Rgb xterm256_rgb(int index) {
@@ -125,31 +128,55 @@ int nearest_xterm256(Rgb c) {
     return best;
 }
 
-TerminalColours terminal_colours(ColourDepth depth, int pc_foreground, int pc_background) {
-    const Rgb fg = pc_palette[static_cast<std::size_t>(pc_foreground & 15)];
-    const Rgb bg = pc_palette[static_cast<std::size_t>(pc_background & 7)];
+std::string colour_parameters(ColourDepth depth, int colour, bool background) {
+    const std::string base = background ? "4" : "3";
+    if (colour == own_colour || depth == ColourDepth::none) {
+        return base + "9";
+    }
+    const auto pc = static_cast<std::size_t>(colour & 15);
     switch (depth) {
-        case ColourDepth::direct:
-            return {rgb_number(fg), rgb_number(bg), false};
+        case ColourDepth::direct: {
+            const Rgb c = pc_palette[pc];
+            return base + "8;2;" + std::to_string(c.r) + ";" + std::to_string(c.g) + ";" +
+                   std::to_string(c.b);
+        }
         case ColourDepth::xterm256: {
-            static const std::array<int, 16> nearest = [] {  // every picture asks, 2000 times
+            static const std::array<int, 16> nearest = [] {  // asked for at every colour change
                 std::array<int, 16> indices{};
                 for (std::size_t i = 0; i < indices.size(); ++i) {
                     indices[i] = nearest_xterm256(pc_palette[i]);
                 }
                 return indices;
             }();
-            return {nearest[static_cast<std::size_t>(pc_foreground & 15)],
-                    nearest[static_cast<std::size_t>(pc_background & 7)], false};
+            return base + "8;5;" + std::to_string(nearest[pc]);
         }
-        case ColourDepth::ansi16:
-            return {ansi_colour(pc_foreground & 15), ansi_colour(pc_background & 7), false};
+        case ColourDepth::ansi16: {
+            const int ansi = ansi_colour(colour & 15);
+            return (ansi >= 8 ? (background ? "10" : "9") : base) + std::to_string(ansi & 7);
+        }
         case ColourDepth::ansi8:
-            return {ansi_colour(pc_foreground & 7), ansi_colour(pc_background & 7), (pc_foreground & 8) != 0};
         case ColourDepth::none:
             break;
     }
-    return {-1, -1, (pc_foreground & 8) != 0};
+    return base + std::to_string(ansi_colour(colour & 7));
+}
+
+std::string palette_setting(const ColourChoice& choice) {
+    if (!choice.set_palette) {
+        return "";
+    }
+    std::string entries = "\x1b]4";
+    for (int ansi = 0; ansi < 16; ++ansi) {
+        const Rgb c = pc_palette[static_cast<std::size_t>(pc_of_ansi(ansi))];
+        std::array<char, 32> entry{};
+        std::snprintf(entry.data(), entry.size(), ";%d;rgb:%02x/%02x/%02x", ansi, c.r, c.g, c.b);
+        entries += entry.data();
+    }
+    return for_terminal(choice, entries + "\a");
+}
+
+std::string palette_giving_back(const ColourChoice& choice) {
+    return choice.set_palette ? for_terminal(choice, "\x1b]104\a") : "";
 }
 
 }  // namespace terminal

@@ -4,8 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -47,38 +45,40 @@ enum class ColourDepth {
     none,      // no colour at all
 };
 
-// Decided from TERM and the terminfo answers (the number of colours and of colour pairs), so a
-// test can say what the terminal can do.
-ColourDepth colour_depth(std::string_view term, int colours, int pairs);
+// What TERM's terminfo entry shows, from its number of colours.
+ColourDepth colour_depth(std::string_view term, int colours);
 
-// What the terminal says of itself in the environment, beside TERM.
+// What the terminal says of itself in the environment, beside TERM: each variable as found, empty
+// when unset.
 struct TerminalEnvironment {
-    std::string_view term;       // TERM
-    std::string_view colorterm;  // COLORTERM: "truecolor" or "24bit" where any RGB value is shown
-    bool xterm = false;          // XTERM_VERSION is set: xterm itself, which has 256 colours
-    bool multiplexer = false;    // TMUX or STY is set: inside tmux or screen
+    std::string_view term{};             // TERM
+    std::string_view colorterm{};        // COLORTERM: "truecolor" or "24bit" where any RGB value is shown
+    std::string_view xterm_version{};    // XTERM_VERSION: xterm itself
+    std::string_view vte_version{};      // VTE_VERSION: a VTE terminal (gnome-terminal, tilix...), 5 digits
+    std::string_view konsole_version{};  // KONSOLE_VERSION
+    std::string_view kitty_window_id{};  // KITTY_WINDOW_ID
+    std::string_view mlterm{};           // MLTERM: mlterm's version
+    std::string_view term_program{};     // TERM_PROGRAM: iTerm.app, WezTerm, vscode, Apple_Terminal...
+    std::string_view wt_session{};       // WT_SESSION: Windows Terminal
+    std::string_view tmux{};             // TMUX: inside tmux
+    std::string_view sty{};              // STY: inside GNU screen
 };
 
-// The colour answers of one terminfo entry; nullopt for an entry that this system lacks.
-struct EntryColours {
-    int colours = 0;
-    int pairs = 0;
-};
-using EntryLookup = std::function<std::optional<EntryColours>(const std::string& name)>;
-
-// The terminfo entry to draw with and what it shows.
+// How the PC colours go out.
 struct ColourChoice {
-    std::string entry;
     ColourDepth depth = ColourDepth::none;
+    // The terminal's sixteen palette entries are set to the PC's (OSC 4) and given back at the end
+    // (OSC 104): where nothing says more than the ANSI colours, so brown shows as brown.
+    bool set_palette = false;
+    // Inside GNU screen the palette strings are wrapped for screen to pass on to the terminal
+    // outside, which owns the palette.
+    bool through_screen = false;
 
     friend bool operator==(const ColourChoice&, const ColourChoice&) = default;
 };
 
-// TERM's entry, unless the terminal announces more colours than that entry counts (plain xterm
-// has 8, though xterm shows 256): then the entry of the same family that draws them
-// ("<family>-direct", then "<family>-256color"), where this system has it. Inside tmux or screen
-// TERM's entry stands: the terminal outside is not known.
-ColourChoice choose_colours(const TerminalEnvironment& environment, const EntryLookup& entry);
+// From what the terminal says of itself and the number of colours of TERM's terminfo entry.
+ColourChoice choose_colours(const TerminalEnvironment& environment, int entry_colours);
 
 // The xterm-256 index nearest to `c` among the fixed entries 16-255 (the colour cube and the
 // grey ramp), which no theme redefines.
@@ -93,15 +93,27 @@ constexpr int ansi_colour(int pc_colour) {
     return ansi_of_pc[static_cast<std::size_t>(pc_colour & 7)] + (pc_colour & 8);
 }
 
-// A terminal's colour numbers for one PC cell; -1 is the terminal's own colour.
-struct TerminalColours {
-    int foreground = -1;
-    int background = -1;
-    bool bold = false;
+// The terminal's own colour, where a cell is not the PC's.
+inline constexpr int own_colour = -1;
 
-    friend bool operator==(const TerminalColours&, const TerminalColours&) = default;
-};
+// Whether a PC background colour (0-15) can be shown as a background: bright ones need 16 colours.
+constexpr bool shows_background(ColourDepth depth, int pc_colour) {
+    return depth == ColourDepth::direct || depth == ColourDepth::xterm256 || depth == ColourDepth::ansi16 ||
+           (depth == ColourDepth::ansi8 && pc_colour < 8);
+}
 
-TerminalColours terminal_colours(ColourDepth depth, int pc_foreground, int pc_background);
+// The SGR parameters that select a PC colour (or own_colour) as foreground or background, in the
+// forms every terminal reads: "38;2;R;G;B" with semicolons, "38;5;N", "3N", "9N"; bright
+// foregrounds on an 8-colour terminal are its normal colours, made bright by bold.
+std::string colour_parameters(ColourDepth depth, int colour, bool background);
+// Whether a foreground needs bold to be bright.
+constexpr bool needs_bold(ColourDepth depth, int foreground) {
+    return (depth == ColourDepth::ansi8 || depth == ColourDepth::none) && foreground >= 8;
+}
+
+// The strings that set the terminal's sixteen palette entries to the PC colours, and that give
+// them back; for `choice.set_palette`, else empty.
+std::string palette_setting(const ColourChoice& choice);
+std::string palette_giving_back(const ColourChoice& choice);
 
 }  // namespace terminal

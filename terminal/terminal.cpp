@@ -25,9 +25,9 @@
 #include <curses.h>
 
 #include "console/console.hpp"
-#include "terminal/colour_pairs.hpp"
 #include "terminal/layout.hpp"
 #include "terminal/palette.hpp"
+#include "terminal/picture.hpp"
 #include "terminal/restore_stack.hpp"
 #include "terminal/terminal_keys.hpp"
 #include "terminal/terminal_signals.hpp"
@@ -35,15 +35,8 @@
 
 namespace terminal {
 
-using console::Attribute;
-using console::background_of;
-using console::blinks;
-using console::Byte;
 using console::Cell;
 using console::Clock;
-using console::cp437_glyphs;
-using console::foreground_of;
-using console::glyph_utf8;
 using console::Instant;
 using console::KeyQueue;
 using console::no_deadline;
@@ -75,15 +68,24 @@ void use_utf8_characters() {
     }
 }
 
+// From what the terminal says of itself and what its terminfo entry counts.
 ColourChoice colours_of_this_terminal() {
     const auto variable = [](const char* name) -> std::string_view {
         const char* value = std::getenv(name);
         return value != nullptr ? value : "";
     };
-    const TerminalEnvironment environment{variable("TERM"), variable("COLORTERM"),
-                                          !variable("XTERM_VERSION").empty(),
-                                          !variable("TMUX").empty() || !variable("STY").empty()};
-    return choose_colours(environment, entry_colours);
+    const TerminalEnvironment environment{variable("TERM"),
+                                          variable("COLORTERM"),
+                                          variable("XTERM_VERSION"),
+                                          variable("VTE_VERSION"),
+                                          variable("KONSOLE_VERSION"),
+                                          variable("KITTY_WINDOW_ID"),
+                                          variable("MLTERM"),
+                                          variable("TERM_PROGRAM"),
+                                          variable("WT_SESSION"),
+                                          variable("TMUX"),
+                                          variable("STY")};
+    return choose_colours(environment, has_colors() ? tigetnum("colors") : 0);
 }
 
 // The key sequences of this terminal: its terminfo entry's first, then the ones that other
@@ -135,6 +137,17 @@ void make_blocking(int fd, RestoreStack& restore) {
     }
 }
 
+bool has_blinking(const Screen& screen) {
+    for (int row = 1; row <= shown_rows; ++row) {
+        for (int column = 1; column <= screen.columns(); ++column) {
+            if (console::blinks(screen.cell(column, row).attribute)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 // Terminals that take the xterm window operation that sets the size in characters.
 bool can_ask_for_size(const std::string& term_name) {
     return term_name.rfind("xterm", 0) == 0 || std::getenv("VTE_VERSION") != nullptr;
@@ -155,8 +168,8 @@ struct Terminal::State {
     SCREEN* curses = nullptr;
     FILE* curses_output = nullptr;  // the terminal, through a descriptor of curses' own
     std::string leave_strings;      // what curses sends as it leaves the screen
-    ColourDepth depth = ColourDepth::none;
-    std::optional<ColourPairs> pairs;
+    ColourChoice colours;
+    std::optional<Painter> painter;  // the pictures are ours; curses keeps the session
 
     Screen shown;  // the last picture presented
     bool have_shown = false;
@@ -195,9 +208,9 @@ struct Terminal::State {
         return blink_epoch + ((now - blink_epoch) / blink_half_period + 1) * blink_half_period;
     }
     void follow_size();
+    void resume_curses();
     void draw();
-    void draw_screen(Origin origin);
-    void draw_message();
+    void send(const std::string& bytes);
     void read_input();
     void act_on(const KeyMeaning& key);
     [[noreturn]] void terminal_gone();
@@ -206,7 +219,6 @@ struct Terminal::State {
     void reclaim_terminal();
     void move_keys(KeyQueue& keys);
     void print_last_picture();
-    std::string picture_colours(Attribute attribute) const;
 };
 
 void Terminal::State::start() {
@@ -224,7 +236,6 @@ void Terminal::State::start() {
 
     const char* term = std::getenv("TERM");
     const std::string term_name = term != nullptr ? term : "";
-    const ColourChoice colours = colours_of_this_terminal();
     // Curses writes through a descriptor of its own, which an end signal can cut off from the
     // terminal (see SignalWatch).
     const int curses_fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
@@ -235,8 +246,7 @@ void Terminal::State::start() {
         }
         throw std::runtime_error("cannot open the terminal's output");
     }
-    SCREEN* const screen =
-        newterm(colours.entry.empty() ? nullptr : colours.entry.c_str(), curses_output, stdin);
+    SCREEN* const screen = newterm(nullptr, curses_output, stdin);
     if (screen == nullptr) {
         throw std::runtime_error("unknown terminal type \"" + term_name + "\"");
     }
@@ -252,6 +262,10 @@ void Terminal::State::start() {
     leave_strings = terminfo_string("sgr0") + terminfo_string("op") + terminfo_string("cnorm") +
                     terminfo_string("rmkx") + terminfo_string("rmcup");
     restore.push_crash_output(STDOUT_FILENO, leave_strings);
+    colours = colours_of_this_terminal();
+    restore.push_crash_output(STDOUT_FILENO, palette_giving_back(colours));
+    painter.emplace(PaintedTerminal{colours.depth, tigetflag("bce") > 0, terminfo_string("cnorm"),
+                                    terminfo_string("civis"), nullptr});
     raw();
     noecho();
     nonl();
@@ -260,13 +274,8 @@ void Terminal::State::start() {
     keypad(stdscr, TRUE);  // the keypad mode whose sequences terminfo names; we read them ourselves
     reader.emplace(key_reader());
 
-    if (has_colors()) {
-        start_color();
-        use_default_colors();  // pair 0: the terminal's own colours, for the area around the screen
-    }
-    depth = has_colors() ? colours.depth : ColourDepth::none;
-    pairs.emplace(depth == ColourDepth::none ? 0 : COLOR_PAIRS);
     blink_epoch = clock.now();
+    resume_curses();
     follow_size();
     ask_to_grow(term_name);
 }
@@ -275,7 +284,7 @@ void Terminal::State::start() {
 // 80x24 is the first size of many terminals: one that can grow is asked for the rows and columns
 // that the screen needs, and gets its size back at the end.
 void Terminal::State::ask_to_grow(const std::string& term_name) {
-    if (!too_small() || !can_ask_for_size(term_name)) {
+    if ((COLS >= shown_columns && LINES >= shown_rows) || !can_ask_for_size(term_name)) {
         return;
     }
     size_before_growing = {COLS, LINES};
@@ -291,12 +300,21 @@ void Terminal::State::stop() {
         restore.unwind();
         return;
     }
+    const bool can_show = !signals.hung_up() && !lost_terminal;
+    if (can_show) {
+        // Without an alternate screen (GNU screen's default) the game's picture would stay above
+        // the last picture printed below.
+        send((have_shown ? pen_change(colours.depth, std::nullopt, Pen{}) + "\x1b[H\x1b[2J" : "") +
+             terminfo_string("cnorm"));
+    }
     endwin();
     restore.unwind();
     if (!lost_terminal && signals.output_cut()) {
         write_at_end(STDOUT_FILENO, leave_strings);  // what endwin could not send
     }
-    const bool can_show = !signals.hung_up() && !lost_terminal;
+    if (!lost_terminal) {
+        write_at_end(STDOUT_FILENO, palette_giving_back(colours));
+    }
     if (can_show && size_before_growing && std::pair(COLS, LINES) != *size_before_growing && !too_small()) {
         write_at_end(STDOUT_FILENO, size_request(size_before_growing->first, size_before_growing->second));
     }
@@ -317,82 +335,49 @@ void Terminal::State::follow_size() {
     repaint = true;
 }
 
-void Terminal::State::draw() {
-    if (repaint) {
-        clearok(curscr, TRUE);
-        werase(stdscr);
-    }
-    if (const auto origin = screen_origin(COLS, LINES)) {
-        if (showing_message) {
-            werase(stdscr);
-            showing_message = false;
-        }
-        draw_screen(*origin);
-    } else {
-        draw_message();
-    }
-    repaint = false;
+// Curses' own start-up strings (the alternate screen, the keypad mode), and again after endwin the
+// program's own terminal settings: curses sends them at its first update, of an empty screen.
+void Terminal::State::resume_curses() {
+    clearok(curscr, TRUE);
     wnoutrefresh(stdscr);
     doupdate();
+    painter->forget();
+    if (const std::string palette = palette_setting(colours); !palette.empty()) {
+        send(palette);
+    }
 }
 
-void Terminal::State::draw_screen(Origin origin) {
-    const Instant now = clock.now();
-    const bool phase = blink_phase(now);
-    const int columns = shown.columns();
-    const int width = shown_columns / columns;
-    pairs->begin_picture();
-    shown_blinks = false;
-    std::array<cchar_t, shown_columns + 1> row_cells{};
-    for (int row = 1; row <= shown_rows; ++row) {
-        for (int column = 1; column <= columns; ++column) {
-            const Cell& cell = shown.cell(column, row);
-            const Attribute a = cell.attribute;
-            shown_blinks = shown_blinks || blinks(a);
-            const TerminalColours colours = terminal_colours(depth, foreground_of(a), background_of(a));
-            int pair = 0;
-            if (depth != ColourDepth::none) {
-                if (const auto p = pairs->pair_for(colours.foreground, colours.background)) {
-                    if (p->fresh) {
-                        init_extended_pair(p->number, colours.foreground, colours.background);
-                    }
-                    pair = p->number;
-                }
-            }
-            // Better: Bytes of the file and of typed input never reach the terminal as control sequences.
-            std::array<char32_t, 2> glyphs = {cp437_glyphs[cell.ch], U' '};
-            if (width == 2) {
-                glyphs = doubled_glyphs(cell.ch);
-            }
-            if (blinks(a) && !phase) {
-                glyphs = {U' ', U' '};
-            }
-            for (int k = 0; k < width; ++k) {
-                const std::array<wchar_t, 2> text = {
-                    static_cast<wchar_t>(glyphs[static_cast<std::size_t>(k)]), 0};
-                setcchar(&row_cells[static_cast<std::size_t>(terminal_column_of(column, columns) + k)],
-                         text.data(), colours.bold ? A_BOLD : A_NORMAL, 0, &pair);
-            }
-        }
-        mvwadd_wchnstr(stdscr, origin.row + row - 1, origin.column, row_cells.data(), shown_columns);
+void Terminal::State::draw() {
+    if (repaint) {
+        painter->forget();
     }
-    blink_phase_shown = phase;
-    wmove(stdscr, origin.row + shown.cursor_row() - 1,
-          origin.column + terminal_column_of(shown.cursor_column(), columns));
-    curs_set(1);
+    if (screen_origin(COLS, LINES)) {
+        const bool phase = blink_phase(clock.now());
+        send(painter->paint(screen_view(shown, COLS, LINES, phase, colours.depth)));
+        shown_blinks = has_blinking(shown);
+        blink_phase_shown = phase;
+    } else {
+        send(painter->paint(message_view(COLS, LINES)));
+        shown_blinks = false;
+    }
+    repaint = false;
 }
 
-void Terminal::State::draw_message() {
-    if (!showing_message || repaint) {
-        werase(stdscr);
-        for (const MessageLine& line : too_small_lines(COLS, LINES)) {
-            std::wstring text(line.text.begin(), line.text.end());
-            mvwaddnwstr(stdscr, line.row, line.column, text.c_str(), static_cast<int>(text.size()));
+// Through curses' descriptor, which an end signal cuts off from the terminal; an end signal
+// stops the writing, and the caller ends the program.
+void Terminal::State::send(const std::string& bytes) {
+    std::string_view left = bytes;
+    const int fd = ::fileno(curses_output);
+    while (!left.empty()) {
+        const ssize_t n = ::write(fd, left.data(), left.size());
+        if (n > 0) {
+            left.remove_prefix(static_cast<std::size_t>(n));
+        } else if (n < 0 && errno == EINTR && signals.end_signal() == 0) {
+            continue;
+        } else {
+            return;
         }
-        showing_message = true;
     }
-    shown_blinks = false;
-    curs_set(0);
 }
 
 // In blocks, straight from the terminal: curses would read a byte at a time. Only what is there
@@ -483,6 +468,7 @@ void Terminal::State::service_signals() {
 // Ctrl-Z: the terminal as found while we are stopped, and the whole picture again on return.
 void Terminal::State::suspend() {
     endwin();
+    write_at_end(STDOUT_FILENO, palette_giving_back(colours));
     SignalWatch::stop_here();
     signals.take_continue();  // this stop's return is seen to here
     reclaim_terminal();
@@ -491,6 +477,7 @@ void Terminal::State::suspend() {
 // After a stop, with curses ended: the size may have changed, and the first doupdate after endwin
 // puts the program's own settings in force again.
 void Terminal::State::reclaim_terminal() {
+    resume_curses();
     follow_size();
     if (have_shown) {
         draw();
@@ -503,41 +490,26 @@ void Terminal::State::move_keys(KeyQueue& keys) {
     }
 }
 
-std::string Terminal::State::picture_colours(Attribute a) const {
-    const TerminalColours colours = terminal_colours(depth, foreground_of(a), background_of(a));
-    std::string out = terminfo_string("sgr0");
-    if (colours.bold) {
-        out += terminfo_string("bold");
-    }
-    if (colours.foreground >= 0) {
-        out += terminfo_with("setaf", colours.foreground) + terminfo_with("setab", colours.background);
-    }
-    return out;
-}
-
 // The last picture, up to the cursor's row, into the ordinary output where it stays above the
-// shell's prompt, as the PC left its screen. Blinking cells are shown.
+// shell's prompt, as the PC left its screen: every cell in its colours, so that no cell shows the
+// terminal's own background. Blinking cells are shown.
 void Terminal::State::print_last_picture() {
-    const int columns = shown.columns();
+    const View view = screen_view(shown, shown_columns, shown_rows, true, colours.depth);
     std::string out;
-    for (int row = 1; row <= shown.cursor_row(); ++row) {
-        int last = columns;
-        while (last >= 1 && shown.cell(last, row) == Cell{' ', normal_attribute}) {
-            --last;
-        }
-        std::optional<Attribute> current;
-        for (int column = 1; column <= last; ++column) {
-            const Cell& cell = shown.cell(column, row);
-            if (current != cell.attribute) {
-                out += picture_colours(cell.attribute);
-                current = cell.attribute;
+    std::optional<Pen> pen;
+    for (int row = 0; row < shown.cursor_row(); ++row) {
+        for (int column = 0; column < shown_columns; ++column) {
+            const ViewCell& cell = view.at(column, row);
+            Pen to{cell.foreground, cell.background, needs_bold(colours.depth, cell.foreground)};
+            if (cell.blank() && pen) {  // a blank shows no foreground
+                to.foreground = pen->foreground;
+                to.bold = pen->bold;
             }
-            out += glyph_utf8(cell.ch);
-            if (columns == 40) {
-                out += doubled_glyphs(cell.ch)[1] == U' ' ? std::string(" ") : glyph_utf8(cell.ch);
-            }
+            out += pen_change(colours.depth, pen, to) + utf8_of(cell.glyph);
+            pen = to;
         }
-        out += terminfo_string("sgr0") + "\n";
+        out += pen_change(colours.depth, pen, Pen{}) + "\n";
+        pen = Pen{};
     }
     write_at_end(STDOUT_FILENO, out);
 }
@@ -588,6 +560,10 @@ void Terminal::State::hold_while_too_small() {
         sleep_until_input(nullptr);
         service_signals();
         read_input();
+        // Better: Ctrl-C ends the game at once while the terminal is too small.
+        if (break_pending) {
+            throw ProgramExit{console::ctrl_break_status};
+        }
     }
     held += clock.now() - since;
 }

@@ -1,10 +1,6 @@
 // Terminfo strings through the terminfo output routine.
 #include "terminal/terminfo.hpp"
 
-#include <unistd.h>
-
-#include <algorithm>
-
 #define NCURSES_NOMACROS
 #include <curses.h>
 #include <term.h>
@@ -42,16 +38,6 @@ std::string terminfo_string(const char* name) { return terminfo_output(terminfo_
 std::string terminfo_with(const char* name, int value) {
     const char* format = terminfo_capability(name);
     return format == nullptr ? std::string() : terminfo_output(tiparm(format, value));
-}
-
-std::optional<EntryColours> entry_colours(const std::string& name) {
-    int found = 0;
-    if (setupterm(name.c_str(), STDOUT_FILENO, &found) != OK) {
-        return std::nullopt;
-    }
-    const EntryColours colours{std::max(tigetnum("colors"), 0), std::max(tigetnum("pairs"), 0)};
-    del_curterm(cur_term);
-    return colours;
 }
 
 }  // namespace terminal

@@ -1,11 +1,7 @@
-// The terminfo strings of the terminal that curses drives, as the terminal is to receive them, and
-// the colour answers of other entries.
+// The terminfo strings of the terminal that curses drives, as the terminal is to receive them.
 #pragma once
 
-#include <optional>
 #include <string>
-
-#include "terminal/palette.hpp"
 
 namespace terminal {
 
@@ -17,9 +13,5 @@ const char* terminfo_capability(const char* name);
 std::string terminfo_string(const char* name);
 // The same for a capability with one number, such as setaf.
 std::string terminfo_with(const char* name, int value);
-
-// The colour answers of an entry, read without taking the terminal over; nullopt for an entry
-// that this system lacks. Only before curses has a terminal.
-std::optional<EntryColours> entry_colours(const std::string& name);
 
 }  // namespace terminal

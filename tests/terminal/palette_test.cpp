@@ -1,19 +1,17 @@
-// The PC palette on each kind of terminal, and colour pairs handed out as pictures need them.
+// The PC palette on each kind of terminal: the colour choice from what the terminal says of
+// itself, and the SGR forms that every terminal reads.
 #include "terminal/palette.hpp"
 
 #include <gtest/gtest.h>
 
-#include <map>
-#include <set>
 #include <string>
-
-#include "terminal/colour_pairs.hpp"
 
 namespace terminal {
 
 void PrintTo(const ColourChoice& choice, std::ostream* out);  // for gtest's messages
 void PrintTo(const ColourChoice& choice, std::ostream* out) {
-    *out << choice.entry << " at depth " << static_cast<int>(choice.depth);
+    *out << "depth " << static_cast<int>(choice.depth) << (choice.set_palette ? ", palette set" : "")
+         << (choice.through_screen ? " through screen" : "");
 }
 
 namespace {
@@ -21,120 +19,121 @@ namespace {
 TEST(Palette, TerminalKindComesFromTermAndTerminfo) {
     struct Case {
         const char* term;
-        int colours, pairs;
+        int colours;
         ColourDepth depth;
     };
     // clang-format off
-    for (const Case& c : {Case{"xterm-256color", 256, 65536, ColourDepth::xterm256},
-                          Case{"xterm-direct", 1 << 24, 65536, ColourDepth::direct},
-                          Case{"xterm-16color", 16, 256, ColourDepth::ansi16},
-                          Case{"xterm", 8, 64, ColourDepth::ansi8},
-                          Case{"linux", 8, 64, ColourDepth::ansi8},
-                          Case{"vt100", 0, 0, ColourDepth::none},
-                          Case{"dumb", 8, 64, ColourDepth::none},
-                          Case{"", 256, 256, ColourDepth::none}}) {
+    for (const Case& c : {Case{"xterm-256color", 256,     ColourDepth::xterm256},
+                          Case{"xterm-direct",   1 << 24, ColourDepth::direct},
+                          Case{"xterm-16color",  16,      ColourDepth::ansi16},
+                          Case{"xterm",          8,       ColourDepth::ansi8},
+                          Case{"linux",          8,       ColourDepth::ansi8},
+                          Case{"vt100",          0,       ColourDepth::none},
+                          Case{"dumb",           8,       ColourDepth::none},
+                          Case{"",               256,     ColourDepth::none}}) {
         // clang-format on
-        EXPECT_EQ(colour_depth(c.term, c.colours, c.pairs), c.depth) << c.term;
+        EXPECT_EQ(colour_depth(c.term, c.colours), c.depth) << c.term;
     }
 }
 
-TEST(Palette, TheTerminalsOwnWordOnColoursPicksTheEntryThatDrawsThem) {
-    // The entries on a system with ncurses-term; "lean" lacks the -direct entries.
-    const std::map<std::string, EntryColours> full = {
-        {"xterm", {8, 64}},
-        {"xterm-256color", {256, 65536}},
-        {"xterm-direct", {1 << 24, 65536}},
-        {"xterm-16color", {16, 256}},
-        {"vte-256color", {256, 65536}},
-        {"vte-direct", {1 << 24, 65536}},
-        {"linux", {8, 64}},
-        {"screen", {8, 64}},
-        {"screen-256color", {256, 65536}},
-        {"tmux-256color", {256, 65536}},
-        {"vt100", {0, 0}},
-        {"dumb", {0, 0}},
-        {"xterm-mono", {0, 0}},
-    };
-    const auto lookup = [](const std::map<std::string, EntryColours>& entries) {
-        return [&entries](const std::string& name) -> std::optional<EntryColours> {
-            const auto found = entries.find(name);
-            return found == entries.end() ? std::nullopt : std::optional(found->second);
-        };
-    };
-    std::map<std::string, EntryColours> lean = full;
-    lean.erase("xterm-direct");
-    lean.erase("vte-direct");
-
+TEST(Palette, EachTerminalGetsWhatItSaysItShowsAndThePcPaletteWhereItSaysNothing) {
+    using enum ColourDepth;
     struct Case {
-        TerminalEnvironment environment;  // TERM, COLORTERM, XTERM_VERSION set, TMUX or STY set
-        bool lean;
+        const char* terminal;
+        TerminalEnvironment environment;
+        int entry_colours;  // of TERM's terminfo entry
         ColourChoice choice;
     };
-    using enum ColourDepth;
     // clang-format off
-    const std::array cases = {
-        //     TERM               COLORTERM    xterm  tmux      lean    entry               depth
-        Case{{"xterm",            "",          false, false},   false, {"xterm",            ansi8}},
-        Case{{"xterm",            "",          true,  false},   false, {"xterm-256color",   xterm256}},
-        Case{{"xterm",            "truecolor", false, false},   false, {"xterm-direct",     direct}},
-        Case{{"xterm",            "24bit",     true,  false},   false, {"xterm-direct",     direct}},
-        Case{{"xterm",            "truecolor", false, false},   true,  {"xterm-256color",   xterm256}},
-        Case{{"xterm-256color",   "truecolor", false, false},   false, {"xterm-direct",     direct}},
-        Case{{"xterm-256color",   "",          true,  false},   false, {"xterm-256color",   xterm256}},
-        Case{{"xterm-16color",    "",          true,  false},   false, {"xterm-256color",   xterm256}},
-        Case{{"xterm-direct",     "",          true,  false},   false, {"xterm-direct",     direct}},
-        Case{{"vte-256color",     "truecolor", false, false},   false, {"vte-direct",       direct}},
-        Case{{"vte-256color",     "truecolor", false, false},   true,  {"vte-256color",     xterm256}},
-        Case{{"xterm",            "yes",       false, false},   false, {"xterm",            ansi8}},
-        Case{{"linux",            "truecolor", false, false},   false, {"linux",            ansi8}},
-        Case{{"xterm",            "truecolor", true,  true},    false, {"xterm",            ansi8}},
-        Case{{"screen",           "truecolor", true,  false},   false, {"screen",           ansi8}},
-        Case{{"screen-256color",  "truecolor", false, false},   false, {"screen-256color",  xterm256}},
-        Case{{"tmux-256color",    "truecolor", false, true},    false, {"tmux-256color",    xterm256}},
-        Case{{"vt100",            "truecolor", true,  false},   false, {"vt100",            none}},
-        Case{{"xterm-mono",       "truecolor", true,  false},   false, {"xterm-mono",       none}},
-        Case{{"dumb",             "truecolor", false, false},   false, {"dumb",             none}},
-        Case{{"nosuchterm",       "truecolor", true,  false},   false, {"nosuchterm",       none}},
+    const Case cases[] = {
+        // terminal                      environment                                                  entry    depth  palette screen
+        {"xterm",                        {.term = "xterm", .xterm_version = "XTerm(379)"},             8,       {xterm256, false, false}},
+        {"xterm over ssh",               {.term = "xterm"},                                            8,       {ansi8,    true,  false}},
+        {"kitty",                        {.term = "xterm-kitty", .colorterm = "truecolor",
+                                          .kitty_window_id = "1"},                                     256,     {direct,   false, false}},
+        {"kitty over ssh",               {.term = "xterm-kitty"},                                      256,     {direct,   false, false}},
+        {"alacritty",                    {.term = "alacritty", .colorterm = "truecolor"},              256,     {direct,   false, false}},
+        {"rxvt-unicode",                 {.term = "rxvt-unicode-256color"},                            256,     {xterm256, false, false}},
+        {"st",                           {.term = "st-256color"},                                      256,     {xterm256, false, false}},
+        {"mlterm",                       {.term = "mlterm", .mlterm = "3.9.3"},                         8,       {xterm256, false, false}},
+        {"mlterm over ssh",              {.term = "mlterm"},                                           8,       {ansi8,    true,  false}},
+        {"konsole",                      {.term = "xterm-256color", .konsole_version = "221203"},       256,     {direct,   false, false}},
+        {"gnome-terminal",               {.term = "xterm-256color", .colorterm = "truecolor",
+                                          .vte_version = "7006"},                                      256,     {direct,   false, false}},
+        {"an old VTE",                   {.term = "xterm", .vte_version = "3405"},                      8,       {xterm256, false, false}},
+        {"qterminal",                    {.term = "xterm-256color"},                                   256,     {xterm256, false, false}},
+        {"Windows Terminal",             {.term = "xterm-256color", .wt_session = "ab-12"},             256,     {direct,   false, false}},
+        {"iTerm2",                       {.term = "xterm-256color", .term_program = "iTerm.app"},       256,     {direct,   false, false}},
+        {"Apple's Terminal",             {.term = "xterm", .term_program = "Apple_Terminal"},           8,       {xterm256, false, false}},
+        {"a 16-colour xterm entry",      {.term = "xterm-16color"},                                    16,      {ansi16,   true,  false}},
+        {"tmux",                         {.term = "screen", .tmux = "/tmp/tmux-0/default,1,0"},         8,       {xterm256, false, false}},
+        {"tmux with its own entry",      {.term = "tmux-256color", .colorterm = "truecolor"},           256,     {xterm256, false, false}},
+        {"screen in xterm",              {.term = "screen", .xterm_version = "XTerm(379)",
+                                          .sty = "123.pts-0.host"},                                    8,       {ansi8,    true,  true}},
+        {"screen with 256 colours",      {.term = "screen-256color", .sty = "123.pts-0.host"},          256,     {xterm256, false, false}},
+        {"the Linux console",            {.term = "linux"},                                            8,       {ansi8,    false, false}},
+        {"a vt100",                      {.term = "vt100", .colorterm = "truecolor"},                   0,       {none,     false, false}},
     };
     // clang-format on
     for (const Case& c : cases) {
-        EXPECT_EQ(choose_colours(c.environment, lookup(c.lean ? lean : full)), c.choice)
-            << c.environment.term << " COLORTERM=" << c.environment.colorterm
-            << " xterm=" << c.environment.xterm << " multiplexer=" << c.environment.multiplexer
-            << (c.lean ? " (lean)" : "");
+        EXPECT_EQ(choose_colours(c.environment, c.entry_colours), c.choice) << c.terminal;
     }
 }
 
-TEST(Palette, EachPcColourOnEachKindOfTerminal) {
-    // PC colour: xterm-256 entry, ANSI colour (16 colours), ANSI colour + bold (8 colours)
+TEST(Palette, EachPcColourInTheFormsEveryTerminalReads) {
+    // PC colour: direct foreground, xterm-256 foreground, 16-colour fg/bg, 8-colour fg (bold)
     struct Row {
-        int xterm256, ansi16, ansi8;
-        bool bold;
+        const char* direct;
+        const char* xterm256;
+        const char* ansi16_foreground;
+        const char* ansi16_background;
+        const char* ansi8;
     };
     // clang-format off
-    constexpr std::array<Row, 16> expected = {{
-        {16, 0, 0, false},   {19, 4, 4, false},   {34, 2, 2, false},   {37, 6, 6, false},
-        {124, 1, 1, false},  {127, 5, 5, false},  {130, 3, 3, false},  {248, 7, 7, false},
-        {240, 8, 0, true},   {63, 12, 4, true},   {83, 10, 2, true},   {87, 14, 6, true},
-        {203, 9, 1, true},   {207, 13, 5, true},  {227, 11, 3, true},  {231, 15, 7, true},
+    const std::array<Row, 16> expected = {{
+        {"38;2;0;0;0",       "38;5;16",  "30", "40",  "30"}, {"38;2;0;0;170",     "38;5;19",  "34", "44",  "34"},
+        {"38;2;0;170;0",     "38;5;34",  "32", "42",  "32"}, {"38;2;0;170;170",   "38;5;37",  "36", "46",  "36"},
+        {"38;2;170;0;0",     "38;5;124", "31", "41",  "31"}, {"38;2;170;0;170",   "38;5;127", "35", "45",  "35"},
+        {"38;2;170;85;0",    "38;5;130", "33", "43",  "33"}, {"38;2;170;170;170", "38;5;248", "37", "47",  "37"},
+        {"38;2;85;85;85",    "38;5;240", "90", "100", "30"}, {"38;2;85;85;255",   "38;5;63",  "94", "104", "34"},
+        {"38;2;85;255;85",   "38;5;83",  "92", "102", "32"}, {"38;2;85;255;255",  "38;5;87",  "96", "106", "36"},
+        {"38;2;255;85;85",   "38;5;203", "91", "101", "31"}, {"38;2;255;85;255",  "38;5;207", "95", "105", "35"},
+        {"38;2;255;255;85",  "38;5;227", "93", "103", "33"}, {"38;2;255;255;255", "38;5;231", "97", "107", "37"},
     }};
     // clang-format on
     for (int pc = 0; pc < 16; ++pc) {
         const Row& row = expected[static_cast<std::size_t>(pc)];
-        EXPECT_EQ(terminal_colours(ColourDepth::xterm256, pc, 0), (TerminalColours{row.xterm256, 16, false}))
-            << pc;
-        EXPECT_EQ(terminal_colours(ColourDepth::ansi16, pc, 0), (TerminalColours{row.ansi16, 0, false}))
-            << pc;
-        EXPECT_EQ(terminal_colours(ColourDepth::ansi8, pc, 0), (TerminalColours{row.ansi8, 0, row.bold}))
-            << pc;
+        EXPECT_EQ(colour_parameters(ColourDepth::direct, pc, false), row.direct) << pc;
+        EXPECT_EQ(colour_parameters(ColourDepth::xterm256, pc, false), row.xterm256) << pc;
+        EXPECT_EQ(colour_parameters(ColourDepth::ansi16, pc, false), row.ansi16_foreground) << pc;
+        EXPECT_EQ(colour_parameters(ColourDepth::ansi16, pc, true), row.ansi16_background) << pc;
+        EXPECT_EQ(colour_parameters(ColourDepth::ansi8, pc, false), row.ansi8) << pc;
+        EXPECT_EQ(needs_bold(ColourDepth::ansi8, pc), pc >= 8) << pc;
+        EXPECT_FALSE(needs_bold(ColourDepth::ansi16, pc)) << pc;
     }
-    // blue and black as RGB, not as numbers that terminfo sends as the theme's own colours
-    EXPECT_EQ(terminal_colours(ColourDepth::direct, 6, 1), (TerminalColours{0xAA5500, 0x0001AA, false}));
-    EXPECT_EQ(terminal_colours(ColourDepth::direct, 0, 0), (TerminalColours{0x000100, 0x000100, false}));
-    for (int pc = 0; pc < 16; ++pc) {
-        EXPECT_GE(terminal_colours(ColourDepth::direct, pc, pc & 7).foreground, 256) << pc;
-    }
-    EXPECT_EQ(terminal_colours(ColourDepth::none, 14, 1), (TerminalColours{-1, -1, true}));
+    EXPECT_EQ(colour_parameters(ColourDepth::direct, 6, true), "48;2;170;85;0");
+    EXPECT_EQ(colour_parameters(ColourDepth::xterm256, 6, true), "48;5;130");
+    EXPECT_EQ(colour_parameters(ColourDepth::xterm256, own_colour, true), "49");
+    EXPECT_EQ(colour_parameters(ColourDepth::none, 14, false), "39");
+    // bright backgrounds only where the terminal has sixteen colours or more
+    EXPECT_TRUE(shows_background(ColourDepth::ansi16, 14));
+    EXPECT_FALSE(shows_background(ColourDepth::ansi8, 14));
+    EXPECT_TRUE(shows_background(ColourDepth::ansi8, 6));
+    EXPECT_FALSE(shows_background(ColourDepth::none, 0));
+}
+
+TEST(Palette, ThePaletteIsSetToThePcsAndGivenBackThroughScreenToo) {
+    const ColourChoice plain{ColourDepth::ansi8, true, false};
+    const std::string set = palette_setting(plain);
+    EXPECT_TRUE(set.starts_with("\x1b]4;0;rgb:00/00/00;1;rgb:aa/00/00;2;rgb:00/aa/00;3;rgb:aa/55/00;"))
+        << set;
+    EXPECT_TRUE(set.ends_with(";14;rgb:55/ff/ff;15;rgb:ff/ff/ff\a")) << set;
+    EXPECT_EQ(palette_giving_back(plain), "\x1b]104\a");
+    const ColourChoice in_screen{ColourDepth::ansi8, true, true};
+    EXPECT_EQ(palette_setting(in_screen), "\x1bP" + set + "\x1b\\");
+    EXPECT_EQ(palette_giving_back(in_screen), "\x1bP\x1b]104\a\x1b\\");
+    EXPECT_EQ(palette_setting({ColourDepth::xterm256, false, false}), "");
+    EXPECT_EQ(palette_giving_back({ColourDepth::xterm256, false, false}), "");
 }
 
 TEST(Palette, NearestXterm256EntryIsNeverAThemeColour) {
@@ -146,29 +145,6 @@ TEST(Palette, NearestXterm256EntryIsNeverAThemeColour) {
     }
     EXPECT_EQ(xterm256_rgb(130), (Rgb{0xAF, 0x5F, 0x00}));  // brown stays brown
     EXPECT_EQ(xterm256_rgb(232), (Rgb{8, 8, 8}));
-}
-
-TEST(ColourPairs, PairsAreReusedAndHandedOnOnlyWhenTheLastPictureNoLongerNeedsThem) {
-    ColourPairs pairs(4);  // pairs 1-3 ours
-    const auto a = pairs.pair_for(1, 0);
-    const auto b = pairs.pair_for(2, 0);
-    const auto c = pairs.pair_for(3, 0);
-    ASSERT_TRUE(a && b && c);
-    EXPECT_TRUE(a->fresh && b->fresh && c->fresh);
-    EXPECT_EQ((std::set<int>{a->number, b->number, c->number}), (std::set<int>{1, 2, 3}));
-    EXPECT_EQ(pairs.pair_for(1, 0)->number, a->number);
-    EXPECT_FALSE(pairs.pair_for(1, 0)->fresh);
-    EXPECT_FALSE(pairs.pair_for(4, 0)) << "all three in use by this picture";
-
-    pairs.begin_picture();
-    EXPECT_EQ(pairs.pair_for(2, 0)->number, b->number);
-    EXPECT_EQ(pairs.pair_for(3, 0)->number, c->number);
-    const auto d = pairs.pair_for(4, 0);
-    ASSERT_TRUE(d);
-    EXPECT_TRUE(d->fresh);
-    EXPECT_EQ(d->number, a->number) << "the one pair the new picture did not use";
-    EXPECT_TRUE(pairs.pair_for(1, 0) == std::nullopt);
-    EXPECT_FALSE(ColourPairs(1).pair_for(7, 0)) << "pair 0 is the terminal's own";
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ import pyte
 
 
 class XtermScreen(pyte.Screen):
-    """pyte's screen with repeat, scroll up/down and the alternate screen of xterm."""
+    """pyte's screen with repeat, scroll up/down, the alternate screen and the erase of xterm."""
 
     def __init__(self, columns, lines):
         super().__init__(columns, lines)
@@ -51,6 +51,17 @@ class XtermScreen(pyte.Screen):
             self.cursor.y = top
             self.reverse_index()
         self.cursor.y = saved
+
+    def erase_in_display(self, how=0, *args, **kwargs):
+        """As xterm: every cell erased takes the current background (pyte's own skips the cells
+        never written)."""
+        rows = {0: range(self.cursor.y + 1, self.lines), 1: range(self.cursor.y)}.get(how, range(self.lines))
+        for y in rows:
+            for x in range(self.columns):
+                self.buffer[y][x] = self.cursor.attrs
+        self.dirty.update(rows)
+        if how in (0, 1):
+            self.erase_in_line(how)
 
     def set_mode(self, *modes, **kwargs):
         if kwargs.get("private") and 1049 in modes:
@@ -86,7 +97,8 @@ def with_semicolons(match):
 
 
 # What a terminal says of itself in the environment: each test says it, or nothing is said.
-ANNOUNCEMENTS = ("COLORTERM", "XTERM_VERSION", "TMUX", "STY")
+ANNOUNCEMENTS = ("COLORTERM", "XTERM_VERSION", "VTE_VERSION", "KONSOLE_VERSION", "KITTY_WINDOW_ID", "MLTERM",
+                 "TERM_PROGRAM", "WT_SESSION", "TMUX", "STY")
 
 
 def stty_settings(fd):

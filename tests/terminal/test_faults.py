@@ -145,7 +145,7 @@ class TooSmall(unittest.TestCase):
             self.assertTrue(t.output.endswith(b"\n") and b"\x1b[8;24;80t" in t.output)
 
     def test_a_terminal_that_stays_too_small_holds_the_game(self):
-        with PtyTerminal([PROBE, "hold"], rows=24) as t:
+        with PtyTerminal([PROBE, "hold"], rows=23) as t:
             t.wait_for_text(self.MESSAGE)
             t.pump(1.5)  # longer than the pause
             t.send("x")

@@ -38,12 +38,13 @@ class Game(unittest.TestCase):
 
                 t.send("\r")
                 t.send("k")
-                t.wait_for(lambda s: "█ 00 █" in s.text(), timeout=10, what="the stage 1 creature")
-                creature_row = next(y for y in range(25) if "█ 00 █" in t.row(y))
+                # the creature's solid blocks are blanks in brown
+                t.wait_for(lambda s: "  00  " in s.text(), timeout=10, what="the stage 1 creature")
+                creature_row = next(y for y in range(25) if "  00  " in t.row(y))
                 self.assertEqual(creature_row, 16, "row 17 of the PC screen")
-                self.assertEqual(t.row(creature_row).index("█"), 34, "column 35 in its first frame")
-                self.assertEqual(t.cell(34, creature_row).fg, BROWN)
-                self.assertEqual(t.cell(34, creature_row).bg, BLUE)
+                self.assertEqual(t.cell(33, creature_row).bg, BLUE)
+                self.assertEqual(t.cell(34, creature_row).bg, BROWN, "column 35 in its first frame")
+                self.assertEqual(t.cell(36, creature_row).bg, BLUE)
                 self.assertNotIn("Elukkasi", t.text(), "stage 1 scrolls the weight line away")
 
                 t.send("\x03")  # Ctrl-Break: acted on at the scene's next output

@@ -24,17 +24,25 @@ def probe(script, **kwargs):
 
 
 class Colours(unittest.TestCase):
-    def check_rows(self, t, foreground, background):
+    def check_rows(self, t, foreground, background, solid):
+        """Each colour's row of glyphs; a █ that `solid` says is drawn as a blank in its colour
+        shows that colour as its background."""
         for fg in range(16):
             label = f"fg{fg} ░▒▓█▀▄"
-            self.assertEqual(t.row(fg)[:len(label)], label)
+            block = label.index("█")
+            shown = label.replace("█", " ") if solid(fg) else label
+            self.assertEqual(t.row(fg)[:len(label)], shown)
             for x in range(len(label)):
+                if x == block and solid(fg):
+                    self.assertEqual(background(t.cell(x, fg)), background_of(fg), (fg, x))
+                    continue
                 self.assertEqual(foreground(t.cell(x, fg)), foreground_of(fg), (fg, x))
                 self.assertEqual(background(t.cell(x, fg)), background_of(0), (fg, x))
         for bg in range(8):
             label = f"bg{bg} ░▒▓█"
-            self.assertEqual(t.row(16 + bg)[:len(label)], label)
-            for x in range(len(label)):
+            shown = label.replace("█", " ") if solid(15) else label
+            self.assertEqual(t.row(16 + bg)[:len(label)], shown)
+            for x in range(len(label) - 1):
                 self.assertEqual(background(t.cell(x, 16 + bg)), background_of(bg), (bg, x))
                 self.assertEqual(foreground(t.cell(x, 16 + bg)), foreground_of(15), (bg, x))
 
@@ -43,7 +51,7 @@ class Colours(unittest.TestCase):
         foreground_of = background_of = lambda c: XTERM256[c]
         with probe("colours", term="xterm-256color") as t:
             t.wait_for_text("still")
-            self.check_rows(t, lambda c: c.fg, lambda c: c.bg)
+            self.check_rows(t, lambda c: c.fg, lambda c: c.bg, solid=lambda c: True)
             self.assertTrue(all(not t.cell(x, 0).bold for x in range(10)))
             t.send("q")
             self.assertEqual(t.finish(), 0)
@@ -54,7 +62,7 @@ class Colours(unittest.TestCase):
         background_of = lambda c: ANSI8[c][0]
         with probe("colours", term="xterm") as t:
             t.wait_for_text("still")
-            self.check_rows(t, lambda c: (c.fg, c.bold), lambda c: c.bg)
+            self.check_rows(t, lambda c: (c.fg, c.bold), lambda c: c.bg, solid=lambda c: c < 8)
             t.send("q")
             self.assertEqual(t.finish(), 0)
 
@@ -85,10 +93,11 @@ class Geometry(unittest.TestCase):
         with probe("forty", columns=100, rows=30) as t:
             t.wait_for_text("Z")
             left, top = 10, 2
-            self.assertEqual(t.row(top)[left:left + 20], "A b ░░▒▒▓▓██▀▀▄▄ä   ")
+            self.assertEqual(t.row(top)[left:left + 20], "A b ░░▒▒▓▓  ▀▀▄▄ä   ")  # █ as yellow blanks
+            self.assertEqual((t.cell(left + 10, top).bg, t.cell(left + 11, top).bg), (XTERM256[14],) * 2)
             self.assertEqual(t.row(top)[:left], " " * left)
             self.assertEqual(t.row(top + 24)[left + 76:left + 80], "Z   ")
-            for x in range(left, left + 80):
+            for x in [*range(left, left + 10), *range(left + 12, left + 80)]:
                 self.assertEqual(t.cell(x, top).bg, XTERM256[1], x)
                 self.assertEqual(t.cell(x, top + 24).bg, XTERM256[1], x)
             self.assertEqual(t.cell(left, top).fg, XTERM256[14])
@@ -100,7 +109,7 @@ class Geometry(unittest.TestCase):
             self.assertEqual(t.finish(), 0)
 
     def test_too_small_a_terminal_shows_a_message_while_the_game_holds(self):
-        message = "Pääte on liian pieni: tarvitaan vähintään 80×25 merkkiä."
+        message = "Pääte on liian pieni: tarvitaan vähintään 80×24 merkkiä."
         with probe("blue", columns=70, rows=20) as t:
             t.wait_for_text(message)
             self.assertEqual(t.row(9), " " * 7 + message + " " * 7)
@@ -111,11 +120,28 @@ class Geometry(unittest.TestCase):
             self.assertEqual(t.row(26)[82:90], "bottom  ")
             self.assertTrue(all(t.cell(x, y).bg == XTERM256[1] for x in range(10, 90) for y in range(2, 27)))
             t.resize(60, 24)
-            t.wait_for(lambda t: "80×25 merkkiä." in t.text(), what="the message again")
+            t.wait_for(lambda t: "80×24 merkkiä." in t.text(), what="the message again")
             t.send("q")  # the key waits while the picture cannot be seen
             t.pump(0.5)
             self.assertIsNone(t.process.poll())
             t.resize(80, 25)
+            self.assertEqual(t.finish(), 0)
+
+    def test_ctrl_c_ends_the_game_at_once_while_the_terminal_is_too_small(self):
+        with probe("blue", columns=79, rows=24) as t:
+            t.wait_for_text("Pääte on liian pieni")
+            t.send("\x03")
+            self.assertEqual(t.finish(), 255)
+            self.assertEqual(t.settings_now(), t.settings_before)
+
+    def test_24_rows_show_the_screen_but_the_row_farthest_from_the_cursor(self):
+        with probe("blue", columns=80, rows=24) as t:
+            t.wait_for_text("top left")  # on row 1; the cursor on row 2; "bottom" on row 25
+            self.assertNotIn("Pääte", t.text())
+            self.assertNotIn("bottom", t.text())
+            self.assertEqual((t.screen.cursor.x, t.screen.cursor.y), (0, 1))
+            self.assertTrue(all(t.cell(x, 23).bg == XTERM256[1] for x in range(80)))
+            t.send("q")
             self.assertEqual(t.finish(), 0)
 
     def test_80_columns_fill_an_80x25_terminal_with_the_cursor_where_the_screen_has_it(self):

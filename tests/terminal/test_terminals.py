@@ -20,7 +20,7 @@ COLOURS = [
     ("xterm",          {"COLORTERM": "truecolor"},                  "aa5500",  "ffff55",  False),
     ("xterm-256color", {"COLORTERM": "24bit"},                      "aa5500",  "ffff55",  False),
     ("xterm-256color", {},                                          "af5f00",  "ffff5f",  False),
-    ("xterm",          {"COLORTERM": "truecolor", "TMUX": "/tmp/t"}, "brown",   "brown",   True),
+    ("xterm",          {"COLORTERM": "truecolor", "TMUX": "/tmp/t"}, "af5f00",  "ffff5f",  False),
     ("screen",         {"XTERM_VERSION": "XTerm(379)"},             "brown",   "brown",   True),
 ]
 

@@ -1,0 +1,305 @@
+// The terminal's picture and the bytes between two pictures.
+#include "terminal/picture.hpp"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+namespace terminal {
+
+using console::Byte;
+using console::Cell;
+
+namespace {
+constexpr Byte solid_block = 219;
+
+// A cell as the terminal draws it, in the `width` terminal columns it takes.
+std::array<ViewCell, 2> cells_of(const Cell& cell, int width, bool blink_shown, ColourDepth depth) {
+    const auto a = cell.attribute;
+    const auto foreground = static_cast<std::int8_t>(console::foreground_of(a));
+    const auto background = static_cast<std::int8_t>(console::background_of(a));
+    const auto blank = ViewCell{U' ', own_colour, background};
+    if ((console::blinks(a) && !blink_shown) || cell.ch == 0 || cell.ch == ' ' || cell.ch == 255) {
+        return {blank, blank};
+    }
+    if (cell.ch == solid_block && !console::blinks(a) && shows_background(depth, foreground)) {
+        const auto solid = ViewCell{U' ', own_colour, foreground};
+        return {solid, solid};
+    }
+    const std::array<char32_t, 2> glyphs =
+        width == 2 ? doubled_glyphs(cell.ch) : std::array<char32_t, 2>{console::cp437_glyphs[cell.ch], U' '};
+    const auto second = glyphs[1] == U' ' ? blank : ViewCell{glyphs[1], foreground, background};
+    return {ViewCell{glyphs[0], foreground, background}, second};
+}
+
+std::string number(int n) { return std::to_string(n); }
+
+std::string shortest(std::initializer_list<std::string> choices) {
+    return *std::min_element(choices.begin(), choices.end(),
+                             [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
+}
+
+// A count after CSI: 1 is the default, and goes without.
+std::string csi_count(int n, char final) { return "\x1b[" + (n == 1 ? std::string() : number(n)) + final; }
+}  // namespace
+
+View::View(int columns_, int rows_)
+    : columns(columns_), rows(rows_), cells(static_cast<std::size_t>(columns_ * rows_)) {}
+
+View screen_view(const console::Screen& screen, int columns, int rows, bool blink_shown, ColourDepth depth) {
+    View view(columns, rows);
+    const auto origin = screen_origin(columns, rows);
+    if (!origin) {
+        return view;
+    }
+    // In a terminal of 24 rows one row of the screen is left out, and the rows below it move up.
+    const int left_out = rows < shown_rows ? left_out_row(screen) : 0;
+    const auto terminal_row = [&](int row) {
+        return origin->row + row - 1 - (left_out != 0 && row > left_out);
+    };
+    const int width = shown_columns / screen.columns();
+    for (int row = 1; row <= shown_rows; ++row) {
+        if (row == left_out) {
+            continue;
+        }
+        for (int column = 1; column <= screen.columns(); ++column) {
+            const auto cells = cells_of(screen.cell(column, row), width, blink_shown, depth);
+            for (int k = 0; k < width; ++k) {
+                view.at(origin->column + terminal_column_of(column, screen.columns()) + k,
+                        terminal_row(row)) = cells[static_cast<std::size_t>(k)];
+            }
+        }
+    }
+    view.cursor_column = origin->column + terminal_column_of(screen.cursor_column(), screen.columns());
+    view.cursor_row = terminal_row(std::clamp(screen.cursor_row(), 1, shown_rows));
+    view.cursor_shown = screen.cursor_row() != left_out;
+    return view;
+}
+
+View message_view(int columns, int rows) {
+    View view(columns, rows);
+    for (const MessageLine& line : too_small_lines(columns, rows)) {
+        for (std::size_t i = 0; i < line.text.size(); ++i) {
+            const int column = line.column + static_cast<int>(i);
+            if (column >= 0 && column < columns && line.row < rows) {
+                view.at(column, line.row).glyph = line.text[i];
+            }
+        }
+    }
+    return view;
+}
+
+std::string utf8_of(char32_t c) {
+    std::string out;
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
+std::string pen_change(ColourDepth depth, const std::optional<Pen>& from, const Pen& to) {
+    if (from == to) {
+        return "";
+    }
+    const auto sgr = [](const std::vector<std::string>& parameters) {
+        std::string out = "\x1b[";
+        for (std::size_t i = 0; i < parameters.size(); ++i) {
+            out += (i > 0 ? ";" : "") + parameters[i];
+        }
+        return out + "m";
+    };
+    // From the reset: "0" goes without when it is all.
+    std::vector<std::string> afresh = {"0"};
+    if (to.bold) {
+        afresh.emplace_back("1");
+    }
+    if (to.foreground != own_colour) {
+        afresh.push_back(colour_parameters(depth, to.foreground, false));
+    }
+    if (to.background != own_colour) {
+        afresh.push_back(colour_parameters(depth, to.background, true));
+    }
+    const std::string reset = afresh.size() == 1 ? "\x1b[m" : sgr(afresh);
+    if (!from) {
+        return reset;
+    }
+    std::vector<std::string> changes;
+    if (from->bold != to.bold) {
+        changes.emplace_back(to.bold ? "1" : "22");
+    }
+    if (from->foreground != to.foreground) {
+        changes.push_back(colour_parameters(depth, to.foreground, false));
+    }
+    if (from->background != to.background) {
+        changes.push_back(colour_parameters(depth, to.background, true));
+    }
+    return shortest({reset, sgr(changes)});
+}
+
+Painter::Painter(PaintedTerminal terminal) : terminal_(std::move(terminal)) {
+    if (!terminal_.encode) {
+        terminal_.encode = utf8_of;
+    }
+}
+
+void Painter::forget() {
+    known_.reset();
+    pen_.reset();
+    column_ = row_ = -1;
+    cursor_shown_.reset();
+}
+
+void Painter::move_to(std::string& out, int column, int row) {
+    if (column == column_ && row == row_) {
+        return;
+    }
+    const std::string absolute = "\x1b[" +
+                                 (row == 0 && column == 0 ? std::string()
+                                  : column == 0           ? number(row + 1)
+                                                          : number(row + 1) + ";" + number(column + 1)) +
+                                 "H";
+    std::string way = absolute;
+    if (column_ >= 0 && row_ >= 0) {
+        if (row == row_ && column > column_) {
+            way = shortest({way, csi_count(column - column_, 'C')});
+        } else if (row == row_) {
+            way = shortest({way, column == 0 ? std::string("\r") : csi_count(column_ - column, 'D'),
+                            "\x1b[" + number(column + 1) + "G"});
+        } else if (column == 0 && row == row_ + 1) {
+            way = "\r\n";
+        } else if (column == column_) {
+            way = shortest({way, row > row_ ? csi_count(row - row_, 'B') : csi_count(row_ - row, 'A')});
+        }
+    }
+    out += way;
+    column_ = column;
+    row_ = row;
+}
+
+// Whether `cell` looks the same drawn with the pen as it is, so it can be written over as it is
+// instead of moving past it.
+bool Painter::draws_alike(const ViewCell& cell) const {
+    if (!pen_ || cell.background != pen_->background) {
+        return false;
+    }
+    return cell.blank() || (cell.foreground == pen_->foreground &&
+                            pen_->bold == needs_bold(terminal_.depth, cell.foreground));
+}
+
+void Painter::use_pen(std::string& out, const ViewCell& cell) {
+    Pen to{cell.foreground, cell.background, needs_bold(terminal_.depth, cell.foreground)};
+    if (cell.blank() && pen_) {  // a blank shows no foreground
+        to.foreground = pen_->foreground;
+        to.bold = pen_->bold;
+    }
+    out += pen_change(terminal_.depth, pen_, to);
+    pen_ = to;
+}
+
+std::string Painter::paint(const View& next) {
+    std::string out;
+    if (!known_ || known_->columns != next.columns || known_->rows != next.rows) {
+        // Cleared in the background that most of the picture has, where the clear fills with it.
+        Pen clear;
+        if (terminal_.erases_in_colour) {
+            std::array<int, 17> count{};
+            for (const ViewCell& cell : next.cells) {
+                ++count[static_cast<std::size_t>(cell.background + 1)];
+            }
+            clear.background =
+                static_cast<int>(std::max_element(count.begin(), count.end()) - count.begin()) - 1;
+        }
+        out += pen_change(terminal_.depth, std::nullopt, clear) + "\x1b[H\x1b[2J";
+        known_.emplace(next.columns, next.rows);
+        for (ViewCell& cell : known_->cells) {
+            cell.background = static_cast<std::int8_t>(clear.background);
+        }
+        pen_ = clear;
+        column_ = row_ = 0;
+    }
+    View& known = *known_;
+    for (int row = 0; row < next.rows; ++row) {
+        for (int column = 0; column < next.columns; ++column) {
+            const ViewCell& cell = next.at(column, row);
+            if (known.at(column, row) == cell) {
+                continue;
+            }
+            if (cell.blank() && (terminal_.erases_in_colour || cell.background == own_colour)) {
+                // A run of blanks of one colour, to the last one that changes in it.
+                int end = column;
+                int changed_end = column;
+                while (end < next.columns && next.at(end, row) == cell) {
+                    changed_end = known.at(end, row) == cell ? changed_end : end + 1;
+                    ++end;
+                }
+                const int count = changed_end - column;
+                const std::string erase =
+                    end == next.columns ? std::string("\x1b[K") : "\x1b[" + number(count) + "X";
+                // After an erase in the row the cursor stands where it was: a move follows.
+                if (count > static_cast<int>(erase.size()) + (end == next.columns ? 0 : 4)) {
+                    move_to(out, column, row);
+                    use_pen(out, cell);
+                    out += erase;
+                    const int erased_end = end == next.columns ? end : changed_end;
+                    for (int k = column; k < erased_end; ++k) {
+                        known.at(k, row) = cell;
+                    }
+                    column = erased_end - 1;
+                    continue;
+                }
+            }
+            // Cells that stay as they are between the cursor and this one are written again,
+            // where that is shorter than moving past them.
+            if (row == row_ && column_ >= 0 && column > column_) {
+                std::string again;
+                bool alike = true;
+                for (int k = column_; k < column && alike; ++k) {
+                    alike = draws_alike(known.at(k, row));
+                    again += terminal_.encode(known.at(k, row).glyph);
+                }
+                std::string move;
+                const int c = column_;
+                const int r = row_;
+                move_to(move, column, row);
+                if (alike && again.size() < move.size()) {
+                    move = again;
+                }
+                column_ = c;
+                row_ = r;
+                out += move;
+                column_ = column;
+            }
+            move_to(out, column, row);
+            use_pen(out, cell);
+            out += terminal_.encode(cell.glyph);
+            known.at(column, row) = cell;
+            // After the last column a terminal may wrap at the next character or not.
+            column_ = column + 1 < next.columns ? column + 1 : -1;
+        }
+    }
+    if (next.cursor_shown) {
+        move_to(out, next.cursor_column, next.cursor_row);
+    }
+    if (cursor_shown_ != next.cursor_shown) {
+        out += next.cursor_shown ? terminal_.show_cursor : terminal_.hide_cursor;
+        cursor_shown_ = next.cursor_shown;
+    }
+    known.cursor_column = next.cursor_column;
+    known.cursor_row = next.cursor_row;
+    known.cursor_shown = next.cursor_shown;
+    return out;
+}
+
+}  // namespace terminal

@@ -1,0 +1,102 @@
+// The picture a terminal shows, cell by cell, and the bytes that turn one picture into the next:
+// only the cells that changed, each colour change in its shortest SGR, a run of blanks erased
+// where that is shorter, the cursor moved the shortest way.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/screen.hpp"
+#include "terminal/layout.hpp"
+#include "terminal/palette.hpp"
+
+namespace terminal {
+
+// One terminal cell as a person sees it: a blank shows only its background, whatever its
+// foreground; colours are PC colours or own_colour.
+struct ViewCell {
+    char32_t glyph = U' ';
+    std::int8_t foreground = own_colour;
+    std::int8_t background = own_colour;
+
+    bool blank() const { return glyph == U' '; }
+    friend bool operator==(const ViewCell&, const ViewCell&) = default;
+};
+
+// The whole terminal: the cells row by row, and the cursor (0-based).
+struct View {
+    int columns = 0;
+    int rows = 0;
+    std::vector<ViewCell> cells;
+    int cursor_column = 0;
+    int cursor_row = 0;
+    bool cursor_shown = false;
+
+    View(int columns_, int rows_);
+    ViewCell& at(int column, int row) { return cells[static_cast<std::size_t>(row * columns + column)]; }
+    const ViewCell& at(int column, int row) const {
+        return cells[static_cast<std::size_t>(row * columns + column)];
+    }
+    friend bool operator==(const View&, const View&) = default;
+};
+
+// The screen in a terminal of `columns` x `rows` that can hold it (see screen_origin), blinking
+// cells shown or hidden by `blink_shown`. A █ that does not blink is a blank in its colour, so no
+// font leaves gaps between rows, wherever the terminal can show that colour as a background.
+View screen_view(const console::Screen& screen, int columns, int rows, bool blink_shown, ColourDepth depth);
+
+// The too-small message in the terminal's own colours, without a cursor.
+View message_view(int columns, int rows);
+
+// What the painter needs to know of the terminal.
+struct PaintedTerminal {
+    ColourDepth depth = ColourDepth::none;
+    bool erases_in_colour = false;  // an erase fills with the current background (terminfo bce)
+    std::string show_cursor;        // terminfo cnorm
+    std::string hide_cursor;        // terminfo civis
+    // A glyph as the terminal's character set writes it.
+    std::function<std::string(char32_t)> encode;
+};
+
+// The glyph in UTF-8.
+std::string utf8_of(char32_t glyph);
+
+// The SGR that selects `cell`'s colours for the next output, from what the terminal has selected
+// (nullopt: not known); the shorter of changing what differs and starting again from the reset.
+struct Pen {
+    int foreground = own_colour;
+    int background = own_colour;
+    bool bold = false;
+
+    friend bool operator==(const Pen&, const Pen&) = default;
+};
+std::string pen_change(ColourDepth depth, const std::optional<Pen>& from, const Pen& to);
+
+// Remembers what the terminal shows and sends only the difference.
+class Painter {
+public:
+    explicit Painter(PaintedTerminal terminal);
+
+    // The bytes that make the terminal show `next`; from a cleared terminal when what it shows is
+    // not known (the first picture, after forget(), or a new size).
+    std::string paint(const View& next);
+    // The terminal's content is no longer known (a resize, a stop, another program drew on it).
+    void forget();
+
+private:
+    void move_to(std::string& out, int column, int row);
+    void use_pen(std::string& out, const ViewCell& cell);
+    bool draws_alike(const ViewCell& cell) const;
+
+    PaintedTerminal terminal_;
+    std::optional<View> known_;
+    std::optional<Pen> pen_;
+    int column_ = -1;  // the cursor's; -1: not known (after the last column, a terminal may wrap)
+    int row_ = -1;
+    std::optional<bool> cursor_shown_;
+};
+
+}  // namespace terminal
