@@ -36,16 +36,16 @@ export async function launch() {
   });
 }
 
-// The 25 rows of the game's screen, from the page's text mirror.
+// The 25 rows of the game's screen, every glyph, as the page keeps them for a look.
 export async function screenRows(page) {
-  return (await page.textContent('#screen-text')).split('\n');
+  return (await page.evaluate(() => window.pallerokamu.rows)).split('\n').map((row) => row.trimEnd());
 }
 
-// Waits until the text mirror holds `text` (a string or a RegExp) and returns the rows.
+// Waits until the screen holds `text` (a string or a RegExp) and returns the rows.
 export async function waitForScreen(page, text, timeout = 30000) {
   await page.waitForFunction(
     ([source, flags, plain]) => {
-      const shown = document.getElementById('screen-text').textContent;
+      const shown = window.pallerokamu?.rows ?? '';
       return plain !== null ? shown.includes(plain) : new RegExp(source, flags).test(shown);
     },
     text instanceof RegExp ? [text.source, text.flags, null] : ['', '', text],
