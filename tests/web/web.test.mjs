@@ -2,12 +2,9 @@
 // with the keyboard, the screen read from the page's text mirror and checked in screenshots.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { launch, serve, screenRows, waitForScreen } from './browser.mjs';
+import { GAME_KEYS, HELD_TIME, launch, press, serve, screenRows, waitForScreen } from './browser.mjs';
 import { readPng } from './png.mjs';
 
-// At 12:00:00.00 every draw that follows a reseed is 0: each drift is +10 kg, no meal is spoiled,
-// and meals 1 to 4 raise thirst by their smaller step. The page holds the time of day there.
-const HELD_TIME = '12:00:00.00';
 const START_TEXT = 'Paina mitä tahansa näppäintä aloittaaksesi';
 const BLUE = '#0000aa';
 const GREEN = '#00aa00';
@@ -47,15 +44,6 @@ async function picture(page, columns) {
   };
 }
 
-// The keys of a whole game at the held time, typed ahead: the title's key (Enter, which also ends
-// the splash's line), the start-up's key, then each meal's choice and the key that closes its
-// screen. Three meats and a beer bring 20 kg to 174; four spaghettis with their drifts to 210, and
-// the fourth meal without meat kills the creature.
-const GAME_KEYS = ['Enter', 'x', ...'3x3x3x5x2x2x2x2x', 'x'];
-
-async function press(page, keys) {
-  for (const key of keys) await page.keyboard.press(key);
-}
 
 // Where a Finnish keyboard has the letters that a US one lacks: key events as Chromium gets them
 // from such a keyboard (playwright's own layout is the US one).
