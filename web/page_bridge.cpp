@@ -35,8 +35,8 @@ EM_JS(void, pk_game_ended, (int status, const char* internal_error), {
 
 namespace web::page {
 
-void present(const std::uint8_t* cells, int columns, int cursor_column, int cursor_row,
-             const char* rows_utf8, const char* readable_utf8) {
+void present(const std::uint8_t* cells, int columns, int cursor_column, int cursor_row, const char* rows_utf8,
+             const char* readable_utf8) {
     pk_present(cells, columns, cursor_column, cursor_row, rows_utf8, readable_utf8);
 }
 void bell() { pk_bell(); }

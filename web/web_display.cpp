@@ -30,8 +30,8 @@ void WebDisplay::present(const console::Screen& screen) {
             readable_rows_ += '\n';
         }
     }
-    page::present(cells_.data(), screen.columns(), screen.cursor_column(), screen.cursor_row(),
-                  rows_.c_str(), readable_rows_.c_str());
+    page::present(cells_.data(), screen.columns(), screen.cursor_column(), screen.cursor_row(), rows_.c_str(),
+                  readable_rows_.c_str());
 }
 
 void WebDisplay::bell() { page::bell(); }

@@ -231,8 +231,13 @@ test('a browser that cannot store the file ends the game as a failed write, and 
   await context.close();
 });
 
-test('Ctrl-C ends the game as Ctrl-Break, the last picture stays and a new game starts', async () => {
+test('Ctrl-C ends the game as Ctrl-Break, the last picture stays still and a new game starts', async () => {
   const context = await browser.newContext();
+  await context.addInitScript(() => {
+    window.timersSet = 0;
+    const setTimeout = window.setTimeout;
+    window.setTimeout = (...rest) => { window.timersSet++; return setTimeout(...rest); };
+  });
   const page = await openPage(context, 50);
   await page.keyboard.press('Space');
   await waitForScreen(page, '<BUTTONII>');
@@ -247,6 +252,11 @@ test('Ctrl-C ends the game as Ctrl-Break, the last picture stays and a new game 
   const rows = await screenRows(page);
   assert.deepEqual(rows.map((r) => r.trim()).filter((r) => r !== ''), ['^C']);
   assert.match(await page.textContent('#status'), /Ctrl-C/);
+  // Nothing blinks on an ended game, so no timer runs (the text mirror's last one aside).
+  await page.waitForTimeout(500);
+  const timers = await page.evaluate(() => window.timersSet);
+  await page.waitForTimeout(1000);
+  assert.equal(await page.evaluate(() => window.timersSet), timers, 'a timer runs after the end');
   await page.click('#new-game');
   await page.waitForFunction(() => document.body.dataset.state === 'playing');
   await waitForScreen(page, '<BUTTONII>');

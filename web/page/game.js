@@ -61,11 +61,11 @@ function textMirror() {
   };
 }
 
-// The calls of the game's backends (web/page_bridge.cpp), answered by the page's parts.
-function bridge({ screen, speaker, keyboard, scoreFile, ended }) {
+// The calls of the game's backends (web/page_bridge.cpp) into `page`, answered by the page's parts.
+function bridge(page, { screen, speaker, keyboard, scoreFile, ended }) {
   const showText = textMirror();
-  const look = { page: null, rows: '' };  // for a look from the browser's console, and the tests
-  look.page = {
+  const look = { page, rows: '' };  // for a look from the browser's console, and the tests
+  Object.assign(page, {
     present(cells, columns, cursorColumn, cursorRow, rows, readable) {
       screen.show(cells, columns, cursorColumn, cursorRow);
       look.rows = rows;
@@ -87,9 +87,8 @@ function bridge({ screen, speaker, keyboard, scoreFile, ended }) {
       screen.stop();
       ended(statusCode, internalError);
     },
-  };
+  });
   window.pallerokamu = look;
-  return look.page;
 }
 
 // A touch screen gets the keys that the game needs beside or under the screen: letters in lower
@@ -201,7 +200,7 @@ function keepOffline() {
 async function main() {
   keepScreenFitted();
   keepOffline();
-  const page = {};  // the bridge's calls, filled in when the parts exist
+  const page = {};  // Module.page: the bridge's calls, filled in when the parts exist
   const [fontBytes, game] = await Promise.all([
     fetch('font.bin').then((r) => r.arrayBuffer()),
     createGame({ page, print: () => {}, printErr: (t) => console.warn(t) }),
@@ -220,7 +219,7 @@ async function main() {
     setState('ended');
     $('new-game').hidden = false;
   };
-  Object.assign(page, bridge({ screen, speaker, keyboard, scoreFile, ended }));
+  bridge(page, { screen, speaker, keyboard, scoreFile, ended });
   await scoreFile.load('enkka.dat');
   if (scoreFile.failure) say(`Pistelistaa ei voi tallentaa tähän selaimeen: ${scoreFile.failure}.`);
 
