@@ -23,7 +23,10 @@ def main():
         with open(os.path.join(site, name), "rb") as f:
             digest.update(f.read())
     text = open(template, encoding="utf-8").read()
-    text = text.replace("'@VERSION@'", json.dumps(digest.hexdigest()[:16])).replace("@FILES@", json.dumps(files))
+    for mark, value in (("'@VERSION@'", digest.hexdigest()[:16]), ("/* @FILES@ */ []", files)):
+        if mark not in text:
+            sys.exit(f"make_service_worker.py: no {mark} in {template}")
+        text = text.replace(mark, json.dumps(value))
     with open(out, "w", encoding="utf-8") as f:
         f.write(text)
 

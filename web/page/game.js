@@ -1,3 +1,4 @@
+// @ts-check
 // The page: loads the game and its font, shows the start screen, and hands the game its screen,
 // keys, speaker, clock and high-score file. A game that ends keeps its last picture, and the page
 // offers a new one.
@@ -61,7 +62,28 @@ function textMirror() {
   };
 }
 
-// The calls of the game's backends (web/page_bridge.cpp) into `page`, answered by the page's parts.
+/**
+ * Module.page: the calls of the game's backends (web/page_bridge.cpp), each one EM_JS body's
+ * other end. Times are the page's clock in milliseconds; key codes are the PC's.
+ * @typedef {object} PageBridge
+ * @property {(cells: Uint8Array, columns: number, cursorColumn: number, cursorRow: number,
+ *             rows: string, readable: string) => void} present  25 rows of 80 (character,
+ *           attribute) pairs, the rows as text, and the rows with only what a player reads
+ * @property {() => void} bell
+ * @property {(capacity: number) => Uint8Array} takeKeys  up to `capacity` typed codes, taken
+ * @property {() => boolean} takeBreak  whether Ctrl-Break was pressed since the last call
+ * @property {() => boolean} hasInput
+ * @property {(ms: number) => Promise<void>} waitForInput  until input or `ms` (never, if < 0)
+ * @property {() => number} now
+ * @property {() => number[]} timeOfDay  hour, minute, second, hundredths
+ * @property {(hz: number, atMs: number) => void} tone  0 Hz is silence
+ * @property {() => Promise<number>} appendOpening  0, or a runtime error code
+ * @property {() => Promise<number>} appendClosed  0, or a runtime error code
+ * @property {(status: number, internalError: string | null) => void} gameEnded
+ */
+
+// The calls of the game's backends into `page`, answered by the page's parts.
+/** @param {Partial<PageBridge>} page */
 function bridge(page, { screen, speaker, keyboard, scoreFile, ended }) {
   const showText = textMirror();
   const look = { page, rows: '' };  // for a look from the browser's console, and the tests
@@ -88,7 +110,7 @@ function bridge(page, { screen, speaker, keyboard, scoreFile, ended }) {
       ended(statusCode, internalError);
     },
   });
-  window.pallerokamu = look;
+  /** @type {any} */ (window).pallerokamu = look;
 }
 
 // A touch screen gets the keys that the game needs beside or under the screen: letters in lower
@@ -97,13 +119,14 @@ function buildKeypad(keyboard, codeOfCharacter, startByTap) {
   const keypad = $('keypad');
   const shift = $('shift');
   for (const row of keypad.querySelectorAll('[data-letters]')) {
+    if (!(row instanceof HTMLElement)) continue;
     row.prepend(...[...row.dataset.letters].map((letter) => {
       const button = document.createElement('button');
       button.dataset.letter = letter;
       return button;
     }));
   }
-  const letters = [...keypad.querySelectorAll('[data-letter]')];
+  const letters = /** @type {HTMLButtonElement[]} */ ([...keypad.querySelectorAll('[data-letter]')]);
   const setShift = (on) => {
     shift.setAttribute('aria-pressed', String(on));
     for (const button of letters) {
@@ -114,7 +137,7 @@ function buildKeypad(keyboard, codeOfCharacter, startByTap) {
   };
   setShift(false);
   keypad.addEventListener('pointerdown', (event) => {
-    const button = event.target.closest('button');
+    const button = /** @type {Element} */ (event.target).closest('button');
     if (!button) return;
     event.preventDefault();  // the focus stays with the game
     if (state() === 'ready') return startByTap(event);
@@ -145,7 +168,7 @@ function buildControls(speaker, scoreFile, play) {
     link.click();
     setTimeout(() => URL.revokeObjectURL(url), 0);
   });
-  const chooser = $('upload-file');
+  const chooser = /** @type {HTMLInputElement} */ ($('upload-file'));
   $('upload').addEventListener('click', () => {
     chooser.click();
     focusGame();  // where the focus comes back to when the dialog closes, chosen or cancelled
@@ -200,6 +223,7 @@ function keepOffline() {
 async function main() {
   keepScreenFitted();
   keepOffline();
+  /** @type {Partial<PageBridge>} */
   const page = {};  // Module.page: the bridge's calls, filled in when the parts exist
   const [fontBytes, game] = await Promise.all([
     fetch('font.bin').then((r) => r.arrayBuffer()),
@@ -240,7 +264,8 @@ async function main() {
   };
   window.addEventListener('keydown', (event) => {
     if (state() !== 'ready' && state() !== 'playing') return;
-    if (event.target.closest && event.target.closest('button, input')) return;  // the page's own controls
+    const target = /** @type {Element} */ (event.target);
+    if (target.closest && target.closest('button, input')) return;  // the page's own controls
     if (state() === 'ready') {
       if (Keyboard.codesOf(event, codeOfCharacter) !== null) start(event);
       return;

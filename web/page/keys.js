@@ -1,3 +1,4 @@
+// @ts-check
 // The keyboard: DOM key events to the PC's key codes, in the order typed, for the game to take.
 // A plain key is its CP437 byte; an extended key is 0 and its scan code; Ctrl-C is Ctrl-Break.
 // The browser keeps its own keys: Tab, F5, F11, F12 and every Ctrl, Alt and Meta shortcut but

@@ -1,3 +1,4 @@
+// @ts-check
 // The player's high-score file "enkka.dat" in the browser's own storage (IndexedDB), seeded from
 // the game's shipped file on the first visit. An append runs under a Web Lock that every tab of
 // the page shares: it starts from the latest stored copy and writes the file through as soon as
@@ -41,7 +42,8 @@ export class ScoreFile {
     this.database = null;
     this.failure = null;       // why the file cannot be stored, for the page to say
     this.notice = null;        // what happened to the store meanwhile, for the page to say
-    this.onNotice = () => {};  // told of each notice as it happens
+    /** @type {(notice: string) => void} told of each notice as it happens */
+    this.onNotice = () => {};
     this.release = null;       // lets go of the Web Lock
     this.channel = 'BroadcastChannel' in window ? new BroadcastChannel(DATABASE) : null;
     if (this.channel) this.channel.onmessage = (m) => m.data === CHANGED && this.refresh();

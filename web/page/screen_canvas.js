@@ -1,3 +1,4 @@
+// @ts-check
 // The PC text screen on a canvas: 25 rows of 9x16 cells at 80 columns (18x16 at 40), the VGA
 // font and palette, blinking text and the blinking underline cursor at the VGA rates. A cell is
 // drawn again only when it changes or its blink phase does; nothing runs once the game has ended.

@@ -1,3 +1,4 @@
+// @ts-check
 // The size of the PC screen in the room the page leaves it. The 720x400 dots of the text screen
 // stand on a 4:3 monitor, so a dot is 1.35 times as tall as it is wide. Where the room allows, each
 // dot takes a whole number of device pixels across and down (3 by 4, 6 by 8...: every stroke as

@@ -2,7 +2,7 @@
 // before it serves, and it takes over from the one before once no tab of the game is open, so no
 // page ever mixes files of two versions. The build writes in the version and the list of files.
 const VERSION = '@VERSION@';
-const FILES = @FILES@;
+const FILES = /* @FILES@ */ [];
 const PREFIX = `pallerokamu ${self.registration.scope} `;  // two installs on one site keep apart
 const CACHE = PREFIX + VERSION;
 
