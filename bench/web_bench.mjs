@@ -1,11 +1,11 @@
 // Figures of the browser edition, from the built page folder in headless Chromium:
 //   node bench/web_bench.mjs [site folder]      (default build/web/web/site, as ./test builds it)
 // the page's weight gzip'd, the time from navigation to the title's first picture, the tab's CPU
-// while the game waits for a key, and the time to draw a stage picture.
+// while the game waits for a key and after it has ended, and the time to draw a stage picture.
 import { readFileSync, readdirSync } from 'node:fs';
 import path from 'node:path';
 import { gzipSync } from 'node:zlib';
-import { launch, serve, siteFolder, waitForScreen } from '../tests/web/browser.mjs';
+import { GAME_KEYS, HELD_TIME, launch, press, serve, siteFolder, waitForScreen } from '../tests/web/browser.mjs';
 
 const site = process.argv[2] || siteFolder();
 const kb = (bytes) => `${(bytes / 1024).toFixed(1)} KiB`;
@@ -53,12 +53,15 @@ try {
   await waitForScreen(page, 'RESTARTTED');
   await page.waitForTimeout(1000);
   const cdp = await browser.newBrowserCDPSession();
-  const before = await cpuSeconds(cdp);
-  const seconds = 10;
-  await page.waitForTimeout(seconds * 1000);
-  const afterwards = await cpuSeconds(cdp);
-  const percent = (k) => ((100 * (afterwards[k] - before[k])) / seconds).toFixed(2);
-  console.log(`CPU while waiting for a key, over ${seconds} s: tab ${percent('renderer')} %, every process of the browser ${percent('all')} %`);
+  const measureCpu = async (what) => {
+    const before = await cpuSeconds(cdp);
+    const seconds = 10;
+    await page.waitForTimeout(seconds * 1000);
+    const afterwards = await cpuSeconds(cdp);
+    const percent = (k) => ((100 * (afterwards[k] - before[k])) / seconds).toFixed(2);
+    console.log(`CPU ${what}, over ${seconds} s: tab ${percent('renderer')} %, every process of the browser ${percent('all')} %`);
+  };
+  await measureCpu('while waiting for a key');
 
   // Each picture of the turns: from the game's present to the pixels on the canvas.
   await page.evaluate(() => {
@@ -76,6 +79,17 @@ try {
   const times = (await page.evaluate(() => window.drawTimes)).sort((a, b) => a - b);
   const median = times[Math.floor(times.length / 2)];
   console.log(`drawing a stage picture: median ${median.toFixed(2)} ms, longest ${times.at(-1).toFixed(2)} ms over ${times.length} pictures`);
+
+  // A whole game at the held time, to its end: the last picture stays, and nothing should run.
+  await page.goto(`${server.url}index.html?speed=50&time=${HELD_TIME}`);
+  await page.waitForFunction(() => document.body.dataset.state === 'ready');
+  await page.keyboard.press('Space');
+  await press(page, [...GAME_KEYS, 'B', 'Enter']);
+  await waitForScreen(page, 'Painolla 210');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => document.body.dataset.state === 'ended');
+  await page.waitForTimeout(1000);
+  await measureCpu('after the game has ended');
 } finally {
   await browser.close();
   server.close();

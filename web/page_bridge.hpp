@@ -8,9 +8,9 @@
 namespace web::page {
 
 // The picture: `cells` is 25 rows of 80 (character, attribute) pairs, `rows_utf8` the 25 rows as
-// text, one line each, for the text mirror.
-void present(const std::uint8_t* cells, int columns, int cursor_column, int cursor_row,
-             const char* rows_utf8);
+// text, one line each, and `readable_utf8` the same rows with only what a sighted player reads.
+void present(const std::uint8_t* cells, int columns, int cursor_column, int cursor_row, const char* rows_utf8,
+             const char* readable_utf8);
 void bell();
 // Moves up to `capacity` typed key codes into `codes` and returns how many; a Ctrl-Break pressed
 // meanwhile is told by take_break.

@@ -9,7 +9,8 @@ import sys
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
     extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
-                      ".wasm": "application/wasm", ".js": "text/javascript", ".bin": "application/octet-stream"}
+                      ".wasm": "application/wasm", ".js": "text/javascript", ".bin": "application/octet-stream",
+                      ".webmanifest": "application/manifest+json", ".svg": "image/svg+xml"}
 
     def log_message(self, *args):
         pass

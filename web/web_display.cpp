@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "web/page_bridge.hpp"
+#include "web/screen_text.hpp"
 
 namespace web {
 
@@ -14,6 +15,7 @@ void WebDisplay::present(const console::Screen& screen) {
     }
     shown_ = screen;
     rows_.clear();
+    readable_rows_.clear();
     auto cell = cells_.begin();
     for (int row = 1; row <= console::screen_rows; ++row) {
         for (int column = 1; column <= console::max_columns; ++column) {
@@ -22,12 +24,14 @@ void WebDisplay::present(const console::Screen& screen) {
             *cell++ = c.attribute;
         }
         rows_ += screen.row_utf8(row);
+        readable_rows_ += readable_row_utf8(screen, row);
         if (row < console::screen_rows) {
             rows_ += '\n';
+            readable_rows_ += '\n';
         }
     }
-    page::present(cells_.data(), screen.columns(), screen.cursor_column(), screen.cursor_row(),
-                  rows_.c_str());
+    page::present(cells_.data(), screen.columns(), screen.cursor_column(), screen.cursor_row(), rows_.c_str(),
+                  readable_rows_.c_str());
 }
 
 void WebDisplay::bell() { page::bell(); }

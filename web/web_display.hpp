@@ -29,7 +29,8 @@ private:
     bool break_pressed_ = false;
     std::optional<console::Screen> shown_;  // the last picture handed to the page
     std::array<std::uint8_t, console::screen_rows * console::max_columns * 2> cells_{};
-    std::string rows_;
+    std::string rows_;           // every glyph, for a look from the browser's console and tests
+    std::string readable_rows_;  // what a sighted player reads, for the text mirror
 };
 
 }  // namespace web

@@ -2,12 +2,9 @@
 // with the keyboard, the screen read from the page's text mirror and checked in screenshots.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { launch, serve, screenRows, waitForScreen } from './browser.mjs';
+import { GAME_KEYS, HELD_TIME, launch, press, serve, screenRows, waitForScreen } from './browser.mjs';
 import { readPng } from './png.mjs';
 
-// At 12:00:00.00 every draw that follows a reseed is 0: each drift is +10 kg, no meal is spoiled,
-// and meals 1 to 4 raise thirst by their smaller step. The page holds the time of day there.
-const HELD_TIME = '12:00:00.00';
 const START_TEXT = 'Paina mitä tahansa näppäintä aloittaaksesi';
 const BLUE = '#0000aa';
 const GREEN = '#00aa00';
@@ -47,15 +44,6 @@ async function picture(page, columns) {
   };
 }
 
-// The keys of a whole game at the held time, typed ahead: the title's key (Enter, which also ends
-// the splash's line), the start-up's key, then each meal's choice and the key that closes its
-// screen. Three meats and a beer bring 20 kg to 174; four spaghettis with their drifts to 210, and
-// the fourth meal without meat kills the creature.
-const GAME_KEYS = ['Enter', 'x', ...'3x3x3x5x2x2x2x2x', 'x'];
-
-async function press(page, keys) {
-  for (const key of keys) await page.keyboard.press(key);
-}
 
 // Where a Finnish keyboard has the letters that a US one lacks: key events as Chromium gets them
 // from such a keyboard (playwright's own layout is the US one).
@@ -243,8 +231,13 @@ test('a browser that cannot store the file ends the game as a failed write, and 
   await context.close();
 });
 
-test('Ctrl-C ends the game as Ctrl-Break, the last picture stays and a new game starts', async () => {
+test('Ctrl-C ends the game as Ctrl-Break, the last picture stays still and a new game starts', async () => {
   const context = await browser.newContext();
+  await context.addInitScript(() => {
+    window.timersSet = 0;
+    const setTimeout = window.setTimeout;
+    window.setTimeout = (...rest) => { window.timersSet++; return setTimeout(...rest); };
+  });
   const page = await openPage(context, 50);
   await page.keyboard.press('Space');
   await waitForScreen(page, '<BUTTONII>');
@@ -259,6 +252,11 @@ test('Ctrl-C ends the game as Ctrl-Break, the last picture stays and a new game 
   const rows = await screenRows(page);
   assert.deepEqual(rows.map((r) => r.trim()).filter((r) => r !== ''), ['^C']);
   assert.match(await page.textContent('#status'), /Ctrl-C/);
+  // Nothing blinks on an ended game, so no timer runs (the text mirror's last one aside).
+  await page.waitForTimeout(500);
+  const timers = await page.evaluate(() => window.timersSet);
+  await page.waitForTimeout(1000);
+  assert.equal(await page.evaluate(() => window.timersSet), timers, 'a timer runs after the end');
   await page.click('#new-game');
   await page.waitForFunction(() => document.body.dataset.state === 'playing');
   await waitForScreen(page, '<BUTTONII>');

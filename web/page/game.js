@@ -1,3 +1,4 @@
+// @ts-check
 // The page: loads the game and its font, shows the start screen, and hands the game its screen,
 // keys, speaker, clock and high-score file. A game that ends keeps its last picture, and the page
 // offers a new one.
@@ -5,10 +6,14 @@ import createGame from './pallerokamu.js';
 import { Keyboard } from './keys.js';
 import { ScoreFile } from './score_file.js';
 import { ScreenCanvas } from './screen_canvas.js';
+import { fitScreen } from './screen_fit.js';
 import { Speaker } from './speaker.js';
 
 const FOLDER = '/scores';
 const START_TEXT = 'Paina mitä tahansa näppäintä aloittaaksesi';
+// The text mirror speaks a picture once it has stood this long, so a wipe or a name being typed
+// is one announcement, not one a picture.
+const MIRROR_SETTLE_MS = 300;
 
 // Settings for tests and demonstrations: ?speed=N runs the page's clock N times faster (pauses
 // and tones alike), ?time=HH:MM:SS.hh holds the time of day that seeds the random numbers.
@@ -29,35 +34,64 @@ const startScreen = $('start');
 const status = $('status');
 const mirror = $('screen-text');
 
-function setState(state) { document.body.dataset.state = state; }
+const state = () => document.body.dataset.state;
+function setState(value) { document.body.dataset.state = value; }
 function say(text) { status.textContent = text; }
+// After a button, a dialog or a cancelled dialog the keys go to the game again.
+const focusGame = () => canvas.focus({ preventScroll: true });
 
 // Why the game ended, in the page's words.
 function endText(statusCode, internalError, scoreFile) {
-  if (internalError) return `Ohjelmavirhe: ${internalError}. Peli päättyi.`;
-  if (statusCode === 0) return 'Peli päättyi.';
-  if (statusCode === 255) return 'Peli keskeytettiin (Ctrl-C).';
+  const notice = scoreFile.takeNotice();
+  const before = notice ? `${notice} ` : '';
+  if (internalError) return `${before}Ohjelmavirhe: ${internalError}. Peli päättyi.`;
+  if (statusCode === 0) return `${before}Peli päättyi.`;
+  if (statusCode === 255) return `${before}Peli keskeytettiin (Ctrl-C).`;
   const why = scoreFile.failure ? ` Pistelistaa ei voitu tallentaa: ${scoreFile.failure}.` : '';
-  return `Peli päättyi virheeseen ${statusCode}.${why}`;
+  return `${before}Peli päättyi virheeseen ${statusCode}.${why}`;
 }
 
-async function main() {
-  const page = {};  // the calls of the game's backends, filled in below
-  const [fontBytes, game] = await Promise.all([
-    fetch('font.bin').then((r) => r.arrayBuffer()),
-    createGame({ page, print: () => {}, printErr: (t) => console.warn(t) }),
-  ]);
-  const screen = new ScreenCanvas(canvas, new Uint8Array(fontBytes));
-  const speaker = new Speaker(pageNow, speed);
-  let keyboard = null;
-  let scoreFile = null;
-  let lastRows = '';
+// The text mirror: the readable rows once they have settled, each new text once.
+function textMirror() {
+  let shown = '';
+  let timer = null;
+  return (readable) => {
+    const text = readable.split('\n').map((row) => row.trimEnd()).join('\n');
+    clearTimeout(timer);
+    if (text !== shown) timer = setTimeout(() => { mirror.textContent = shown = text; }, MIRROR_SETTLE_MS);
+  };
+}
 
+/**
+ * Module.page: the calls of the game's backends (web/page_bridge.cpp), each one EM_JS body's
+ * other end. Times are the page's clock in milliseconds; key codes are the PC's.
+ * @typedef {object} PageBridge
+ * @property {(cells: Uint8Array, columns: number, cursorColumn: number, cursorRow: number,
+ *             rows: string, readable: string) => void} present  25 rows of 80 (character,
+ *           attribute) pairs, the rows as text, and the rows with only what a player reads
+ * @property {() => void} bell
+ * @property {(capacity: number) => Uint8Array} takeKeys  up to `capacity` typed codes, taken
+ * @property {() => boolean} takeBreak  whether Ctrl-Break was pressed since the last call
+ * @property {() => boolean} hasInput
+ * @property {(ms: number) => Promise<void>} waitForInput  until input or `ms` (never, if < 0)
+ * @property {() => number} now
+ * @property {() => number[]} timeOfDay  hour, minute, second, hundredths
+ * @property {(hz: number, atMs: number) => void} tone  0 Hz is silence
+ * @property {() => Promise<number>} appendOpening  0, or a runtime error code
+ * @property {() => Promise<number>} appendClosed  0, or a runtime error code
+ * @property {(status: number, internalError: string | null) => void} gameEnded
+ */
+
+// The calls of the game's backends into `page`, answered by the page's parts.
+/** @param {Partial<PageBridge>} page */
+function bridge(page, { screen, speaker, keyboard, scoreFile, ended }) {
+  const showText = textMirror();
+  const look = { page, rows: '' };  // for a look from the browser's console, and the tests
   Object.assign(page, {
-    present(cells, columns, cursorColumn, cursorRow, rows) {
+    present(cells, columns, cursorColumn, cursorRow, rows, readable) {
       screen.show(cells, columns, cursorColumn, cursorRow);
-      const text = rows.split('\n').map((row) => row.trimEnd()).join('\n');
-      if (text !== lastRows) mirror.textContent = lastRows = text;
+      look.rows = rows;
+      showText(readable);
     },
     bell: () => speaker.bell(),
     takeKeys: (capacity) => keyboard.take(capacity),
@@ -72,85 +106,77 @@ async function main() {
     gameEnded(statusCode, internalError) {
       scoreFile.letGo();
       speaker.tone(0, pageNow());
-      say(endText(statusCode, internalError, scoreFile));
-      document.body.dataset.exitStatus = String(statusCode);
-      setState('ended');
-      $('new-game').hidden = false;
+      screen.stop();
+      ended(statusCode, internalError);
     },
   });
-  window.pallerokamu = { page };  // for a look from the browser's console (and the page's figures)
-  game.FS.mkdir(FOLDER);
-  scoreFile = new ScoreFile(game.FS, FOLDER);
-  await scoreFile.load('enkka.dat');
-  if (scoreFile.failure) say(`Pistelistaa ei voi tallentaa tähän selaimeen: ${scoreFile.failure}.`);
-  const codeOfCharacter = (c) => game._pallerokamu_key_code(c);
-  keyboard = new Keyboard(codeOfCharacter);
+  /** @type {any} */ (window).pallerokamu = look;
+}
 
-  const play = () => {
-    keyboard.clear();
-    delete document.body.dataset.exitStatus;
-    setState('playing');
-    $('new-game').hidden = true;
-    canvas.focus();
-    game.ccall('pallerokamu_run', null, [], [], { async: true });
-  };
-
-  // The first key or tap starts the game, with its sound; it is not one of the game's keys.
-  const start = (event) => {
-    if (document.body.dataset.state !== 'ready') return;
-    event.preventDefault();
-    speaker.start();
-    startScreen.hidden = true;
-    play();
-  };
-  startScreen.textContent = START_TEXT;
-  setState('ready');
-  window.addEventListener('keydown', (event) => {
-    if (document.body.dataset.state === 'ready') return start(event);
-    if (document.body.dataset.state !== 'playing') return;
-    if (event.target.closest && event.target.closest('button, input')) return;  // the page's own controls
-    if (keyboard.keyDown(event)) event.preventDefault();
-  });
-  startScreen.addEventListener('pointerdown', start);
-
-  // A touch screen gets the keys that the game needs under the screen.
+// A touch screen gets the keys that the game needs beside or under the screen: letters in lower
+// case, and the shift for one capital.
+function buildKeypad(keyboard, codeOfCharacter, startByTap) {
   const keypad = $('keypad');
+  const shift = $('shift');
   for (const row of keypad.querySelectorAll('[data-letters]')) {
-    for (const letter of row.dataset.letters) {
+    if (!(row instanceof HTMLElement)) continue;
+    row.prepend(...[...row.dataset.letters].map((letter) => {
       const button = document.createElement('button');
+      button.dataset.letter = letter;
+      return button;
+    }));
+  }
+  const letters = /** @type {HTMLButtonElement[]} */ ([...keypad.querySelectorAll('[data-letter]')]);
+  const setShift = (on) => {
+    shift.setAttribute('aria-pressed', String(on));
+    for (const button of letters) {
+      const letter = on ? button.dataset.letter : button.dataset.letter.toLowerCase();
       button.textContent = letter;
       button.dataset.key = String(codeOfCharacter(letter.codePointAt(0)));
-      row.append(button);
     }
-  }
+  };
+  setShift(false);
   keypad.addEventListener('pointerdown', (event) => {
-    const button = event.target.closest('button');
-    if (!button || document.body.dataset.state !== 'playing') return;
-    event.preventDefault();
+    const button = /** @type {Element} */ (event.target).closest('button');
+    if (!button) return;
+    event.preventDefault();  // the focus stays with the game
+    if (state() === 'ready') return startByTap(event);
+    if (state() !== 'playing') return;
+    if (button === shift) return setShift(shift.getAttribute('aria-pressed') !== 'true');
     keyboard.type([Number(button.dataset.key)]);
+    if (button.dataset.letter) setShift(false);
   });
   const showKeypad = () => { keypad.hidden = false; };
   if (matchMedia('(pointer: coarse)').matches) showKeypad();
   window.addEventListener('touchstart', showKeypad, { once: true, passive: true });
+}
 
+// The page's own buttons: each gives the keys back to the game when it is done.
+function buildControls(speaker, scoreFile, play) {
   $('mute').addEventListener('click', () => {
     const muted = $('mute').getAttribute('aria-pressed') !== 'true';
     $('mute').setAttribute('aria-pressed', String(muted));
     $('mute').textContent = muted ? 'Ääni päälle' : 'Mykistä';
     speaker.setMuted(muted);
-    canvas.focus();
+    focusGame();
   });
   $('new-game').addEventListener('click', play);
   $('download').addEventListener('click', async () => {
+    focusGame();
     const url = URL.createObjectURL(new Blob([await scoreFile.bytes()], { type: 'application/octet-stream' }));
     const link = Object.assign(document.createElement('a'), { href: url, download: 'enkka.dat' });
     link.click();
     setTimeout(() => URL.revokeObjectURL(url), 0);
-    canvas.focus();
   });
-  $('upload').addEventListener('click', () => $('upload-file').click());
-  $('upload-file').addEventListener('change', async (event) => {
-    const file = event.target.files[0];
+  const chooser = /** @type {HTMLInputElement} */ ($('upload-file'));
+  $('upload').addEventListener('click', () => {
+    chooser.click();
+    focusGame();  // where the focus comes back to when the dialog closes, chosen or cancelled
+  });
+  chooser.addEventListener('cancel', focusGame);
+  chooser.addEventListener('change', async () => {
+    const file = chooser.files[0];
+    focusGame();
     if (!file) return;
     try {
       await scoreFile.replace(new Uint8Array(await file.arrayBuffer()));
@@ -158,9 +184,100 @@ async function main() {
     } catch (error) {
       say(`Pistelistaa ei voitu tuoda: ${error.message || error}.`);
     }
-    event.target.value = '';
-    canvas.focus();
+    chooser.value = '';
   });
+}
+
+// The screen keeps its size to the room it has, as the window turns or changes.
+function keepScreenFitted() {
+  const monitor = $('monitor');
+  const frame = $('frame');
+  const fit = () => {
+    const room = monitor.getBoundingClientRect();
+    const size = fitScreen(room, window.devicePixelRatio || 1);
+    Object.assign(frame.style, {
+      left: `${size.left}px`, top: `${size.top}px`, width: `${size.width}px`, height: `${size.height}px`,
+    });
+    frame.dataset.scale = size.scale;
+  };
+  new ResizeObserver(fit).observe(monitor);
+  // A change of zoom or of screen changes the device pixel ratio and nothing else.
+  const watchRatio = () => {
+    matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`).addEventListener('change', () => {
+      fit();
+      watchRatio();
+    }, { once: true });
+  };
+  watchRatio();
+  fit();
+}
+
+// The page's files kept for playing offline (service_worker.js); a page on a file has none.
+function keepOffline() {
+  if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
+  navigator.serviceWorker.register('service_worker.js').catch((error) => {
+    console.warn(`pallerokamu: no offline copy: ${error.message || error}`);
+  });
+}
+
+async function main() {
+  keepScreenFitted();
+  keepOffline();
+  /** @type {Partial<PageBridge>} */
+  const page = {};  // Module.page: the bridge's calls, filled in when the parts exist
+  const [fontBytes, game] = await Promise.all([
+    fetch('font.bin').then((r) => r.arrayBuffer()),
+    createGame({ page, print: () => {}, printErr: (t) => console.warn(t) }),
+  ]);
+  const screen = new ScreenCanvas(canvas, new Uint8Array(fontBytes));
+  const speaker = new Speaker(pageNow, speed);
+  const codeOfCharacter = (c) => game._pallerokamu_key_code(c);
+  const keyboard = new Keyboard(codeOfCharacter);
+  game.FS.mkdir(FOLDER);
+  const scoreFile = new ScoreFile(game.FS, FOLDER);
+  scoreFile.onNotice = say;
+
+  const ended = (statusCode, internalError) => {
+    say(endText(statusCode, internalError, scoreFile));
+    document.body.dataset.exitStatus = String(statusCode);
+    setState('ended');
+    $('new-game').hidden = false;
+  };
+  bridge(page, { screen, speaker, keyboard, scoreFile, ended });
+  await scoreFile.load('enkka.dat');
+  if (scoreFile.failure) say(`Pistelistaa ei voi tallentaa tähän selaimeen: ${scoreFile.failure}.`);
+
+  const play = () => {
+    keyboard.clear();
+    delete document.body.dataset.exitStatus;
+    setState('playing');
+    $('new-game').hidden = true;
+    focusGame();
+    game.ccall('pallerokamu_run', null, [], [], { async: true });
+  };
+  // The first key of the game's or tap starts the game, with its sound; it is not a key of the game.
+  const start = (event) => {
+    event.preventDefault();
+    speaker.start();
+    startScreen.hidden = true;
+    play();
+  };
+  window.addEventListener('keydown', (event) => {
+    if (state() !== 'ready' && state() !== 'playing') return;
+    const target = /** @type {Element} */ (event.target);
+    if (target.closest && target.closest('button, input')) return;  // the page's own controls
+    if (state() === 'ready') {
+      if (Keyboard.codesOf(event, codeOfCharacter) !== null) start(event);
+      return;
+    }
+    if (keyboard.keyDown(event)) event.preventDefault();
+  });
+  startScreen.addEventListener('pointerdown', start);
+  buildKeypad(keyboard, codeOfCharacter, start);
+  buildControls(speaker, scoreFile, play);
+  startScreen.textContent = START_TEXT;
+  setState('ready');
+  focusGame();
 }
 
 main().catch((error) => {

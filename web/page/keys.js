@@ -1,18 +1,20 @@
+// @ts-check
 // The keyboard: DOM key events to the PC's key codes, in the order typed, for the game to take.
 // A plain key is its CP437 byte; an extended key is 0 and its scan code; Ctrl-C is Ctrl-Break.
+// The browser keeps its own keys: Tab, F5, F11, F12 and every Ctrl, Alt and Meta shortcut but
+// Ctrl-C are none of the game's, so they reload, move the focus or open the tools as ever.
 
 const ENTER = 13;
 const BACKSPACE = 8;
-const TAB = 9;
 const ESCAPE = 27;
 
-// Keys that the PC sends as 0 and a scan code.
+// Keys that the PC sends as 0 and a scan code (F5, 63, reloads the page instead).
 const SCAN_CODES = {
   Home: 71, ArrowUp: 72, PageUp: 73, ArrowLeft: 75, ArrowRight: 77,
   End: 79, ArrowDown: 80, PageDown: 81, Insert: 82, Delete: 83,
-  F1: 59, F2: 60, F3: 61, F4: 62, F5: 63, F6: 64, F7: 65, F8: 66, F9: 67, F10: 68,
+  F1: 59, F2: 60, F3: 61, F4: 62, F6: 64, F7: 65, F8: 66, F9: 67, F10: 68,
 };
-const PLAIN_KEYS = { Enter: ENTER, Backspace: BACKSPACE, Tab: TAB, Escape: ESCAPE };
+const PLAIN_KEYS = { Enter: ENTER, Backspace: BACKSPACE, Escape: ESCAPE };
 
 export class Keyboard {
   // codeOfCharacter: a Unicode code point to its CP437 code, -1 when it has none.
@@ -28,7 +30,7 @@ export class Keyboard {
     const ctrl = event.ctrlKey && !event.getModifierState('AltGraph');
     if (ctrl && !event.altKey && (event.code === 'KeyC' || event.key === 'c' || event.key === 'C')) return 'break';
     if (event.key === 'Cancel' || (ctrl && event.key === 'Pause')) return 'break';
-    if (ctrl || event.metaKey) return null;
+    if (ctrl || event.metaKey || (event.altKey && !event.getModifierState('AltGraph'))) return null;
     if (event.key in PLAIN_KEYS) return [PLAIN_KEYS[event.key]];
     if (event.key in SCAN_CODES) return [0, SCAN_CODES[event.key]];
     const characters = [...event.key];

@@ -1,7 +1,10 @@
+// @ts-check
 // The player's high-score file "enkka.dat" in the browser's own storage (IndexedDB), seeded from
 // the game's shipped file on the first visit. An append runs under a Web Lock that every tab of
 // the page shares: it starts from the latest stored copy and writes the file through as soon as
 // it closes, so two tabs that end together both keep their entries and a closed tab loses nothing.
+// When the player clears the site's data, the browser closes the store under the page: it is
+// opened again, and the page's own copy (every entry it knew) is written into it at the next save.
 
 const DATABASE = 'pallerokamu';
 const STORE = 'files';
@@ -9,6 +12,7 @@ const NAME = 'enkka.dat';
 const LOCK = 'pallerokamu-enkka.dat';
 const DISK_WRITE_ERROR = 101;   // the runtime error of a write that did not complete
 const CHANGED = 'enkka.dat changed';
+const CLEARED = 'Selaimen tallennustila tyhjennettiin kesken pelin: pistelista tallennetaan uudelleen tämän sivun kopiosta.';
 
 function request(r) {
   return new Promise((resolve, reject) => {
@@ -37,6 +41,9 @@ export class ScoreFile {
     this.path = `${folder}/${NAME}`;
     this.database = null;
     this.failure = null;       // why the file cannot be stored, for the page to say
+    this.notice = null;        // what happened to the store meanwhile, for the page to say
+    /** @type {(notice: string) => void} told of each notice as it happens */
+    this.onNotice = () => {};
     this.release = null;       // lets go of the Web Lock
     this.channel = 'BroadcastChannel' in window ? new BroadcastChannel(DATABASE) : null;
     if (this.channel) this.channel.onmessage = (m) => m.data === CHANGED && this.refresh();
@@ -45,7 +52,7 @@ export class ScoreFile {
   // The stored copy into the game's folder; on the first visit the shipped file is stored first.
   async load(seedUrl) {
     try {
-      this.database = await openDatabase();
+      this.database = await this.open();
     } catch (error) {
       this.failure = reasonOf(error);
     }
@@ -61,21 +68,58 @@ export class ScoreFile {
     this.fs.writeFile(this.path, bytes);
   }
 
+  // The connection, which the page drops when the browser closes it (the site's data cleared).
+  async open() {
+    const database = await openDatabase();
+    database.onclose = () => this.closed(database);
+    database.onversionchange = () => { database.close(); this.closed(database); };
+    return database;
+  }
+
+  closed(database) {
+    if (this.database !== database) return;
+    this.database = null;
+    this.notice = CLEARED;
+    this.onNotice(CLEARED);
+  }
+
+  // Runs `work` with the open connection, opening it again when the browser has closed it; a
+  // connection closed in the middle of the work is opened once more and the work done again.
+  async withDatabase(work) {
+    if (this.failure && !this.database) throw new Error(this.failure);
+    for (let attempt = 0; ; attempt++) {
+      if (!this.database) this.database = await this.open();
+      const database = this.database;
+      try {
+        return await work(database);
+      } catch (error) {
+        const closedMeanwhile = error.name === 'InvalidStateError' || this.database !== database;
+        if (attempt > 0 || !closedMeanwhile) throw error;
+        this.closed(database);
+      }
+    }
+  }
+
   async stored() {
-    if (!this.database) return null;
-    const value = await request(this.database.transaction(STORE).objectStore(STORE).get(NAME));
+    const value = await this.withDatabase((database) => request(database.transaction(STORE).objectStore(STORE).get(NAME)));
     return value ? new Uint8Array(value) : null;
   }
 
   store(bytes) {
-    if (!this.database) return Promise.reject(new Error(this.failure));
-    return new Promise((resolve, reject) => {
-      const t = this.database.transaction(STORE, 'readwrite', { durability: 'strict' });
+    return this.withDatabase((database) => new Promise((resolve, reject) => {
+      const t = database.transaction(STORE, 'readwrite', { durability: 'strict' });
       t.objectStore(STORE).put(bytes, NAME);
       t.oncomplete = () => resolve();
       t.onerror = () => reject(t.error);
       t.onabort = () => reject(t.error || new Error('tallennus keskeytyi'));
-    });
+    }));
+  }
+
+  // What happened to the store since the page last said, once.
+  takeNotice() {
+    const notice = this.notice;
+    this.notice = null;
+    return notice;
   }
 
   // Another tab has stored the file: the game's copy follows.

@@ -1,6 +1,7 @@
+// @ts-check
 // The PC text screen on a canvas: 25 rows of 9x16 cells at 80 columns (18x16 at 40), the VGA
 // font and palette, blinking text and the blinking underline cursor at the VGA rates. A cell is
-// drawn again only when it changes or its blink phase does; nothing runs while nothing blinks.
+// drawn again only when it changes or its blink phase does; nothing runs once the game has ended.
 
 // The sixteen colours of the PC text palette.
 export const PALETTE = [
@@ -97,6 +98,18 @@ export class ScreenCanvas {
     }
     this.flush();
     this.schedule();
+  }
+
+  // The game has ended: its last picture stays with the blinking text shown and no cursor, and
+  // no timer runs until the next picture.
+  stop() {
+    clearTimeout(this.timer);
+    this.timer = null;
+    this.blinkOn = true;
+    this.cursorOn = false;
+    for (const cell of this.blinking) this.drawCell(cell % MAX_COLUMNS, Math.floor(cell / MAX_COLUMNS));
+    if (this.cursor) this.drawCell(this.cursor[0] - 1, this.cursor[1] - 1);
+    this.flush();
   }
 
   drawCell(column, row) {

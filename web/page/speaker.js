@@ -1,3 +1,4 @@
+// @ts-check
 // The PC speaker through Web Audio: one square-wave oscillator whose frequency and gate change
 // at the moments they belong to (the ends of the pauses they follow), moved onto the audio clock
 // with a fixed latency, so a note lasts exactly as long as the pause it sounds through. The audio
@@ -24,7 +25,7 @@ export class Speaker {
   // Only in a gesture of the player do browsers allow sound to start.
   start() {
     if (this.context) return;
-    const AudioContext = window.AudioContext || window.webkitAudioContext;
+    const AudioContext = window.AudioContext || /** @type {any} */ (window).webkitAudioContext;
     if (!AudioContext) return;
     this.context = new AudioContext();
     this.oscillator = this.context.createOscillator();

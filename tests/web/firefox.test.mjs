@@ -1,0 +1,80 @@
+// The browser edition in Debian's Firefox ESR, driven by puppeteer-core over WebDriver BiDi: the
+// start-up, a meal, a name typed with ä and ö, and the list kept across a reload.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+import puppeteer from 'puppeteer-core';
+import { GAME_KEYS, HELD_TIME, serve } from './browser.mjs';
+
+let server;
+let browser;
+before(async () => {
+  server = await serve();
+  browser = await puppeteer.launch({
+    browser: 'firefox', protocol: 'webDriverBiDi', headless: true,
+    executablePath: process.env.PALLEROKAMU_FIREFOX || '/usr/bin/firefox-esr',
+  });
+});
+after(async () => {
+  await browser?.close();
+  server?.close();
+});
+
+async function openPage(context) {
+  const page = await context.newPage();
+  await page.setViewport({ width: 1024, height: 768 });
+  page.on('pageerror', (error) => assert.fail(`page error: ${error.message}`));
+  await page.goto(`${server.url}index.html?speed=50&time=${HELD_TIME}`);
+  await page.waitForFunction(() => document.body.dataset.state === 'ready');
+  return page;
+}
+
+async function waitForScreen(page, text) {
+  await page.waitForFunction((plain) => (window.pallerokamu?.rows ?? '').includes(plain), { timeout: 30000 }, text);
+  return (await page.evaluate(() => window.pallerokamu.rows)).split('\n').map((row) => row.trimEnd());
+}
+
+async function press(page, keys) {
+  for (const key of keys) await page.keyboard.press(key);
+}
+
+// The stored high-score file, as the page keeps it in the browser.
+function storedScores(page) {
+  return page.evaluate(() => new Promise((resolve, reject) => {
+    const open = indexedDB.open('pallerokamu', 1);
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const get = open.result.transaction('files').objectStore('files').get('enkka.dat');
+      get.onsuccess = () => {
+        resolve([...new Uint8Array(get.result)]);
+        open.result.close();
+      };
+    };
+  }));
+}
+
+test('Firefox: the start-up, a meal, a name with ä and ö, and the list kept across a reload', async () => {
+  const context = await browser.createBrowserContext();
+  const page = await openPage(context);
+  await page.keyboard.press('Space');
+  let rows = await waitForScreen(page, '<BUTTONII>');
+  assert.equal(rows[5], '             PALLEROKAMU');
+  // The game's keys up to its beer, the fourth meal.
+  const beer = GAME_KEYS.indexOf('5') + 1;
+  await press(page, GAME_KEYS.slice(0, beer));
+  rows = await waitForScreen(page, 'Annathan pian lisää!!');
+  assert.equal(rows[12], ' Rouskis, nam, hyvää, aahhh, orkkujen');
+  await press(page, GAME_KEYS.slice(beer));
+  rows = await waitForScreen(page, 'Annahan nimes!:');
+  await page.keyboard.type('Äijä Pökkö');
+  await page.keyboard.press('Enter');
+  rows = await waitForScreen(page, 'Painolla 210');
+  assert.equal(rows[4], 'Äijä Pökkö Painolla 210');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => document.body.dataset.state === 'ended');
+
+  await page.reload();
+  await page.waitForFunction(() => document.body.dataset.state === 'ready');
+  const entry = [142, ...Buffer.from('ij'), 132, ...Buffer.from(' P'), 148, ...Buffer.from('kk'), 148, ...Buffer.from(' Painolla 210\r\n')];
+  assert.deepEqual((await storedScores(page)).slice(-entry.length), entry);
+  await context.close();
+});

@@ -1,0 +1,292 @@
+// The page around the game in headless Chromium: every screen shape, the browser's own keys and
+// the focus, the phone keypad, the text mirror, the app that installs and plays offline, and the
+// store that the player clears under a running game.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { appendFileSync, cpSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { after, before, test } from 'node:test';
+import { GAME_KEYS, HELD_TIME, launch, launchWithProfile, press, serve, siteFolder, waitForScreen } from './browser.mjs';
+
+const repository = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+const SCREENSHOTS = path.join(repository, 'build/web/screenshots');
+
+let server;
+let browser;
+before(async () => {
+  server = await serve();
+  browser = await launch();
+  mkdirSync(SCREENSHOTS, { recursive: true });
+});
+after(async () => {
+  await browser?.close();
+  server?.close();
+});
+
+async function openPage(context, { speed = 50, url = server.url } = {}) {
+  const page = await context.newPage();
+  page.on('pageerror', (error) => assert.fail(`page error: ${error.message}`));
+  await page.goto(`${url}index.html?speed=${speed}&time=${HELD_TIME}`);
+  await page.waitForFunction(() => document.body.dataset.state === 'ready');
+  return page;
+}
+
+const VIEWPORTS = [
+  { name: 'desktop 1280x800', width: 1280, height: 800, deviceScaleFactor: 1, scale: 'fit' },
+  { name: 'desktop 1920x1080 at 2x', width: 1920, height: 1080, deviceScaleFactor: 2, scale: '3x4' },
+  { name: 'desktop 2560x1440', width: 2560, height: 1440, deviceScaleFactor: 1, scale: 'fit' },
+  { name: 'phone 390x844 at 3x', width: 390, height: 844, deviceScaleFactor: 3, touch: true, scale: 'fit' },
+  { name: 'phone on its side 844x390 at 3x', width: 844, height: 390, deviceScaleFactor: 3, touch: true, scale: 'fit' },
+  { name: 'tablet 820x1180 at 2x', width: 820, height: 1180, deviceScaleFactor: 2, touch: true, scale: 'fit' },
+  { name: 'tablet on its side 1180x820 at 2x', width: 1180, height: 820, deviceScaleFactor: 2, touch: true, scale: 'fit' },
+];
+
+test('every screen shape: the screen and the keypad inside the window, nothing to scroll, whole dots where they fit', async () => {
+  for (const view of VIEWPORTS) {
+    const context = await browser.newContext({
+      viewport: { width: view.width, height: view.height }, deviceScaleFactor: view.deviceScaleFactor,
+      isMobile: Boolean(view.touch), hasTouch: Boolean(view.touch),
+    });
+    const page = await openPage(context);
+    if (view.touch) await page.tap('#start');
+    else await page.keyboard.press('Space');
+    await waitForScreen(page, '<BUTTONII>');
+    await page.screenshot({ path: path.join(SCREENSHOTS, `${view.name.replace(/\W+/g, '-')}.png`) });
+    const layout = await page.evaluate(() => {
+      const box = (element) => element.getBoundingClientRect().toJSON();
+      return {
+        scroll: [document.documentElement.scrollWidth, document.documentElement.scrollHeight],
+        frame: box(document.getElementById('frame')),
+        scale: document.getElementById('frame').dataset.scale,
+        controls: [...document.querySelectorAll('#controls button:not([hidden])')].map(box),
+        keypadShown: !document.getElementById('keypad').hidden,
+        keys: [...document.querySelectorAll('#keypad button')].map(box),
+      };
+    });
+    const inside = (r, what) => {
+      assert.ok(r.left >= 0 && r.top >= 0 && r.right <= view.width + 0.01 && r.bottom <= view.height + 0.01,
+        `${view.name}: ${what} at ${JSON.stringify(r)} is outside the window`);
+      assert.ok(r.width > 0 && r.height > 0, `${view.name}: ${what} has no size`);
+    };
+    assert.deepEqual(layout.scroll, [view.width, view.height], `${view.name}: the page scrolls`);
+    inside(layout.frame, 'the screen');
+    layout.controls.forEach((r, i) => inside(r, `button ${i + 1}`));
+    assert.equal(layout.scale, view.scale, view.name);
+    const [across, down] = [layout.frame.width, layout.frame.height].map((v) => v * view.deviceScaleFactor);
+    if (view.scale === 'fit') {
+      assert.ok(Math.abs(across / down - 4 / 3) < 0.01, `${view.name}: ${across}x${down} is not 4:3`);
+    } else {
+      const [a, d] = view.scale.split('x').map(Number);
+      assert.deepEqual([across, down], [a * 720, d * 400], view.name);
+    }
+    // Layout keeps 64ths of a CSS pixel: a corner within them of a device pixel stands on it.
+    for (const edge of [layout.frame.left, layout.frame.top]) {
+      const device = edge * view.deviceScaleFactor;
+      assert.ok(Math.abs(device - Math.round(device)) <= view.deviceScaleFactor / 64, `${view.name}: the screen's corner at ${device} stands between device pixels`);
+    }
+    assert.equal(layout.keypadShown, Boolean(view.touch), view.name);
+    if (view.touch) {
+      assert.equal(layout.keys.length, 10 + 1 + 11 + 11 + 1 + 1 + 7 + 1);
+      layout.keys.forEach((r, i) => {
+        inside(r, `key ${i + 1}`);
+        assert.ok(r.height >= 30 && r.width >= 20, `${view.name}: key ${i + 1} is ${r.width}x${r.height}, too small for a finger`);
+      });
+      // Nothing overlaps the screen.
+      for (const r of [...layout.keys, ...layout.controls]) {
+        const apart = r.right <= layout.frame.left + 0.5 || r.left >= layout.frame.right - 0.5
+          || r.bottom <= layout.frame.top + 0.5 || r.top >= layout.frame.bottom - 0.5;
+        assert.ok(apart, `${view.name}: a key covers the screen`);
+      }
+    }
+    await context.close();
+  }
+});
+
+test('the browser keeps its keys; arrows and function keys but F5 go to the game; the focus comes back', async () => {
+  const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
+  const page = await openPage(context);
+  // Each key as the page would get it: whether the page holds back the browser's action.
+  const taken = (keys) => page.evaluate((list) => list.map(([key, modifiers]) => {
+    const event = new KeyboardEvent('keydown', { key, ...modifiers, bubbles: true, cancelable: true });
+    document.getElementById('screen').dispatchEvent(event);
+    return event.defaultPrevented;
+  }), keys);
+  const BROWSERS = [['F5'], ['F11'], ['F12'], ['Tab'], ['r', { ctrlKey: true }], ['t', { ctrlKey: true }],
+    ['ArrowLeft', { altKey: true }], ['d', { altKey: true }], ['Shift'], ['l', { metaKey: true }]];
+  assert.deepEqual(await taken(BROWSERS), BROWSERS.map(() => false));
+  assert.equal(await page.getAttribute('body', 'data-state'), 'ready', 'a browser key does not start the game');
+
+  await page.keyboard.press('Space');
+  await waitForScreen(page, '<BUTTONII>');
+  const GAMES = [['ArrowUp'], ['ArrowRight'], ['Home'], ['PageDown'], ['F1'], ['F10'], ['Escape'], ['ä'], ['x'], ['@', { altKey: true, ctrlKey: true }]];
+  assert.deepEqual(await taken(BROWSERS), BROWSERS.map(() => false));
+  const GAME_ONLY = GAMES.filter(([key]) => key !== '@');  // AltGr arrives as Ctrl+Alt with its own state
+  assert.deepEqual(await taken(GAME_ONLY), GAME_ONLY.map(() => true));
+  await page.evaluate(() => window.pallerokamu.page.takeKeys(64));  // nothing of those reaches the title
+
+  // Tab reaches the page's buttons; a button gives the keys back to the game.
+  await page.keyboard.press('Tab');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'mute');
+  await page.keyboard.press('Enter');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
+  // A cancelled "Tuo enkka.dat…" leaves the keys with the game too.
+  const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.click('#upload')]);
+  assert.ok(chooser);
+  await page.evaluate(() => document.getElementById('upload-file').dispatchEvent(new Event('cancel')));
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
+  await page.keyboard.press('Enter');
+  await waitForScreen(page, 'RESTARTTED');
+  await context.close();
+});
+
+test('the phone keypad: a tap starts the game, lower case with a shift for a capital, a space', async () => {
+  const context = await browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+  const page = await openPage(context);
+  const tap = (text) => page.tap(`#keypad button:text-is("${text}")`);
+  await tap('q');  // any key of the keypad starts the game, and is none of its keys
+  await waitForScreen(page, '<BUTTONII>');
+  await press(page, GAME_KEYS);
+  await waitForScreen(page, 'Annahan nimes!:');
+  for (const key of ['⇧', 'M', 'a', 't', 't', 'i', '␣', '⇧', 'V', 'ä']) await tap(key);
+  await tap('↵');
+  const rows = await waitForScreen(page, 'Painolla 210');
+  assert.equal(rows[4], 'Matti Vä Painolla 210');
+  await context.close();
+});
+
+test('the text mirror: only what a sighted player reads, each new message once', async () => {
+  const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
+  await context.addInitScript(() => {
+    window.mirrored = [];
+    addEventListener('DOMContentLoaded', () => {
+      const mirror = document.getElementById('screen-text');
+      new MutationObserver(() => window.mirrored.push(mirror.textContent)).observe(mirror, { childList: true, characterData: true, subtree: true });
+    });
+  });
+  const page = await openPage(context, { speed: 10 });
+  await page.keyboard.press('Space');
+  await page.waitForFunction(() => window.mirrored.length > 0 && window.mirrored.at(-1).includes('<BUTTONII>'), null, { timeout: 20000 });
+  const title = await page.evaluate(() => window.mirrored);
+  assert.equal(title.length, 1, `the title was announced ${title.length} times`);
+  const rows = title[0].split('\n');
+  assert.equal(rows[5], '             PALLEROKAMU');
+  assert.equal(rows[8], '', 'the blue line on the blue screen is read by nobody');
+  assert.equal(rows[9], ' Tekiä ei ota mitään vastuuta jos joku');
+  assert.equal(rows[15], '              By Vempu.');
+
+  // The splash's block letters are no text; the first scene's creature moves, its words stay.
+  await press(page, ['Enter', 'x']);
+  await waitForScreen(page, '█ 00 █');
+  const sceneStart = await page.evaluate(() => window.mirrored.length);
+  await page.waitForTimeout(2000);  // frames of 300 ms at ten times the speed
+  const scene = (await page.evaluate(() => window.mirrored)).slice(sceneStart);
+  assert.ok(scene.length <= 1, `the scene was announced ${scene.length} times`);
+  const all = (await page.evaluate(() => window.mirrored)).join('\n');
+  assert.doesNotMatch(all, /[█▀▄▓▒░]/);
+  await context.close();
+});
+
+test('the app: installable, icons and favicon, plays offline, a new version replaces the old whole', async () => {
+  const folder = mkdtempSync(path.join(os.tmpdir(), 'pallerokamu-app-'));
+  const site = path.join(folder, 'site');
+  cpSync(siteFolder(), site, { recursive: true });
+  const own = await serve(site);
+  const context = await launchWithProfile(path.join(folder, 'profile'));
+  try {
+    const failed = [];
+    context.on('requestfailed', (request) => failed.push(request.url()));
+    context.on('response', (response) => response.status() >= 400 && failed.push(response.url()));
+    let page = await openPage(context, { url: own.url });
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    const cdp = await context.newCDPSession(page);
+    const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+    assert.deepEqual(installabilityErrors, []);
+    const manifest = await cdp.send('Page.getAppManifest');
+    assert.deepEqual(manifest.errors, []);
+    const cacheNames = () => page.evaluate(() => caches.keys());
+    const [first] = await cacheNames();
+    assert.equal((await cacheNames()).length, 1);
+    assert.deepEqual(failed, [], 'every file of the page, the icons among them, is there');
+
+    // Offline: the server gone, a reload still plays.
+    await own.close();
+    await page.reload();
+    await page.waitForFunction(() => document.body.dataset.state === 'ready');
+    await page.keyboard.press('Space');
+    await waitForScreen(page, '<BUTTONII>');
+
+    // A new version: a changed file and its service worker. It installs beside the old one while
+    // a tab of the old is open, and that tab goes on with the old files; once the tab has closed,
+    // the new version serves every file and the old one is gone.
+    appendFileSync(path.join(site, 'page.css'), '\n/* the new version */\n');
+    execFileSync('python3', [path.join(repository, 'web/make_service_worker.py'),
+      path.join(repository, 'web/page/service_worker.js'), site, path.join(site, 'service_worker.js')]);
+    const again = await serve(site, new URL(own.url).port);
+    try {
+      const waiting = await page.evaluate(async () => {
+        const registration = await navigator.serviceWorker.getRegistration();
+        await registration.update();
+        for (let i = 0; i < 100 && !(registration.waiting && registration.waiting.state === 'installed'); i++) {
+          await new Promise((resolve) => setTimeout(resolve, 50));
+        }
+        return registration.waiting !== null;
+      });
+      assert.ok(waiting, 'the new version waits');
+      const css = () => page.evaluate(async () => (await fetch('page.css')).text());
+      assert.doesNotMatch(await css(), /the new version/, 'the old tab keeps the old files');
+      await page.close();
+      for (let attempt = 0; ; attempt++) {
+        page = await openPage(context, { url: own.url });
+        const names = await cacheNames();
+        if (names.length === 1 && names[0] !== first) break;
+        assert.ok(attempt < 10, `the caches stay ${names}`);
+        await page.close();
+        await new Promise((resolve) => setTimeout(resolve, 200));
+      }
+      assert.match(await css(), /the new version/);
+    } finally {
+      await again.close();
+    }
+  } finally {
+    await context.close();
+    rmSync(folder, { recursive: true, force: true });
+  }
+});
+
+test('a page opened from a file says that it needs a web server', async () => {
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  await page.goto(`file://${siteFolder()}/index.html`);
+  const text = await page.textContent('#start');
+  assert.match(text, /tarvitsee verkkopalvelimen/);
+  assert.match(text, /needs a web server/);
+  assert.match(text, /\.\/play-web/);
+  await context.close();
+});
+
+test("the site's data cleared in the middle of a game: the page says so, the game ends well, no entry is lost", async () => {
+  const context = await browser.newContext();
+  const page = await openPage(context);
+  const cdp = await context.newCDPSession(page);
+  for (const name of ['Eka', 'Toka']) {
+    if (name === 'Toka') await page.click('#new-game');
+    else await page.keyboard.press('Space');
+    await press(page, GAME_KEYS);
+    await waitForScreen(page, 'Annahan nimes!:');
+    await cdp.send('Storage.clearDataForOrigin', { origin: new URL(server.url).origin, storageTypes: 'all' });
+    await press(page, [...name, 'Enter']);
+    await waitForScreen(page, `${name} Painolla 210`);
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => document.body.dataset.state === 'ended');
+    assert.equal(await page.getAttribute('body', 'data-exit-status'), '0', `game ${name}`);
+    assert.match(await page.textContent('#status'), /tallennustila tyhjennettiin/);
+  }
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
+  const chunks = [];
+  for await (const chunk of await download.createReadStream()) chunks.push(chunk);
+  const lines = Buffer.concat(chunks).toString('latin1').split('\r\n');
+  assert.deepEqual(lines.filter((line) => line.endsWith(' Painolla 210')), ['Eka Painolla 210', 'Toka Painolla 210']);
+  await context.close();
+});

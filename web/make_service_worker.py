@@ -1,0 +1,35 @@
+#!/usr/bin/env python3
+"""Writes the page's service worker: the template with the list of the site folder's files and a
+version drawn from their contents, so that any change to any file is a new version.
+
+    make_service_worker.py TEMPLATE SITE_FOLDER OUT
+"""
+import hashlib
+import json
+import os
+import sys
+
+
+def main():
+    if len(sys.argv) != 4:
+        sys.exit(__doc__)
+    template, site, out = sys.argv[1:]
+    own = os.path.basename(out)
+    files = sorted(name for name in os.listdir(site)
+                   if name != own and os.path.isfile(os.path.join(site, name)))
+    digest = hashlib.sha256()
+    for name in files:
+        digest.update(name.encode() + b"\0")
+        with open(os.path.join(site, name), "rb") as f:
+            digest.update(f.read())
+    text = open(template, encoding="utf-8").read()
+    for mark, value in (("'@VERSION@'", digest.hexdigest()[:16]), ("/* @FILES@ */ []", files)):
+        if mark not in text:
+            sys.exit(f"make_service_worker.py: no {mark} in {template}")
+        text = text.replace(mark, json.dumps(value))
+    with open(out, "w", encoding="utf-8") as f:
+        f.write(text)
+
+
+if __name__ == "__main__":
+    main()
