@@ -86,17 +86,13 @@ ColourChoice colours_of_this_terminal() {
     return choose_colours(environment, entry_colours);
 }
 
-// The key sequences of this terminal: its terminfo entry's first, then the ones that other
-// terminals send.
+// The key sequences of this terminal as its terminfo entry names them; the reader knows the rest.
 KeyReader key_reader() {
     std::vector<KeySequence> sequences;
     for (const TerminfoKey& k : terminfo_keys) {
         // What the terminal sends is matched as the entry has it: key strings carry no padding.
         const char* bytes = terminfo_capability(k.capability);
         sequences.push_back({bytes != nullptr ? bytes : "", k.meaning});
-    }
-    for (const auto& [bytes, meaning] : other_key_sequences) {
-        sequences.push_back({bytes, meaning});
     }
     return KeyReader(std::move(sequences));
 }

@@ -32,6 +32,16 @@ KEYS = [
     ("\x1b[F",    "0 79"),   # End, likewise
     ("\x1b[5~",   "0 73"),   # Page Up
     ("\x1b[3~",   "0 83"),   # Delete
+    ("\x1b[23~",  "0 133"),  # F11
+    ("\x1b[24~",  "0 134"),  # F12: no Esc, no [24~ typed into a name, no meal ordered
+    ("\x1b[1;5C", "0 116"),  # Ctrl-Right
+    ("\x1b[1;5D", "0 115"),  # Ctrl-Left
+    ("\x1b[1;2P", "0 84"),   # Shift-F1
+    ("\x1bq",     "0 16"),   # Alt-Q
+    ("\x1b[200~", None),     # the marks around a bracketed paste
+    ("\x1b[201~", None),
+    ("\x1b[<0;3;4M", None),  # a mouse report
+    ("\x1b[?99;99;99;99;99;99;99;99;99;99;99;99;99;99;99;99;99x", None),  # unknown, and long
     ("\x7f",      "8"),      # Backspace as most terminals send it
     ("\x08",      "8"),      # and as some do
     ("\r",        "13"),     # Enter
@@ -58,6 +68,7 @@ class Keys(unittest.TestCase):
                 t.send("z")  # a separator, so the same codes twice are seen twice
                 t.wait_for(lambda t: last_code_line(t) == "122", 5, "the separator")
             self.assertNotIn("8364", t.text())
+            self.assertNotIn("27", [line.strip() for line in t.text().split("\n")])
             t.kill(15)
             t.finish()
 
