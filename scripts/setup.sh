@@ -5,7 +5,7 @@
 build_packages=(g++ cmake make pkg-config libncurses-dev portaudio19-dev libasound2-dev)
 test_packages=(googletest libgtest-dev libbenchmark-dev tmux python3 python3-pyte pulseaudio libasound2-plugins
                pulseaudio-utils sox faketime clang-format-14 ncurses-term dpkg-dev file lintian librsvg2-bin
-               clang-14 libclang-rt-14-dev)
+               clang-14 libclang-rt-14-dev locales)
 # The browser edition: the compiler, the browser its tests run in, the console font it draws with
 # (console-data's VGA 8x16), and node with npm for the tests (a node from elsewhere brings its npm).
 web_packages=(emscripten chromium console-data nodejs)

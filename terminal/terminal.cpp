@@ -2,7 +2,6 @@
 #include "terminal/terminal.hpp"
 
 #include <fcntl.h>
-#include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -10,11 +9,9 @@
 
 #include <array>
 #include <cerrno>
-#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -27,6 +24,7 @@
 #include "console/console.hpp"
 #include "terminal/colour_pairs.hpp"
 #include "terminal/layout.hpp"
+#include "terminal/locale_characters.hpp"
 #include "terminal/palette.hpp"
 #include "terminal/restore_stack.hpp"
 #include "terminal/terminal_keys.hpp"
@@ -41,9 +39,7 @@ using console::blinks;
 using console::Byte;
 using console::Cell;
 using console::Clock;
-using console::cp437_glyphs;
 using console::foreground_of;
-using console::glyph_utf8;
 using console::Instant;
 using console::KeyQueue;
 using console::no_deadline;
@@ -66,15 +62,6 @@ constexpr Instant input_interval = 1'000'000;
 // At the end, a terminal that takes no more output for this long gets no more.
 constexpr int end_output_patience_ms = 50;
 
-// The locale only decides how curses reads and writes characters: UTF-8 both ways, whatever the
-// environment says.
-void use_utf8_characters() {
-    std::setlocale(LC_CTYPE, "");
-    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0 && std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) {
-        throw std::runtime_error("no UTF-8 locale (C.UTF-8) on this system");
-    }
-}
-
 ColourChoice colours_of_this_terminal() {
     const auto variable = [](const char* name) -> std::string_view {
         const char* value = std::getenv(name);
@@ -87,14 +74,14 @@ ColourChoice colours_of_this_terminal() {
 }
 
 // The key sequences of this terminal as its terminfo entry names them; the reader knows the rest.
-KeyReader key_reader() {
+KeyReader key_reader(const LocaleCharacters& characters) {
     std::vector<KeySequence> sequences;
     for (const TerminfoKey& k : terminfo_keys) {
         // What the terminal sends is matched as the entry has it: key strings carry no padding.
         const char* bytes = terminfo_capability(k.capability);
         sequences.push_back({bytes != nullptr ? bytes : "", k.meaning});
     }
-    return KeyReader(std::move(sequences));
+    return KeyReader(std::move(sequences), characters.decoder());
 }
 
 // Bytes to the terminal at the end, when a terminal that takes no more must not hold the end:
@@ -148,6 +135,7 @@ struct Terminal::State {
     Clock& clock;
     RestoreStack restore;
     SignalWatch signals;
+    std::optional<LocaleCharacters> characters;  // the locale's, in and out
     SCREEN* curses = nullptr;
     FILE* curses_output = nullptr;  // the terminal, through a descriptor of curses' own
     std::string leave_strings;      // what curses sends as it leaves the screen
@@ -209,7 +197,7 @@ void Terminal::State::start() {
     if (::isatty(STDIN_FILENO) == 0 || ::isatty(STDOUT_FILENO) == 0) {
         throw std::runtime_error("standard input and output must be a terminal");
     }
-    use_utf8_characters();
+    characters.emplace(LocaleCharacters::from_environment());
     termios found{};
     if (::tcgetattr(STDIN_FILENO, &found) != 0) {
         throw std::runtime_error("cannot read the terminal settings");
@@ -254,7 +242,7 @@ void Terminal::State::start() {
     typeahead(-1);  // draw the whole picture even while keys are arriving
     intrflush(stdscr, FALSE);
     keypad(stdscr, TRUE);  // the keypad mode whose sequences terminfo names; we read them ourselves
-    reader.emplace(key_reader());
+    reader.emplace(key_reader(*characters));
 
     if (has_colors()) {
         start_color();
@@ -356,9 +344,10 @@ void Terminal::State::draw_screen(Origin origin) {
                 }
             }
             // Better: Bytes of the file and of typed input never reach the terminal as control sequences.
-            std::array<char32_t, 2> glyphs = {cp437_glyphs[cell.ch], U' '};
-            if (width == 2) {
-                glyphs = doubled_glyphs(cell.ch);
+            const char32_t glyph = characters->glyphs()[cell.ch];
+            std::array<char32_t, 2> glyphs = {glyph, U' '};
+            if (width == 2 && doubled_glyphs(cell.ch)[1] != U' ') {
+                glyphs[1] = glyph;
             }
             if (blinks(a) && !phase) {
                 glyphs = {U' ', U' '};
@@ -382,7 +371,10 @@ void Terminal::State::draw_message() {
     if (!showing_message || repaint) {
         werase(stdscr);
         for (const MessageLine& line : too_small_lines(COLS, LINES)) {
-            std::wstring text(line.text.begin(), line.text.end());
+            std::wstring text;
+            for (const char32_t c : line.text) {
+                text += static_cast<wchar_t>(characters->nearest(c));
+            }
             mvwaddnwstr(stdscr, line.row, line.column, text.c_str(), static_cast<int>(text.size()));
         }
         showing_message = true;
@@ -528,9 +520,10 @@ void Terminal::State::print_last_picture() {
                 out += picture_colours(cell.attribute);
                 current = cell.attribute;
             }
-            out += glyph_utf8(cell.ch);
+            const std::string glyph = characters->encode(characters->glyphs()[cell.ch]);
+            out += glyph;
             if (columns == 40) {
-                out += doubled_glyphs(cell.ch)[1] == U' ' ? std::string(" ") : glyph_utf8(cell.ch);
+                out += doubled_glyphs(cell.ch)[1] == U' ' ? std::string(" ") : glyph;
             }
         }
         out += terminfo_string("sgr0") + "\n";

@@ -1,7 +1,9 @@
 """The key table through a terminal emulator: what an xterm sends for each key arrives as the PC
 key codes, Esc alone within the escape delay, and a long paste whole and in order."""
 
+import os
 import random
+import subprocess
 import sys
 import time
 import unittest
@@ -125,6 +127,45 @@ class Keys(unittest.TestCase):
             t.wait_for_text(f"100000 {digest} {high}", timeout=120)
             t.send("q")
             self.assertEqual(t.finish(), 0)
+
+LATIN_1 = "fi_FI.ISO-8859-1"
+
+
+def latin_1_environment(test):
+    """The environment of a Finnish Latin-1 locale, made with localedef where it is missing (as
+    root; otherwise the test is skipped)."""
+    listed = subprocess.run(["locale", "-a"], capture_output=True, text=True).stdout.split()
+    if "fi_FI.iso88591" not in listed:
+        if os.geteuid() != 0:
+            test.skipTest(f"the locale {LATIN_1} is missing, and only root can make it (localedef)")
+        made = subprocess.run(["localedef", "-i", "fi_FI", "-f", "ISO-8859-1", LATIN_1], capture_output=True)
+        if made.returncode not in (0, 1):  # 1: made, with warnings
+            test.skipTest(f"localedef cannot make {LATIN_1} (the package locales has its sources)")
+    environment = {name: value for name, value in os.environ.items() if not name.startswith("LC_")}
+    return dict(environment, LANG=LATIN_1)
+
+
+class Latin1Locale(unittest.TestCase):
+    def test_keys_are_read_and_the_screen_written_in_the_locales_own_character_set(self):
+        env = latin_1_environment(self)
+        with PtyTerminal([PROBE, "keys"], env=env) as t:
+            t.stream.use_utf8 = False  # the terminal of this locale reads and writes Latin-1
+            t.wait_for_text("keys")
+            t.send(b"P\xf6r\xe4")  # Pörä
+            t.wait_for(lambda t: [t.row(y).strip() for y in range(1, 5)] == ["80", "148", "114", "132"], 5,
+                       "ö and ä as their CP437 codes")
+            t.kill(15)
+            t.finish()
+        with PtyTerminal([PROBE, "forty"], env=env) as t:
+            t.stream.use_utf8 = False
+            t.wait_for_text("Z")
+            # A b, the shades, the full, upper and lower blocks, ä: each cell twice as wide
+            self.assertEqual(t.row(0)[:18], "A b ..::%%##¯¯__ä ")
+            self.assertNotIn(b"\xc3", t.output)  # no UTF-8
+            t.send("q")
+            self.assertEqual(t.finish(), 0)
+            self.assertIn("A b ..::%%##¯¯__ä", t.output.decode("latin-1"))  # the last picture too
+
 
 if __name__ == "__main__":
     unittest.main()
