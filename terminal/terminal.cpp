@@ -127,6 +127,17 @@ std::string size_request(int columns, int rows) {
     return "\x1b[8;" + std::to_string(rows) + ";" + std::to_string(columns) + "t";
 }
 
+// Fewer descriptors left than a step of the start takes at once (two, for a pipe).
+bool no_descriptor_left() {
+    std::array<int, 2> fds{};
+    if (::pipe2(fds.data(), O_CLOEXEC) == 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return false;
+    }
+    return errno == EMFILE || errno == ENFILE;
+}
+
 }  // namespace
 
 struct Terminal::State {
@@ -531,11 +542,21 @@ void Terminal::State::print_last_picture() {
     write_at_end(STDOUT_FILENO, out);
 }
 
-Terminal::Terminal(Clock& clock) : state_(std::make_unique<State>(clock)) {
+// Better: Too few file descriptors are named as such.
+// A start that fails for want of descriptors (ulimit -n) says so: the terminfo entry or the
+// terminal could not be opened, whatever the step that noticed.
+Terminal::Terminal(Clock& clock) {
     try {
+        state_ = std::make_unique<State>(clock);
         state_->start();
-    } catch (...) {
-        state_->stop();
+    } catch (const std::exception&) {
+        const bool out_of_descriptors = no_descriptor_left();
+        if (state_) {
+            state_->stop();
+        }
+        if (out_of_descriptors) {
+            throw std::runtime_error("too many open files: the limit of open files (ulimit -n) is too low to start");
+        }
         throw;
     }
 }

@@ -99,6 +99,18 @@ class HighScoreFile(unittest.TestCase):
                     self.assertEqual(f.read(), before)
 
 
+class FewDescriptors(unittest.TestCase):
+    def test_too_few_file_descriptors_are_named_as_such(self):
+        for limit in (4, 5, 6, 7):  # ulimit -n: the terminfo entry or the terminal cannot be opened
+            def limited():
+                resource.setrlimit(resource.RLIMIT_NOFILE, (limit, limit))
+            with self.subTest(limit=limit), PtyTerminal([PROBE, "keys"], in_child=limited) as t:
+                self.assertEqual(t.finish(), 1)
+                self.assertEqual(t.stderr(), "pallerokamu: too many open files: the limit of open files "
+                                             "(ulimit -n) is too low to start\n")
+                self.assertEqual(t.settings_now(), t.settings_before)
+
+
 class StalledTerminal(unittest.TestCase):
     def test_a_terminal_that_takes_no_more_costs_no_cpu_and_ends_at_once(self):
         for non_blocking in (True, False):  # left so by another program, and as usual
