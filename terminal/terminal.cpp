@@ -555,7 +555,8 @@ Terminal::Terminal(Clock& clock) {
             state_->stop();
         }
         if (out_of_descriptors) {
-            throw std::runtime_error("too many open files: the limit of open files (ulimit -n) is too low to start");
+            throw std::runtime_error(
+                "too many open files: the limit of open files (ulimit -n) is too low to start");
         }
         throw;
     }
