@@ -294,6 +294,7 @@ void TextFile::write(std::string_view bytes) {
     entry_ += bytes;
 }
 
+// Better: Another program's line is not written over.
 // At the end of the file as it is now, under the lock: the descriptor appends, so that a write
 // of another program in the meantime is not written over and nothing goes past the end.
 void TextFile::append(std::string_view bytes) {
