@@ -1,9 +1,16 @@
-// Google Benchmark: the work the console does per block of sound and per picture.
+// Google Benchmark: the work the console does per block of sound and per picture, and the list
+// read from a high-score file of 1 GB.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "console/screen.hpp"
+#include "console/text_file.hpp"
 #include "terminal/picture.hpp"
 #include "terminal/square_wave.hpp"
 
@@ -45,5 +52,25 @@ void bytes_of_a_picture(benchmark::State& state) {
     benchmark::DoNotOptimize(bytes);
 }
 BENCHMARK(bytes_of_a_picture);
+
+// The list's first line from a file of 1 GB with no line end (the file system's zeros, a sparse
+// file): the whole gigabyte is passed over before the text ends. Aim: well under a second.
+void list_from_a_gigabyte_without_a_line_end(benchmark::State& state) {
+    std::string name = (std::filesystem::temp_directory_path() / "pallerokamu-bench-XXXXXX").string();
+    const std::filesystem::path folder = ::mkdtemp(name.data());
+    const auto path = folder / "enkka.dat";
+    { std::ofstream(path, std::ios::binary); }
+    std::filesystem::resize_file(path, 1ULL << 30);
+    for (auto _ : state) {
+        console::TextFile file;
+        file.open_read(path);
+        benchmark::DoNotOptimize(file.read_line(1));
+        benchmark::DoNotOptimize(file.read_line(255));
+        file.close();
+    }
+    state.SetBytesProcessed(state.iterations() * (std::int64_t{1} << 30));
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(list_from_a_gigabyte_without_a_line_end)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -1,14 +1,13 @@
-// TextFile: a DOS-style text file. Lines end in CR LF, byte 26 ends the text, and reads and
-// writes go through a 128-byte buffer as the PC runtime's did. A failure throws FileError with the
-// runtime error code that the console reports.
+// TextFile: a DOS-style text file. Lines end in CR LF and byte 26 ends the text, as the PC
+// runtime's did. A failure throws FileError with the runtime error code that the console reports.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/cp437.hpp"
 
@@ -55,11 +54,11 @@ public:
     // open. Anything else by that name (a folder, a FIFO, a device) is access denied, refused
     // before a byte is read or written.
     void open_read(const std::filesystem::path& path, EndCheck end_check = {});
-    // An existing regular file, after its end. An end-of-text mark among its last 128 bytes that
-    // only end-of-file padding (more marks, NUL bytes) follows is written over; the file stays
-    // under an exclusive lock until it is closed, so two games that end together both keep their
-    // entries. All or nothing: unless close() succeeds, the file is put back byte for byte as it
-    // was at the open.
+    // An existing regular file, after its end. The file stays under an exclusive lock until it is
+    // closed, so two games that end together both keep their entries. What is written is kept
+    // until close(), which puts it at the end as the file is then (see entry_placement) in as few
+    // writes as the file system takes. All or nothing: unless close() succeeds, the file is put
+    // back byte for byte as it was. A file that takes appends only (chattr +a) is appended to.
     void open_append(const std::filesystem::path& path, EndCheck end_check = {});
 
     // The next byte, whatever it is; 26 at the end of the text.
@@ -75,8 +74,9 @@ public:
 
 private:
     int peek();  // the next byte without taking it; -1 at the end of the text
-    void flush();
-    void roll_back() noexcept;
+    void skip_to_line_end();
+    void commit();
+    void append(std::string_view bytes);
     void release() noexcept;
     void end_if_asked() const;
 
@@ -84,16 +84,27 @@ private:
     int fd_ = -1;
     State state_ = State::closed;
     EndCheck end_check_;
-    std::array<char, 128> buffer_{};
+    // Reading: a block of the file, and where the next block starts.
+    std::vector<char> buffer_;
     std::size_t position_ = 0;
     std::size_t length_ = 0;
-    std::int64_t offset_ = 0;    // where the next read or write of the file goes
-    std::int64_t file_end_ = 0;  // reading: the size at the open
-    // Writing: the size at the open, and the padding from `offset_` on that the entry writes over,
-    // kept to put it back.
-    std::int64_t size_at_open_ = 0;
-    std::int64_t entry_start_ = 0;
-    std::string padding_;
+    std::int64_t offset_ = 0;
+    std::int64_t file_end_ = 0;  // the size at the open
+    // Writing: the entry, written whole at the close.
+    std::string entry_;
 };
+
+// Where an entry goes in a file whose last bytes are `tail`: at `start` (counted from the tail's
+// start; what lies from there on is cut away), after the bytes `before`.
+//  - A trailing end-of-text mark in the last 128 bytes that only padding (more marks, NUL bytes)
+//    follows is written over; text after a mark stays, and the entry goes after it.
+//  - The entry begins a line of its own: a last line without its line end (CR or LF) is ended
+//    with CR LF first, but for half an entry that a game never finished (at most ten characters,
+//    " Painolla " and fewer than the three digits every weight has), which is cut away.
+struct EntryPlacement {
+    std::size_t start;
+    std::string_view before;
+};
+EntryPlacement entry_placement(std::string_view tail);
 
 }  // namespace console

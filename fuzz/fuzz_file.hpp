@@ -9,12 +9,24 @@
 #include <fstream>
 #include <string>
 
-inline std::filesystem::path fuzz_file(const std::uint8_t* data, std::size_t size) {
-    static const std::filesystem::path folder = [] {
+// Made at the first input, taken away when the run ends.
+struct FuzzFolder {
+    std::filesystem::path path;
+    FuzzFolder() {
         std::string name = (std::filesystem::temp_directory_path() / "pallerokamu-fuzz-XXXXXX").string();
-        return std::filesystem::path(::mkdtemp(name.data()));
-    }();
-    const auto path = folder / "enkka.dat";
+        path = ::mkdtemp(name.data());
+    }
+    FuzzFolder(const FuzzFolder&) = delete;
+    FuzzFolder& operator=(const FuzzFolder&) = delete;
+    ~FuzzFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
+inline std::filesystem::path fuzz_file(const std::uint8_t* data, std::size_t size) {
+    static const FuzzFolder folder;
+    const auto path = folder.path / "enkka.dat";
     std::ofstream(path, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     return path;

@@ -1,5 +1,6 @@
 // The key reader over any bytes, read in pieces of any size: the keys do not depend on how the
-// bytes were cut into reads, and nothing is held once the escape delay has passed.
+// bytes were cut into reads, no key comes of a byte that was no key's, and nothing is held once
+// the escape delay has passed.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -14,7 +15,7 @@ using terminal::KeyMeaning;
 using terminal::KeyReader;
 using terminal::KeySequence;
 
-// An xterm's sequences in keypad mode, as its terminfo entry names them, then the others.
+// An xterm's sequences in keypad mode, as its terminfo entry names them.
 KeyReader reader() {
     std::vector<KeySequence> sequences = {
         {"\x1bOA", {KeyMeaning::Kind::extended, 72}},  {"\x1bOB", {KeyMeaning::Kind::extended, 80}},
@@ -23,9 +24,6 @@ KeyReader reader() {
         {"\x7f", {KeyMeaning::Kind::plain, 8}},        {"\x1bOM", {KeyMeaning::Kind::plain, 13}},
         {"\x1b[Z", {KeyMeaning::Kind::extended, 15}},  {"\x1b[2", {KeyMeaning::Kind::extended, 99}},
     };
-    for (const auto& [bytes, meaning] : terminal::other_key_sequences) {
-        sequences.push_back({bytes, meaning});
-    }
     return KeyReader(std::move(sequences));
 }
 

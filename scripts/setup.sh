@@ -5,7 +5,8 @@
 build_packages=(g++ cmake make pkg-config libncurses-dev libpulse-dev)
 test_packages=(googletest libgtest-dev libbenchmark-dev tmux python3 python3-pyte pulseaudio libasound2-plugins
                pulseaudio-utils sox faketime clang-format-14 ncurses-term dpkg-dev file lintian librsvg2-bin
-               clang-14 libclang-rt-14-dev clang-tidy-14 devscripts appstream desktop-file-utils)
+               clang-14 libclang-rt-14-dev clang-tidy-14 devscripts appstream desktop-file-utils
+               locales)
 # The browser edition: the compiler, the browsers its tests run in, the console font it draws with
 # (console-data's VGA 8x16), librsvg's converter for the app's icons, and node with npm for the
 # tests (a node from elsewhere brings its npm).

@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <regex>
 #include <string>
 
 namespace sim {
 
-// The trailing run of end-of-file marks and NULs within the last 128 bytes goes from its first
-// mark on; everything else stays.
+// What stands before the new entry: the file, but for the trailing run of end-of-file marks and
+// NULs within the last 128 bytes from its first mark on; a last line without a line end is ended
+// with CR LF, or taken away when it is half an entry of the game's own.
 inline std::string kept_by_append(const std::string& bytes) {
     const std::size_t reach = bytes.size() - std::min<std::size_t>(bytes.size(), 128);
     std::size_t padding = bytes.size();
@@ -17,7 +19,19 @@ inline std::string kept_by_append(const std::string& bytes) {
         --padding;
     }
     const std::size_t mark = bytes.find('\x1a', padding);
-    return bytes.substr(0, mark == std::string::npos ? bytes.size() : mark);
+    const std::string text = bytes.substr(0, mark == std::string::npos ? bytes.size() : mark);
+    if (text.empty() || text.back() == '\r' || text.back() == '\n') {
+        return text;
+    }
+    static const std::regex half_entry("(^|[\r\n])[^\r\n]{0,10} Painolla [0-9]{0,2}$");
+    std::smatch found;
+    // The line after the last line end: a search from the end would find the shortest.
+    const std::size_t line = text.find_last_of("\r\n") == std::string::npos ? 0 : text.find_last_of("\r\n");
+    const std::string last = text.substr(line);
+    if (std::regex_search(last, found, half_entry)) {
+        return text.substr(0, line + static_cast<std::size_t>(found.position(0)) + found.length(1));
+    }
+    return text + "\r\n";
 }
 
 }  // namespace sim

@@ -2,7 +2,6 @@
 #include "terminal/terminal.hpp"
 
 #include <fcntl.h>
-#include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -10,11 +9,9 @@
 
 #include <array>
 #include <cerrno>
-#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -26,6 +23,7 @@
 
 #include "console/console.hpp"
 #include "terminal/layout.hpp"
+#include "terminal/locale_characters.hpp"
 #include "terminal/palette.hpp"
 #include "terminal/picture.hpp"
 #include "terminal/restore_stack.hpp"
@@ -59,15 +57,6 @@ constexpr Instant input_interval = 1'000'000;
 // At the end, a terminal that takes no more output for this long gets no more.
 constexpr int end_output_patience_ms = 50;
 
-// The locale only decides how curses reads and writes characters: UTF-8 both ways, whatever the
-// environment says.
-void use_utf8_characters() {
-    std::setlocale(LC_CTYPE, "");
-    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0 && std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) {
-        throw std::runtime_error("no UTF-8 locale (C.UTF-8) on this system");
-    }
-}
-
 // From what the terminal says of itself and what its terminfo entry counts.
 ColourChoice colours_of_this_terminal() {
     const auto variable = [](const char* name) -> std::string_view {
@@ -88,19 +77,15 @@ ColourChoice colours_of_this_terminal() {
     return choose_colours(environment, has_colors() ? tigetnum("colors") : 0);
 }
 
-// The key sequences of this terminal: its terminfo entry's first, then the ones that other
-// terminals send.
-KeyReader key_reader() {
+// The key sequences of this terminal as its terminfo entry names them; the reader knows the rest.
+KeyReader key_reader(const LocaleCharacters& characters) {
     std::vector<KeySequence> sequences;
     for (const TerminfoKey& k : terminfo_keys) {
         // What the terminal sends is matched as the entry has it: key strings carry no padding.
         const char* bytes = terminfo_capability(k.capability);
         sequences.push_back({bytes != nullptr ? bytes : "", k.meaning});
     }
-    for (const auto& [bytes, meaning] : other_key_sequences) {
-        sequences.push_back({bytes, meaning});
-    }
-    return KeyReader(std::move(sequences));
+    return KeyReader(std::move(sequences), characters.decoder());
 }
 
 // Bytes to the terminal at the end, when a terminal that takes no more must not hold the end:
@@ -157,6 +142,17 @@ std::string size_request(int columns, int rows) {
     return "\x1b[8;" + std::to_string(rows) + ";" + std::to_string(columns) + "t";
 }
 
+// Fewer descriptors left than a step of the start takes at once (two, for a pipe).
+bool no_descriptor_left() {
+    std::array<int, 2> fds{};
+    if (::pipe2(fds.data(), O_CLOEXEC) == 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return false;
+    }
+    return errno == EMFILE || errno == ENFILE;
+}
+
 }  // namespace
 
 struct Terminal::State {
@@ -165,6 +161,7 @@ struct Terminal::State {
     Clock& clock;
     RestoreStack restore;
     SignalWatch signals;
+    std::optional<LocaleCharacters> characters;  // the locale's, in and out
     SCREEN* curses = nullptr;
     FILE* curses_output = nullptr;  // the terminal, through a descriptor of curses' own
     std::string leave_strings;      // what curses sends as it leaves the screen
@@ -219,13 +216,15 @@ struct Terminal::State {
     void reclaim_terminal();
     void move_keys(KeyQueue& keys);
     void print_last_picture();
+    // A glyph in the locale's character set: its own, or the nearest that the set has.
+    std::string encode(char32_t glyph) const { return characters->encode(characters->nearest(glyph)); }
 };
 
 void Terminal::State::start() {
     if (::isatty(STDIN_FILENO) == 0 || ::isatty(STDOUT_FILENO) == 0) {
         throw std::runtime_error("standard input and output must be a terminal");
     }
-    use_utf8_characters();
+    characters.emplace(LocaleCharacters::from_environment());
     termios found{};
     if (::tcgetattr(STDIN_FILENO, &found) != 0) {
         throw std::runtime_error("cannot read the terminal settings");
@@ -265,14 +264,15 @@ void Terminal::State::start() {
     colours = colours_of_this_terminal();
     restore.push_crash_output(STDOUT_FILENO, palette_giving_back(colours));
     painter.emplace(PaintedTerminal{colours.depth, tigetflag("bce") > 0, terminfo_string("cnorm"),
-                                    terminfo_string("civis"), nullptr});
+                                    terminfo_string("civis"),
+                                    [this](char32_t glyph) { return encode(glyph); }});
     raw();
     noecho();
     nonl();
     typeahead(-1);  // draw the whole picture even while keys are arriving
     intrflush(stdscr, FALSE);
     keypad(stdscr, TRUE);  // the keypad mode whose sequences terminfo names; we read them ourselves
-    reader.emplace(key_reader());
+    reader.emplace(key_reader(*characters));
 
     blink_epoch = clock.now();
     resume_curses();
@@ -505,7 +505,7 @@ void Terminal::State::print_last_picture() {
                 to.foreground = pen->foreground;
                 to.bold = pen->bold;
             }
-            out += pen_change(colours.depth, pen, to) + utf8_of(cell.glyph);
+            out += pen_change(colours.depth, pen, to) + encode(cell.glyph);
             pen = to;
         }
         out += pen_change(colours.depth, pen, Pen{}) + "\n";
@@ -514,11 +514,22 @@ void Terminal::State::print_last_picture() {
     write_at_end(STDOUT_FILENO, out);
 }
 
-Terminal::Terminal(Clock& clock) : state_(std::make_unique<State>(clock)) {
+// Better: Too few file descriptors are named as such.
+// A start that fails for want of descriptors (ulimit -n) says so: the terminfo entry or the
+// terminal could not be opened, whatever the step that noticed.
+Terminal::Terminal(Clock& clock) {
     try {
+        state_ = std::make_unique<State>(clock);
         state_->start();
-    } catch (...) {
-        state_->stop();
+    } catch (const std::exception&) {
+        const bool out_of_descriptors = no_descriptor_left();
+        if (state_) {
+            state_->stop();
+        }
+        if (out_of_descriptors) {
+            throw std::runtime_error(
+                "too many open files: the limit of open files (ulimit -n) is too low to start");
+        }
         throw;
     }
 }

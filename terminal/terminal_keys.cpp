@@ -27,7 +27,7 @@ constexpr KeyMeaning plain(Byte b) { return {KeyMeaning::Kind::plain, b}; }
 
 // clang-format off
 // terminfo  PC key
-const std::array<TerminfoKey, 25> terminfo_keys = {{
+const std::array<TerminfoKey, 27> terminfo_keys = {{
     {"kcuu1", extended(scan::up)},
     {"kcud1", extended(scan::down)},
     {"kcub1", extended(scan::left)},
@@ -50,22 +50,13 @@ const std::array<TerminfoKey, 25> terminfo_keys = {{
     {"kf8",   extended(scan::f1 + 7)},
     {"kf9",   extended(scan::f1 + 8)},
     {"kf10",  extended(scan::f10)},
+    {"kf11",  extended(scan::f11)},
+    {"kf12",  extended(scan::f12)},
     {"kbs",   plain(key::backspace)},
     {"kent",  plain(key::enter)},
-    {"kcbt",  extended(15)},  // Shift-Tab
+    {"kcbt",  extended(scan::shift_tab)},
 }};
 
-// Better: Typing and pasting never lose a letter.
-// sequence    PC key
-const std::array<std::pair<const char*, KeyMeaning>, 14> other_key_sequences = {{
-    {"\x1b[1~", extended(scan::home)}, {"\x1b[7~", extended(scan::home)}, {"\x1b[H", extended(scan::home)},
-    {"\x1bOH",  extended(scan::home)},
-    {"\x1b[4~", extended(scan::end)},  {"\x1b[8~", extended(scan::end)},  {"\x1b[F", extended(scan::end)},
-    {"\x1bOF",  extended(scan::end)},
-    {"\x1b[A",  extended(scan::up)},   {"\x1b[B",  extended(scan::down)},
-    {"\x1b[D",  extended(scan::left)}, {"\x1b[C",  extended(scan::right)},
-    {"\x1bOA",  extended(scan::up)},   {"\x1bOB",  extended(scan::down)},
-}};
 // clang-format on
 static_assert(scan::f1 + 9 == scan::f10);
 
@@ -93,28 +84,179 @@ KeyMeaning key_from_character(char32_t c) {
     return plain(*b);
 }
 
-KeyReader::KeyReader(std::vector<KeySequence> sequences) {
+namespace {
+
+constexpr Byte escape = 0x1b;
+constexpr std::size_t longest_kept = 32;  // of a sequence's bytes; a longer one is no key anyway
+constexpr int mouse_report_bytes = 3;     // after CSI M: the button, the column, the row
+
+bool parameter_byte(Byte b) { return b >= 0x30 && b <= 0x3f; }
+bool intermediate_byte(Byte b) { return b >= 0x20 && b <= 0x2f; }
+bool final_byte(Byte b) { return b >= 0x40 && b <= 0x7e; }
+
+using console::ModifiedKey;
+using console::Modifiers;
+
+// The keys of CSI n ~ (and rxvt's CSI n $, ^, @) by their number.
+std::optional<ModifiedKey> numbered_key(int n) {
+    switch (n) {
+        case 1:
+        case 7:
+            return ModifiedKey::home;
+        case 2:
+            return ModifiedKey::insert;
+        case 3:
+            return ModifiedKey::del;
+        case 4:
+        case 8:
+            return ModifiedKey::end;
+        case 5:
+            return ModifiedKey::page_up;
+        case 6:
+            return ModifiedKey::page_down;
+        case 23:
+            return ModifiedKey::f11;
+        case 24:
+            return ModifiedKey::f12;
+        default:
+            break;
+    }
+    if (n >= 11 && n <= 15) {
+        return static_cast<ModifiedKey>(static_cast<int>(ModifiedKey::f1) + n - 11);
+    }
+    if (n >= 17 && n <= 21) {
+        return static_cast<ModifiedKey>(static_cast<int>(ModifiedKey::f6) + n - 17);
+    }
+    return std::nullopt;
+}
+
+// The keys of CSI 1;m X and SS3 X by their final byte.
+std::optional<ModifiedKey> lettered_key(char final) {
+    switch (final) {
+        case 'A':
+            return ModifiedKey::up;
+        case 'B':
+            return ModifiedKey::down;
+        case 'C':
+            return ModifiedKey::right;
+        case 'D':
+            return ModifiedKey::left;
+        case 'H':
+            return ModifiedKey::home;
+        case 'F':
+            return ModifiedKey::end;
+        case 'P':
+        case 'Q':
+        case 'R':
+        case 'S':
+            return static_cast<ModifiedKey>(static_cast<int>(ModifiedKey::f1) + (final - 'P'));
+        default:
+            return std::nullopt;
+    }
+}
+
+// xterm's modifier parameter: 1 and the sum of Shift 1, Alt 2, Ctrl 4 and Meta 8 (as Alt).
+Modifiers modifiers_of(int parameter) {
+    const int bits = std::max(parameter - 1, 0);
+    return {(bits & 1) != 0, (bits & 4) != 0, (bits & 10) != 0};
+}
+
+// The numbers of a parameter string ("1;5"; an empty one is 0); nullopt for anything else (a
+// private marker, a colon).
+std::optional<std::vector<int>> numbers_of(std::string_view parameters) {
+    std::vector<int> numbers{0};
+    for (const char c : parameters) {
+        if (c == ';') {
+            numbers.push_back(0);
+        } else if (c >= '0' && c <= '9' && numbers.back() < 10'000) {
+            numbers.back() = numbers.back() * 10 + (c - '0');
+        } else {
+            return std::nullopt;
+        }
+    }
+    return numbers;
+}
+
+// What the keypad sends in its application mode, as the characters on its keys.
+constexpr std::string_view keypad_finals = "pqrstuvwxyjklmnoX";
+constexpr std::string_view keypad_characters = "0123456789*+,-./=";
+
+}  // namespace
+
+KeyMeaning key_from_sequence(std::string_view sequence) {
+    if (sequence.size() < 3 || static_cast<Byte>(sequence[0]) != escape) {
+        return {};
+    }
+    const bool ss3 = sequence[1] == 'O';
+    const char final = sequence.back();
+    const std::string_view parameters = sequence.substr(2, sequence.size() - 3);
+    if (!ss3 && parameters == "[") {  // the Linux console's F1-F5
+        return final >= 'A' && final <= 'E' ? extended(static_cast<Byte>(scan::f1 + (final - 'A')))
+                                            : KeyMeaning{};
+    }
+    const auto numbers = numbers_of(parameters);
+    if (!numbers) {
+        return {};
+    }
+    const int first = (*numbers)[0];
+    const int second = numbers->size() > 1 ? (*numbers)[1] : 0;
+    if (ss3 && parameters.empty()) {
+        if (const auto at = keypad_finals.find(final); at != std::string_view::npos) {
+            return plain(static_cast<Byte>(keypad_characters[at]));
+        }
+        if (final >= 'a' && final <= 'd') {  // rxvt's Ctrl and a cursor key
+            constexpr std::array<ModifiedKey, 4> arrows = {ModifiedKey::up, ModifiedKey::down,
+                                                           ModifiedKey::right, ModifiedKey::left};
+            return extended(
+                modified_code(arrows[static_cast<std::size_t>(final - 'a')], {false, true, false}));
+        }
+    }
+    if (!ss3 && parameters.empty() && final >= 'a' && final <= 'd') {  // rxvt's Shift and a cursor key
+        return key_from_sequence(std::string("\x1b[") + static_cast<char>(final - 'a' + 'A'));
+    }
+    if (!ss3 && parameters.empty() && final == 'Z') {
+        return extended(scan::shift_tab);
+    }
+    if (const auto key = lettered_key(final)) {
+        // CSI X, CSI 1;m X; SS3 X, SS3 m X (older xterms)
+        const bool fits = ss3 ? numbers->size() == 1 : (first <= 1 && numbers->size() <= 2);
+        if (fits) {
+            return extended(modified_code(*key, modifiers_of(ss3 ? first : second)));
+        }
+        return {};
+    }
+    if (ss3 || numbers->size() > 2) {
+        return {};
+    }
+    const auto key = numbered_key(first);
+    if (!key) {
+        return {};
+    }
+    switch (final) {
+        case '~':
+            return extended(modified_code(*key, modifiers_of(second)));
+        case '$':
+            return extended(modified_code(*key, {true, false, false}));
+        case '^':
+        case '@':
+            return extended(modified_code(*key, {final == '@', true, false}));
+        default:
+            return {};
+    }
+}
+
+KeyReader::KeyReader(std::vector<KeySequence> sequences, CharacterDecoder characters)
+    : characters_(std::move(characters)) {
     for (auto& s : sequences) {
         const bool taken = std::any_of(sequences_.begin(), sequences_.end(),
                                        [&](const KeySequence& k) { return k.bytes == s.bytes; });
         if (!s.bytes.empty() && !taken) {
-            starts_.set(static_cast<Byte>(s.bytes[0]));
             sequences_.push_back(std::move(s));
         }
     }
-    std::sort(sequences_.begin(), sequences_.end(),
-              [](const KeySequence& a, const KeySequence& b) { return a.bytes < b.bytes; });
-}
-
-std::pair<std::size_t, std::size_t> KeyReader::starting_with(std::string_view bytes) const {
-    const auto first = std::lower_bound(sequences_.begin(), sequences_.end(), bytes,
-                                        [](const KeySequence& k, std::string_view b) { return k.bytes < b; });
-    auto last = first;
-    while (last != sequences_.end() && std::string_view(last->bytes).substr(0, bytes.size()) == bytes) {
-        ++last;
+    if (!characters_) {
+        characters_ = [utf8 = console::Utf8Decoder()](Byte b) mutable { return utf8.feed(b); };
     }
-    return {static_cast<std::size_t>(first - sequences_.begin()),
-            static_cast<std::size_t>(last - sequences_.begin())};
 }
 
 void KeyReader::feed(std::string_view bytes, std::vector<KeyMeaning>& keys) {
@@ -123,45 +265,123 @@ void KeyReader::feed(std::string_view bytes, std::vector<KeyMeaning>& keys) {
     }
 }
 
+// Better: Every escape sequence is one key or none.
 void KeyReader::feed_byte(Byte b, std::vector<KeyMeaning>& keys) {
-    if (held_.empty() && !starts_.test(b)) {
-        character(b, keys);  // the common case: a typed or pasted character
+    switch (phase_) {
+        case Phase::none:
+            if (b == escape) {
+                phase_ = Phase::escape;
+                held_.assign(1, static_cast<char>(b));
+            } else {
+                character(b, keys);  // the common case: a typed or pasted character
+            }
+            return;
+        case Phase::escape:
+            escape_byte(b, keys);
+            return;
+        case Phase::mouse:
+            if (--mouse_bytes_left_ == 0) {
+                drop();
+            }
+            return;
+        default:
+            sequence_byte(b, keys);
+            return;
+    }
+}
+
+// The byte after an Esc: a sequence's introducer, or a key pressed with Alt.
+void KeyReader::escape_byte(Byte b, std::vector<KeyMeaning>& keys) {
+    if (b == '[' || b == 'O') {
+        phase_ = b == '[' ? Phase::csi : Phase::ss3;
+        held_ += static_cast<char>(b);
         return;
     }
-    held_ += static_cast<char>(b);
-    const auto [first, last] = starting_with(held_);
-    if (first == last) {
-        // No sequence goes on this way: the first byte is a key of its own, and the rest starts
-        // afresh (it may begin a sequence itself).
-        const std::string rest = held_.substr(1);
-        character(static_cast<Byte>(held_[0]), keys);
-        held_.clear();
-        feed(rest, keys);
-    } else if (last - first == 1 && sequences_[first].bytes == held_) {
-        keys.push_back(sequences_[first].meaning);
-        held_.clear();
+    if (b == escape) {
+        keys.push_back(plain(key::escape));  // the first was Esc alone; the second begins afresh
+        return;
     }
+    drop();
+    if (intermediate_byte(b) || parameter_byte(b) || final_byte(b)) {
+        if (const auto code = console::alt_code(static_cast<char>(b))) {
+            keys.push_back(extended(*code));
+        }
+    } else if (b == delete_char) {
+        keys.push_back(extended(scan::alt_backspace));
+    } else {
+        keys.push_back(plain(key::escape));  // Esc, then a control key or a character of its own
+        feed_byte(b, keys);
+    }
+}
+
+void KeyReader::sequence_byte(Byte b, std::vector<KeyMeaning>& keys) {
+    const auto hold = [&] {
+        if (held_.size() < longest_kept) {
+            held_ += static_cast<char>(b);
+        } else {
+            held_.resize(longest_kept + 1);  // too long for any key: marked so
+        }
+    };
+    const bool csi = phase_ == Phase::csi;
+    if (csi && b == '[' && held_.size() == 2) {
+        phase_ = Phase::linux_function;
+        hold();
+    } else if (final_byte(b)) {
+        hold();
+        complete(keys);
+    } else if (csi && b == '$' && held_.size() > 2 &&
+               held_.find_first_not_of("0123456789", 2) == std::string::npos) {
+        // rxvt's Shift with a numbered key: a final byte of its own after a number alone
+        hold();
+        complete(keys);
+    } else if (parameter_byte(b) && (csi || phase_ == Phase::ss3)) {
+        hold();
+    } else if (intermediate_byte(b) && (csi || phase_ == Phase::csi_intermediate)) {
+        phase_ = Phase::csi_intermediate;
+        hold();
+    } else {
+        // No sequence goes on this way: what was held is no key, and the byte starts afresh.
+        drop();
+        feed_byte(b, keys);
+    }
+}
+
+void KeyReader::complete(std::vector<KeyMeaning>& keys) {
+    if (held_ == "\x1b[M") {  // a mouse report, in the oldest form: three bytes follow
+        phase_ = Phase::mouse;
+        mouse_bytes_left_ = mouse_report_bytes;
+        held_.clear();
+        return;
+    }
+    KeyMeaning meaning;
+    if (held_.size() <= longest_kept) {
+        const auto known = std::find_if(sequences_.begin(), sequences_.end(),
+                                        [&](const KeySequence& k) { return k.bytes == held_; });
+        meaning = known != sequences_.end() ? known->meaning : key_from_sequence(held_);
+    }
+    if (meaning.kind != KeyMeaning::Kind::none) {
+        keys.push_back(meaning);
+    }
+    drop();
+}
+
+void KeyReader::drop() {
+    phase_ = Phase::none;
+    held_.clear();
+    mouse_bytes_left_ = 0;
 }
 
 void KeyReader::give_up(std::vector<KeyMeaning>& keys) {
-    if (held_.empty()) {
-        return;
+    if (phase_ == Phase::escape) {
+        keys.push_back(plain(key::escape));
+    } else if (phase_ == Phase::ss3 && held_.size() == 2) {
+        keys.push_back(extended(*console::alt_code('O')));  // Alt-O: Esc O and nothing after it
     }
-    const auto [first, last] = starting_with(held_);
-    if (first != last && sequences_[first].bytes == held_) {
-        keys.push_back(sequences_[first].meaning);  // complete, though a longer one began the same way
-        held_.clear();
-        return;
-    }
-    const std::string rest = held_.substr(1);
-    character(static_cast<Byte>(held_[0]), keys);
-    held_.clear();
-    feed(rest, keys);
-    give_up(keys);
+    drop();
 }
 
 void KeyReader::character(Byte b, std::vector<KeyMeaning>& keys) {
-    if (const auto c = characters_.feed(b)) {
+    if (const auto c = characters_(b)) {
         const KeyMeaning meaning = key_from_character(*c);
         if (meaning.kind != KeyMeaning::Kind::none) {
             keys.push_back(meaning);

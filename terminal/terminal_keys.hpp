@@ -1,10 +1,11 @@
-// What the bytes from a terminal mean to the PC: key sequences (the terminfo entry's and a few
-// that other terminals send) become extended keys, UTF-8 characters become CP437 bytes, and Ctrl-C
-// and Ctrl-Z are Ctrl-Break and suspend.
+// What the bytes from a terminal mean to the PC: escape sequences become extended keys or none,
+// characters (UTF-8, or the locale's own character set) become CP437 bytes, and Ctrl-C and Ctrl-Z
+// are Ctrl-Break and suspend.
 #pragma once
 
 #include <array>
-#include <bitset>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -33,39 +34,53 @@ struct TerminfoKey {
     const char* capability;
     KeyMeaning meaning;
 };
-extern const std::array<TerminfoKey, 25> terminfo_keys;
+extern const std::array<TerminfoKey, 27> terminfo_keys;
 
-// Home and End as tmux, PuTTY, the Linux console and rxvt send them, and the cursor keys in both
-// of xterm's cursor modes: a terminfo entry knows only one of each.
 struct KeySequence {
     std::string bytes;
     KeyMeaning meaning;
 };
-extern const std::array<std::pair<const char*, KeyMeaning>, 14> other_key_sequences;
 
-// Turns the bytes that a terminal sends into keys. A sequence that has begun is held until it is
-// complete or no sequence can go on that way; when the escape delay passes with a sequence begun,
-// give_up() makes its bytes keys of their own (a lone Esc is the Esc key). Feeds of any size, so
-// that a long paste is read in large blocks.
+// What a complete escape sequence means when the terminfo entry does not name it: xterm's keys
+// with modifiers (CSI 1;5C, CSI 24;2~, SS3 2P), the VT220's and rxvt's keys (CSI 1~ ... 24~,
+// rxvt's $ ^ @ for Shift, Ctrl and both), the Linux console's F1-F5 (CSI [A ... [E) and Shift-Tab.
+// `sequence` runs from the Esc to its final byte. Anything else is no key.
+KeyMeaning key_from_sequence(std::string_view sequence);
+
+// A character decoder for the terminal's character set: the character that a byte completes.
+using CharacterDecoder = std::function<std::optional<char32_t>(Byte)>;
+
+// Turns the bytes that a terminal sends into keys. An escape sequence is read by its grammar
+// (CSI and SS3: parameter bytes, intermediate bytes, a final byte; Esc and a character: Alt with
+// that key), so that every complete sequence is one key or none, whatever its length: the terminfo
+// entry's sequences first, then key_from_sequence. A mouse report's three bytes go with it. When
+// the escape delay passes with a sequence begun, give_up() ends it: a lone Esc is the Esc key,
+// Esc O is Alt-O, a sequence cut short is no key. Feeds of any size, so that a long paste is read
+// in large blocks.
 class KeyReader {
 public:
-    // The earlier of two sequences with the same bytes counts.
-    explicit KeyReader(std::vector<KeySequence> sequences);
+    // The earlier of two sequences with the same bytes counts. Characters in UTF-8 unless told.
+    explicit KeyReader(std::vector<KeySequence> sequences, CharacterDecoder characters = {});
 
     void feed(std::string_view bytes, std::vector<KeyMeaning>& keys);
-    bool holding() const { return !held_.empty(); }
+    bool holding() const { return phase_ != Phase::none; }
     void give_up(std::vector<KeyMeaning>& keys);
 
 private:
-    void feed_byte(Byte b, std::vector<KeyMeaning>& keys);
-    void character(Byte b, std::vector<KeyMeaning>& keys);
-    // The sequences that begin with `bytes`: [first, last).
-    std::pair<std::size_t, std::size_t> starting_with(std::string_view bytes) const;
+    enum class Phase { none, escape, csi, csi_intermediate, linux_function, ss3, mouse };
 
-    std::vector<KeySequence> sequences_;  // sorted by their bytes
-    std::bitset<256> starts_;             // the first bytes of the sequences
-    std::string held_;
-    console::Utf8Decoder characters_;  // holds a character whose bytes came in separate feeds
+    void feed_byte(Byte b, std::vector<KeyMeaning>& keys);
+    void escape_byte(Byte b, std::vector<KeyMeaning>& keys);
+    void sequence_byte(Byte b, std::vector<KeyMeaning>& keys);
+    void complete(std::vector<KeyMeaning>& keys);
+    void drop();
+    void character(Byte b, std::vector<KeyMeaning>& keys);
+
+    std::vector<KeySequence> sequences_;
+    Phase phase_ = Phase::none;
+    std::string held_;          // the sequence so far (its first bytes only, when very long)
+    int mouse_bytes_left_ = 0;  // of a mouse report, after its CSI M
+    CharacterDecoder characters_;
 };
 
 }  // namespace terminal

@@ -30,6 +30,7 @@ std::atomic<bool> cut_done{false};
 std::array<int, 2> wake_pipe = {-1, -1};
 std::array<struct sigaction, watched_signals.size()> previous_watched{};
 std::array<struct sigaction, crash_signals.size()> previous_crash{};
+struct sigaction previous_file_size {};
 // The crash handlers run on a stack of their own: a stack overflow leaves none to run on.
 alignas(16) std::array<char, 64 * 1024> crash_stack{};
 stack_t previous_stack{};
@@ -115,6 +116,10 @@ SignalWatch::SignalWatch(RestoreStack& crash_restore) {
         const bool ends = sig == SIGTERM || sig == SIGHUP || sig == SIGQUIT;
         install(sig, on_signal, ends ? 0 : SA_RESTART, previous_watched[i]);
     }
+    // Better: A file-size limit costs the entry, not the terminal.
+    // A write past the file-size limit (ulimit -f) then fails as on a full disk, and the append is
+    // put back, instead of the signal ending the program with the terminal raw.
+    install(SIGXFSZ, SIG_IGN, 0, previous_file_size);
     stack_t own_stack{};
     own_stack.ss_sp = crash_stack.data();
     own_stack.ss_size = crash_stack.size();
@@ -129,6 +134,7 @@ SignalWatch::~SignalWatch() {
         sigaction(crash_signals[i], &previous_crash[i], nullptr);
     }
     sigaltstack(&previous_stack, nullptr);
+    sigaction(SIGXFSZ, &previous_file_size, nullptr);
     for (std::size_t i = 0; i < watched_signals.size(); ++i) {
         sigaction(watched_signals[i], &previous_watched[i], nullptr);
     }

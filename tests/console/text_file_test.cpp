@@ -1,5 +1,6 @@
-// Text files: the DOS read rules, append over a trailing end-of-text mark, the 128-byte buffer,
-// appends that are all or nothing, and every failure ending the program with its runtime error.
+// Text files: the DOS read rules, append over a trailing end-of-text mark, entries on lines of
+// their own at the end as it is, appends that are all or nothing, and every failure ending the program with
+// its runtime error.
 #include "console/text_file.hpp"
 
 #include <fcntl.h>
@@ -13,10 +14,12 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 #include "console/console.hpp"
+#include "sim/append_oracle.hpp"
 #include "sim/sim.hpp"
 #include "sim/temp_folder.hpp"
 
@@ -91,9 +94,24 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"MaxZeroOnlySkips", "one\r\ntwo\r\n", {{Read::line, 0, ""}, {Read::line, 255, "two"}}},
         ReadCase{"ALineOver255ShowsItsFirst255", long_line + "\r\nnext\r\n", {{Read::line, 255, std::string(255, 'L')}, {Read::line, 255, "next"}}},
         ReadCase{"EndOfTextMarkEndsTheText", "ab\r\ncd\x1A" "ef\r\ngh\r\n", {{Read::line, 255, "ab"}, {Read::line, 255, "cd"}, {Read::line, 255, ""}, {Read::character, 0, "\x1A"}, {Read::line, 255, ""}}},
-        ReadCase{"LinesAcrossTheBufferEdge", std::string(127, 'a') + "\r\nb", {{Read::line, 255, std::string(127, 'a')}, {Read::line, 255, "b"}}}),
+        ReadCase{"LinesAcrossTheBufferEdge", std::string(127, 'a') + "\r\nb", {{Read::line, 255, std::string(127, 'a')}, {Read::line, 255, "b"}}},
+        // Lines longer than a block of the reads: the rest of a line is passed over whole, a mark in it still ends the text,
+        // and a CR LF split between two blocks is one line end.
+        ReadCase{"ALineLongerThanABlock", std::string(200'000, 'L') + "\r\nnext\r\n", {{Read::line, 10, std::string(10, 'L')}, {Read::line, 255, "next"}, {Read::line, 255, ""}}},
+        ReadCase{"AMarkFarInALongLine", std::string(70'000, 'L') + "\x1A" "after\r\nmore", {{Read::line, 3, "LLL"}, {Read::line, 255, ""}, {Read::character, 0, "\x1A"}}},
+        ReadCase{"ACrLfAcrossABlockEdge", std::string(65'535, 'a') + "\r\nb\r\n", {{Read::line, 1, "a"}, {Read::line, 255, "b"}, {Read::character, 0, "\x1A"}}}),
     [](const auto& param_info) { return param_info.param.name; });
 // clang-format on
+
+void append_entry(Console& con, std::string_view name, std::int16_t weight) {
+    TextFile file = con.open_append("enkka.dat");
+    con.write_text(file, name);
+    con.write_text(file, " Painolla "_cp);
+    con.write_text(file, weight);
+    con.write_line(file);
+    con.close_file(file);
+    con.exit_program(0);
+}
 
 TEST_F(TextFileTest, AppendWritesOverATrailingEndOfTextMarkAndKeepsEverythingElse) {
     struct Case {
@@ -107,16 +125,17 @@ TEST_F(TextFileTest, AppendWritesOverATrailingEndOfTextMarkAndKeepsEverythingEls
         {"abc\r\n", "abc\r\nxy"},
         {"abc\r\n\x1A", "abc\r\nxy"},
         {"abc\r\n\x1A\x1A\0\x1A\0\0"s, "abc\r\nxy"},  // end-of-file padding after the mark
-        {"abc\0\0\x1A"s, "abc\0\0xy"s},               // NUL bytes before the mark are text
-        {"abc\0\0"s, "abc\0\0xy"s},                   // and without a mark too
-        {std::string(300, 'q') + "\x1A", std::string(300, 'q') + "xy"},
-        {far_mark, far_mark + "xy"},
-        {far_padding, far_padding + "xy"},  // the mark lies before the last 128 bytes
+        // NUL bytes before the mark are text, of a last line that the entry does not join.
+        {"abc\0\0\x1A"s, "abc\0\0\r\nxy"s},
+        {"abc\0\0"s, "abc\0\0\r\nxy"s},  // and without a mark too
+        {std::string(300, 'q') + "\x1A", std::string(300, 'q') + "\r\nxy"},
+        {far_mark, far_mark + "\r\nxy"},
+        {far_padding, far_padding + "\r\nxy"},  // the mark lies before the last 128 bytes
         // Text after a mark stays; the entry goes at the very end.
         {"abc\x1A\x1A"
          "def",
          "abc\x1A\x1A"
-         "defxy"},
+         "def\r\nxy"},
         {"Enkkalista\r\nA Painolla 300\r\n\x1A"
          "B Painolla 400\r\nC Painolla 500\r\n",
          "Enkkalista\r\nA Painolla 300\r\n\x1A"
@@ -148,7 +167,7 @@ TEST_F(TextFileTest, TheAppendCutReachesExactly128BytesBack) {
             con.exit_program(0);
         });
         EXPECT_EQ(result.status, 0);
-        EXPECT_EQ(contents(), (from_end <= 128 ? lines : padded) + "B Painolla 201\r\n");
+        EXPECT_EQ(contents(), (from_end <= 128 ? lines : padded + "\r\n") + "B Painolla 201\r\n");
     }
 }
 
@@ -167,22 +186,84 @@ TEST_F(TextFileTest, AnAppendNeverClosedLeavesTheFileAsItWas) {
     {
         TextFile file;
         file.open_append(dir / "enkka.dat");
-        file.write(std::string(300, 'w'));  // two blocks on the disk, the rest pending
-        EXPECT_GT(contents().size(), before.size());
-    }  // ended by an exception, say: never closed
+        file.write(std::string(300, 'w'));
+        EXPECT_EQ(contents(), before);  // the entry waits for the close, whole
+    }                                   // ended by an exception, say: never closed
     EXPECT_EQ(contents(), before);
 }
 
-TEST_F(TextFileTest, WritesReachTheDiskIn128ByteBlocksAndAtClose) {
-    write_fixture("");
-    TextFile file;
-    file.open_append(dir / "enkka.dat");
-    file.write(std::string(127, 'w'));
-    EXPECT_EQ(contents().size(), 0U);
-    file.write(std::string(73, 'w'));
-    EXPECT_EQ(contents().size(), 128U);
-    file.close();
-    EXPECT_EQ(contents(), std::string(200, 'w'));
+// A game killed while its entry was being written (a file system that takes a byte a write) left
+// half an entry; the next append puts its own entry on a line of its own. Half an entry of the
+// game's shape goes; a line that may be the player's own is kept and ended.
+TEST_F(TextFileTest, AHalfEntryIsTakenAwayAndALastLineWithoutItsEndIsEnded) {
+    struct Case {
+        const char* name;
+        std::string before;
+        std::string kept;  // what stands before the new entry
+    };
+    const std::string head = "Enkkalista\r\nA Painolla 300\r\n";
+    const Case cases[] = {
+        {"cut in the weight", head + "Pekka Painolla 2", head},
+        {"cut after the middle", head + "Pekka Painolla ", head},
+        {"an empty name", head + " Painolla 25", head},
+        {"a ten-letter name, and a mark", head + "Pekka Pekk Painolla 2\x1A", head},
+        {"cut in a file of one line", "Pekka Painolla 2", ""},
+        {"a weight whole but for its line end", head + "Pekka Painolla 250", head + "Pekka Painolla 250\r\n"},
+        {"cut in the name: may be the player's own", head + "Pekka Pai", head + "Pekka Pai\r\n"},
+        {"a name too long for the game", head + "Pekka Pekkanen Painolla 2",
+         head + "Pekka Pekkanen Painolla 2\r\n"},
+        {"a header without its line end", "Enkkalista", "Enkkalista\r\n"},
+        {"a line that a CR ends", head + "Pekka Painolla 250\r", head + "Pekka Painolla 250\r"},
+        {"Unix line ends", "Enkkalista\nA Painolla 300\n", "Enkkalista\nA Painolla 300\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_fixture(c.before);
+        const auto result = run([](Console& con) { append_entry(con, "New"_cp, 250); });
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(contents(), c.kept + "New Painolla 250\r\n");
+        EXPECT_EQ(sim::kept_by_append(c.before), c.kept);  // the soak and the fuzz target say the same
+    }
+}
+
+// Another program that appends or cuts the file without the lock while the game has it open: the
+// entry goes at the end as it is at the close, over nothing and past nothing.
+TEST_F(TextFileTest, TheEntryGoesAtTheEndAsItIsWhenItIsWritten) {
+    const std::string head = "Enkkalista\r\n";
+    for (const bool cut : {false, true}) {
+        SCOPED_TRACE(cut ? "cut" : "grown");
+        write_fixture(head);
+        TextFile file;
+        file.open_append(dir / "enkka.dat");
+        file.write("Game Painolla 250\r\n");
+        if (cut) {
+            fs::resize_file(dir / "enkka.dat", 4);
+        } else {
+            std::ofstream(dir / "enkka.dat", std::ios::binary | std::ios::app) << "Other Painolla 300\r\n";
+        }
+        file.close();
+        EXPECT_EQ(contents(), cut ? "Enkk\r\nGame Painolla 250\r\n"
+                                  : head + "Other Painolla 300\r\nGame Painolla 250\r\n");
+    }
+}
+
+// chattr +a, as root on a file system that has it: the shell's >> works, and so does the game.
+TEST_F(TextFileTest, AFileThatTakesAppendsOnlyKeepsTheEntry) {
+    const std::string head = "Enkkalista\r\nA Painolla 300\r\n";
+    for (const std::string& before : {head, head + "\x1A"}) {
+        const auto path = write_fixture(before);
+        const std::string chattr = "chattr +a " + path.string() + " 2>/dev/null";
+        if (std::system(chattr.c_str()) != 0) {
+            GTEST_SKIP() << "chattr +a needs root and a file system with the append-only flag (ext4)";
+        }
+        const auto result = run([](Console& con) { append_entry(con, "Kept"_cp, 250); });
+        const std::string after = contents();
+        // The temporary folder can be removed only once the flag is off again.
+        ASSERT_EQ(std::system(("chattr -a " + path.string()).c_str()), 0);
+        EXPECT_EQ(result.status, 0);
+        // A mark cannot be written over there: the entry goes after it, on a line of its own.
+        EXPECT_EQ(after, before + (before == head ? "" : "\r\n") + "Kept Painolla 250\r\n");
+    }
 }
 
 TEST_F(TextFileTest, ConsoleWritesNumbersAndCrLfLineEnds) {
@@ -304,16 +385,6 @@ int run_on_a_full_disk(const fs::path& dir, std::int64_t room, const std::functi
     int status = 0;
     ::waitpid(child, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-void append_entry(Console& con, std::string_view name, std::int16_t weight) {
-    TextFile file = con.open_append("enkka.dat");
-    con.write_text(file, name);
-    con.write_text(file, " Painolla "_cp);
-    con.write_text(file, weight);
-    con.write_line(file);
-    con.close_file(file);
-    con.exit_program(0);
 }
 
 TEST_F(TextFileTest, AFullDiskIsRuntimeError101AndLeavesTheFileByteForByteAsItWas) {

@@ -3,6 +3,7 @@ the shipped one only when missing and never overwritten, and the game started in
 the launcher's arguments."""
 
 import os
+import pwd
 import shutil
 import stat
 import subprocess
@@ -69,6 +70,18 @@ class Launcher(unittest.TestCase):
         folder, _ = self.launch(XDG_DATA_HOME="relative/data")
         self.assertEqual(folder, os.path.join(self.home, ".local/share/pallerokamu"))
         self.assertFalse(os.path.exists(os.path.join(self.root, "relative")))
+
+    def test_a_relative_home_is_ignored_for_the_users_own(self):
+        own = os.path.expanduser("~" + pwd.getpwuid(os.getuid()).pw_name)
+        expected = os.path.join(own, ".local/share/pallerokamu")
+        existed = os.path.exists(expected)
+        try:
+            folder, _ = self.launch(HOME="relative home")
+            self.assertEqual(folder, expected)
+            self.assertFalse(os.path.exists(os.path.join(self.root, "relative home")))
+        finally:
+            if not existed:
+                shutil.rmtree(expected, ignore_errors=True)
 
     def test_arguments_reach_the_game_as_given(self):
         self.launch("--mute")

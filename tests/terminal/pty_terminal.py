@@ -107,8 +107,9 @@ def stty_settings(fd):
 
 
 class PtyTerminal:
+    # in_child: called in the child before the program starts (limits, signal dispositions).
     def __init__(self, argv, columns=80, rows=25, term="xterm-256color", cwd=None, env=None,
-                 before=b"", announce=None, non_blocking=False):
+                 before=b"", announce=None, non_blocking=False, in_child=None):
         self.master, self.slave = os.openpty()
         if non_blocking:  # as another program can leave a terminal
             fcntl.fcntl(self.slave, fcntl.F_SETFL, fcntl.fcntl(self.slave, fcntl.F_GETFL) | os.O_NONBLOCK)
@@ -130,7 +131,7 @@ class PtyTerminal:
         self.process = subprocess.Popen(
             argv, stdin=self.slave, stdout=self.slave, stderr=subprocess.PIPE, cwd=cwd,
             env=environment, start_new_session=True,
-            preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))
+            preexec_fn=lambda: (fcntl.ioctl(0, termios.TIOCSCTTY, 0), in_child and in_child()))
 
     def _set_size(self, columns, rows):
         fcntl.ioctl(self.master, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))

@@ -5,6 +5,7 @@ symbols, a terminal too small for the screen, and a paste of 20 MB."""
 
 import fcntl
 import os
+import resource
 import signal
 import sys
 import tempfile
@@ -77,6 +78,39 @@ class HighScoreFile(unittest.TestCase):
                             self.assertEqual(t.settings_now(), t.settings_before)
                 with open(path, "rb") as f:
                     self.assertEqual(f.read(), b"Enkkalista\r\n")
+
+
+    def test_a_file_size_limit_is_runtime_error_101_and_leaves_the_file_and_the_terminal_as_they_were(self):
+        def limited():
+            resource.setrlimit(resource.RLIMIT_FSIZE, (4096, 4096))  # ulimit -f 4
+            signal.signal(signal.SIGXFSZ, signal.SIG_DFL)  # as a shell leaves it; Python ignores it
+        for size in (4086, 4096):  # room for half the entry, and none
+            with self.subTest(size=size), tempfile.TemporaryDirectory() as directory:
+                path = os.path.join(directory, "enkka.dat")
+                before = b"Enkkalista\r\n" + b"x" * (size - 14) + b"\r\n"
+                with open(path, "wb") as f:
+                    f.write(before)
+                with PtyTerminal([PROBE, "append"], cwd=directory, in_child=limited) as t:
+                    t.wait_for_text("Runtime error 101 at close_file(enkka.dat).", timeout=5)
+                    self.assertEqual(t.finish(), 101)
+                    self.assertEqual(t.settings_now(), t.settings_before)
+                    self.assertTrue(t.output.endswith(b"\n") and b"\x1b[?1049l" in t.output)  # the screen given back
+                with open(path, "rb") as f:
+                    self.assertEqual(f.read(), before)
+
+
+class FewDescriptors(unittest.TestCase):
+    def test_too_few_file_descriptors_are_named_as_such(self):
+        # ulimit -n: the terminfo entry or the terminal cannot be opened. (At 4 the sanitizers' own
+        # checks want a pipe that cannot be had, and report a fault that is theirs.)
+        for limit in (5, 6, 7):
+            def limited():
+                resource.setrlimit(resource.RLIMIT_NOFILE, (limit, limit))
+            with self.subTest(limit=limit), PtyTerminal([PROBE, "keys"], in_child=limited) as t:
+                self.assertEqual(t.finish(), 1)
+                self.assertEqual(t.stderr(), "pallerokamu: too many open files: the limit of open files "
+                                             "(ulimit -n) is too low to start\n")
+                self.assertEqual(t.settings_now(), t.settings_before)
 
 
 class StalledTerminal(unittest.TestCase):

@@ -1,7 +1,10 @@
 """The key table through a terminal emulator: what an xterm sends for each key arrives as the PC
 key codes, Esc alone within the escape delay, and a long paste whole and in order."""
 
+import os
+import re
 import random
+import subprocess
 import sys
 import time
 import unittest
@@ -32,6 +35,16 @@ KEYS = [
     ("\x1b[F",    "0 79"),   # End, likewise
     ("\x1b[5~",   "0 73"),   # Page Up
     ("\x1b[3~",   "0 83"),   # Delete
+    ("\x1b[23~",  "0 133"),  # F11
+    ("\x1b[24~",  "0 134"),  # F12: no Esc, no [24~ typed into a name, no meal ordered
+    ("\x1b[1;5C", "0 116"),  # Ctrl-Right
+    ("\x1b[1;5D", "0 115"),  # Ctrl-Left
+    ("\x1b[1;2P", "0 84"),   # Shift-F1
+    ("\x1bq",     "0 16"),   # Alt-Q
+    ("\x1b[200~", None),     # the marks around a bracketed paste
+    ("\x1b[201~", None),
+    ("\x1b[<0;3;4M", None),  # a mouse report
+    ("\x1b[?99;99;99;99;99;99;99;99;99;99;99;99;99;99;99;99;99x", None),  # unknown, and long
     ("\x7f",      "8"),      # Backspace as most terminals send it
     ("\x08",      "8"),      # and as some do
     ("\r",        "13"),     # Enter
@@ -58,6 +71,7 @@ class Keys(unittest.TestCase):
                 t.send("z")  # a separator, so the same codes twice are seen twice
                 t.wait_for(lambda t: last_code_line(t) == "122", 5, "the separator")
             self.assertNotIn("8364", t.text())
+            self.assertNotIn("27", [line.strip() for line in t.text().split("\n")])
             t.kill(15)
             t.finish()
 
@@ -114,6 +128,48 @@ class Keys(unittest.TestCase):
             t.wait_for_text(f"100000 {digest} {high}", timeout=120)
             t.send("q")
             self.assertEqual(t.finish(), 0)
+
+LATIN_1 = "fi_FI.ISO-8859-1"
+
+
+def latin_1_environment(test):
+    """The environment of a Finnish Latin-1 locale, made with localedef where it is missing (as
+    root; otherwise the test is skipped)."""
+    listed = subprocess.run(["locale", "-a"], capture_output=True, text=True).stdout.split()
+    if "fi_FI.iso88591" not in listed:
+        if os.geteuid() != 0:
+            test.skipTest(f"the locale {LATIN_1} is missing, and only root can make it (localedef)")
+        made = subprocess.run(["localedef", "-i", "fi_FI", "-f", "ISO-8859-1", LATIN_1], capture_output=True)
+        if made.returncode not in (0, 1):  # 1: made, with warnings
+            test.skipTest(f"localedef cannot make {LATIN_1} (the package locales has its sources)")
+    environment = {name: value for name, value in os.environ.items() if not name.startswith("LC_")}
+    return dict(environment, LANG=LATIN_1)
+
+
+class Latin1Locale(unittest.TestCase):
+    def test_keys_are_read_and_the_screen_written_in_the_locales_own_character_set(self):
+        env = latin_1_environment(self)
+        with PtyTerminal([PROBE, "keys"], env=env) as t:
+            t.stream.use_utf8 = False  # the terminal of this locale reads and writes Latin-1
+            t.wait_for_text("keys")
+            t.send(b"P\xf6r\xe4")  # Pörä
+            t.wait_for(lambda t: [t.row(y).strip() for y in range(1, 5)] == ["80", "148", "114", "132"], 5,
+                       "ö and ä as their CP437 codes")
+            t.kill(15)
+            t.finish()
+        with PtyTerminal([PROBE, "forty"], env=env) as t:
+            t.stream.use_utf8 = False
+            t.wait_for_text("Z")
+            # A b, the shades, the full, upper and lower blocks, ä: each cell twice as wide; the full
+            # block is a blank in its yellow, as in every character set
+            self.assertEqual(t.row(0)[:18], "A b ..::%%  ¯¯__ä ")
+            self.assertEqual([t.cell(x, 0).bg for x in (10, 11)], [t.cell(0, 0).fg] * 2)
+            self.assertNotIn(b"\xc3", t.output)  # no UTF-8
+            t.send("q")
+            self.assertEqual(t.finish(), 0)
+            last_picture = re.sub(r"\x1b\[[0-9;?]*[A-Za-z]", "", t.output.decode("latin-1"))
+            self.assertIn("A b ..::%%  ¯¯__ä", last_picture)  # the last picture too
+
 
 if __name__ == "__main__":
     unittest.main()
