@@ -772,7 +772,7 @@ def page(results, source, seconds):
         "- **Seen**: the game's picture, or its message that the terminal is too small.",
         "- **Colours right**: of the PC colours on the title, the splash, a scene and the menu, those",
         "  seen exact or as their nearest xterm-256 entry (blank and block cells by their middle,",
-        "  text by its commonest pixel).",
+        "  text by its strokes' cores, told from their smoothing into the background).",
         "- **Gaps**: the widest line of pixels unlike the block colour between two solid blocks of the",
         "  splash logo and the creature.",
         "- **Ctrl-C ends**: the game gone within a second of Ctrl-C, at the menu or under the message.",
