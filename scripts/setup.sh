@@ -12,6 +12,12 @@ test_packages=(googletest libgtest-dev libbenchmark-dev tmux python3 python3-pyt
 # tests (a node from elsewhere brings its npm).
 web_packages=(emscripten chromium firefox-esr console-data nodejs librsvg2-bin)
 command -v npm >/dev/null 2>&1 || web_packages+=(npm)
+# The terminal matrix (bench/terminal_matrix.py, not run by ./test): a virtual X server with the
+# X fonts of a desktop (xterm draws with them), a window manager, keys and screenshots, the
+# thirteen terminals, tmux and screen, and an ssh server.
+matrix_packages=(xvfb xfonts-base openbox xdotool x11-utils x11-apps imagemagick dbus dbus-x11 python3-pyte xterm kitty
+                 alacritty rxvt-unicode stterm mlterm konsole gnome-terminal xfce4-terminal tilix lxterminal
+                 qterminal cool-retro-term tmux screen openssh-client openssh-server)
 
 ensure_packages() {
     local missing=() pkg
