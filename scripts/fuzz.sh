@@ -4,10 +4,10 @@
 # leaves its input in build/fuzz. Usage: scripts/fuzz.sh [seconds per target, default 5]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/setup.sh
 seconds=${1:-5}
 build=build/fuzz
-cmake -S fuzz -B "$build" -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "$(nproc)" >/dev/null
+build_tree "$build" cmake -S fuzz -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo
 for target in utf8_keys key_sequences text_file_read text_file_append; do
     corpus=$(mktemp -d)  # what a run finds stays out of the committed seeds
     cp fuzz/corpus/"$target"/* "$corpus"/

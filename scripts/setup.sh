@@ -1,15 +1,17 @@
-# Sourced by ./play and ./test: makes sure the Debian packages that the build (and, for ./test,
-# the test bench) needs are installed. As root it installs what is missing; otherwise it prints
-# the one apt-get line that is needed and stops.
+# Sourced by ./play, ./test and the build scripts: the Debian packages that the build, the tests
+# and the browser edition need (the lists in scripts/packages/, one package a line), made sure of
+# with ensure_packages: as root it installs what is missing; otherwise it prints the one apt-get
+# line that is needed and stops. build_tree configures and builds one build folder.
 
-build_packages=(g++ cmake make pkg-config libncurses-dev portaudio19-dev libasound2-dev)
-test_packages=(googletest libgtest-dev libbenchmark-dev tmux python3 python3-pyte pulseaudio libasound2-plugins
-               pulseaudio-utils sox faketime clang-format-14 ncurses-term dpkg-dev file lintian librsvg2-bin
-               clang-14 libclang-rt-14-dev)
-# The browser edition: the compiler, the browser its tests run in, the console font it draws with
-# (console-data's VGA 8x16), and node with npm for the tests (a node from elsewhere brings its npm).
-web_packages=(emscripten chromium console-data nodejs)
-command -v npm >/dev/null 2>&1 || web_packages+=(npm)
+setup_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+packages() { sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$setup_dir/packages/$1"; }
+mapfile -t build_packages < <(packages build)
+mapfile -t test_packages < <(packages test)
+mapfile -t web_packages < <(packages web)
+# A node from elsewhere brings its own npm, which Debian's npm would conflict with.
+if command -v npm >/dev/null 2>&1; then
+    mapfile -t web_packages < <(printf '%s\n' "${web_packages[@]}" | grep -vx npm)
+fi
 
 ensure_packages() {
     local missing=() pkg
@@ -23,10 +25,27 @@ ensure_packages() {
         echo "Installing: ${missing[*]}" >&2
         export DEBIAN_FRONTEND=noninteractive
         apt-get update -qq >&2
-        apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
+        apt-get install -y -qq -o DPkg::Lock::Timeout=600 --no-install-recommends "${missing[@]}" >&2
     else
         echo "Missing packages. Install them with:" >&2
         echo "  sudo apt-get install ${missing[*]}" >&2
+        exit 1
+    fi
+}
+
+# PALLEROKAMU_JOBS sets how many compilers and tests run at once (default: one a processor).
+jobs=${PALLEROKAMU_JOBS:-$(nproc)}
+
+# build_tree FOLDER CONFIGURE-COMMAND...: configures FOLDER with the command given (cmake, or
+# emcmake cmake, with its -S and options) and builds it; quiet unless it fails, and the log stays
+# in FOLDER/build.log.
+build_tree() {
+    local build=$1
+    shift
+    mkdir -p "$build"
+    if ! { "$@" -B "$build" && cmake --build "$build" -j "$jobs"; } >"$build/build.log" 2>&1; then
+        cat "$build/build.log" >&2
+        echo "pallerokamu: $build did not build (log above, and in $build/build.log)" >&2
         exit 1
     fi
 }

@@ -1,0 +1,195 @@
+#!/usr/bin/env bash
+# Runs a command in a clean Debian root, the machine a new player or a fresh CI has: a debootstrap
+# minbase root of this machine's release, from the archive this machine's apt uses, with git. The
+# pristine root is made once and kept under /var/cache/pallerokamu; every run works in a fresh copy
+# of it, with a clone of this repository's committed HEAD in /build/pallerokamu (and ../shared
+# beside it when there is one), and leaves nothing behind. Downloaded packages are kept between
+# runs, as pbuilder's aptcache keeps them.
+#
+# Usage: scripts/in_clean_debian.sh [--user] [--rebuild] COMMAND [ARGUMENT...]
+#   --user     run the command as the ordinary user "player" (without sudo), not as root
+#   --rebuild  make the pristine root anew first
+# The command runs in the clone, with CI passed through; its exit status is the script's.
+set -euo pipefail
+self=$(readlink -f "$0")
+
+usage() { sed -n '9,13s/^# \{0,1\}//p' "$0"; }
+
+note_start=$(date +%s.%N)
+phase() {  # one line per phase with the seconds it took
+    local now
+    now=$(date +%s.%N)
+    awk -v what="$1" -v from="$note_start" -v to="$now" 'BEGIN { printf "in_clean_debian: %-48s %7.1f s\n", what, to - from }' >&2
+    note_start=$now
+}
+
+# The mounts a machine has, made inside a private mount and PID namespace: when the command ends,
+# every process it left (a sound server, a browser) ends with it, and the mounts are undone here.
+if [ "${1:-}" = --inside ]; then
+    root=$2 userspec=$3 folder=$4
+    shift 4
+    mount -t proc proc "$root/proc"
+    mount -t sysfs -o ro sysfs "$root/sys"
+    mount -t tmpfs -o mode=0755,nosuid dev "$root/dev"
+    for node in null zero full random urandom tty; do
+        touch "$root/dev/$node"
+        mount --bind "/dev/$node" "$root/dev/$node"
+    done
+    mkdir -p "$root/dev/pts" "$root/dev/shm"
+    mount -t devpts -o newinstance,ptmxmode=0666,mode=0620,gid=5 devpts "$root/dev/pts"
+    ln -s pts/ptmx "$root/dev/ptmx"
+    ln -s /proc/self/fd "$root/dev/fd"
+    ln -s /proc/self/fd/0 "$root/dev/stdin"
+    ln -s /proc/self/fd/1 "$root/dev/stdout"
+    ln -s /proc/self/fd/2 "$root/dev/stderr"
+    mount -t tmpfs -o mode=1777,nosuid,nodev shm "$root/dev/shm"
+    mount -t tmpfs -o mode=0755,nosuid,nodev run "$root/run"
+    mkdir -p "$root/run/lock" && chmod 1777 "$root/run/lock"
+
+    home=/root
+    [ "$userspec" = root ] || home=/home/$userspec
+    status=0
+    env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin HOME="$home" \
+        USER="$userspec" LOGNAME="$userspec" LANG=C.UTF-8 ${TERM:+TERM="$TERM"} ${CI:+CI="$CI"} \
+        ${PALLEROKAMU_JOBS:+PALLEROKAMU_JOBS="$PALLEROKAMU_JOBS"} \
+        chroot --userspec="$userspec:$userspec" "$root" \
+        sh -c 'cd "$0" && exec "$@"' "$folder" "$@" || status=$?
+
+    # Deepest first; a mount still busy is detached lazily.
+    for _ in 1 2 3; do
+        mounted=$(awk -v root="$root" '$5 == root || index($5, root "/") == 1 { print $5 }' /proc/self/mountinfo | sort -r)
+        [ -z "$mounted" ] && break
+        while read -r point; do
+            umount "$point" 2>/dev/null || umount -l "$point" 2>/dev/null || true
+        done <<<"$mounted"
+    done
+    exit "$status"
+fi
+
+as_user=
+rebuild=
+while [ $# -gt 0 ]; do
+    case $1 in
+        --user) as_user=1 ;;
+        --rebuild) rebuild=1 ;;
+        -h | --help) usage; exit 0 ;;
+        --) shift; break ;;
+        -*) echo "in_clean_debian: unknown option $1" >&2; usage >&2; exit 2 ;;
+        *) break ;;
+    esac
+    shift
+done
+[ $# -gt 0 ] || { usage >&2; exit 2; }
+[ "$(id -u)" -eq 0 ] || { echo "in_clean_debian: run me as root (debootstrap, chroot, mounts)" >&2; exit 2; }
+for tool in debootstrap unshare chroot git flock; do
+    command -v "$tool" >/dev/null || { echo "in_clean_debian: needs $tool (apt-get install debootstrap git)" >&2; exit 2; }
+done
+
+project=$(cd "$(dirname "$self")/.." && pwd)
+commit=$(git -C "$project" rev-parse HEAD)
+release=$(. /etc/os-release && echo "${VERSION_CODENAME:?no VERSION_CODENAME in /etc/os-release}")
+arch=$(dpkg --print-architecture)
+cache=${PALLEROKAMU_CLEAN_CACHE:-/var/cache/pallerokamu}
+base=$cache/roots/$release-$arch
+debs=$cache/debs/$release-$arch
+mkdir -p "$cache/roots" "$cache/runs" "$debs"
+
+# The archive this machine's apt reads the release from, in one-line or deb822 sources.
+mirror() {
+    local file
+    for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+        [ -f "$file" ] && awk -v rel="$release" '$1 == "deb" { for (i = 2; i < NF; i++) if ($i !~ /^\[/ && $(i + 1) == rel && $i !~ /\]$/) { print $i; exit } }' "$file"
+    done
+    for file in /etc/apt/sources.list.d/*.sources; do
+        [ -f "$file" ] && awk -v rel="$release" '
+            /^[ \t]*$/ { if (uri != "" && hit) { print uri; exit } uri = ""; hit = 0 }
+            tolower($1) == "uris:" { uri = $2 }
+            tolower($1) == "suites:" { for (i = 2; i <= NF; i++) if ($i == rel) hit = 1 }
+            END { if (uri != "" && hit) print uri }' "$file"
+    done
+}
+
+make_base() {
+    local url new=$base.new
+    url=$(mirror | head -n 1)
+    [ -n "$url" ] || { echo "in_clean_debian: no archive for $release in /etc/apt" >&2; exit 1; }
+    rm -rf --one-file-system "$new"
+    debootstrap --variant=minbase --include=git "$release" "$new" "$url" >"$cache/roots/debootstrap.log" 2>&1 || {
+        tail -n 20 "$cache/roots/debootstrap.log" >&2
+        echo "in_clean_debian: debootstrap failed (log: $cache/roots/debootstrap.log)" >&2
+        exit 1
+    }
+    # The same archive as this machine, its apt settings untouched; no services start in a root.
+    rm -rf "$new/etc/apt"
+    cp -a /etc/apt "$new/etc/apt"
+    printf '#!/bin/sh\nexit 101\n' >"$new/usr/sbin/policy-rc.d"
+    chmod 0755 "$new/usr/sbin/policy-rc.d" "$new"
+    mkdir -p "$new/build"
+    cp /etc/resolv.conf "$new/etc/resolv.conf"
+    unshare --mount --pid --fork --kill-child "$self" --inside "$new" root / apt-get update -qq
+    rm -f "$new"/var/cache/apt/archives/*.deb
+    [ ! -e "$base" ] || mv "$base" "$base.old"
+    mv "$new" "$base"
+    rm -rf --one-file-system "$base.old"
+}
+
+{
+    flock 9
+    if [ -n "$rebuild" ] || [ ! -d "$base" ]; then
+        make_base
+        phase "pristine $release root made"
+    else
+        phase "pristine $release root kept"
+    fi
+} 9>"$cache/roots/lock"
+
+work=$(mktemp -d "$cache/runs/run.XXXXXX")
+root=$work/root
+
+mounts_under() { awk -v dir="$1" 'index($5, dir "/") == 1 || $5 == dir { print $5 }' /proc/self/mountinfo; }
+clean_up() {
+    local status=$? left
+    trap - EXIT INT TERM
+    # Packages downloaded in this run join the shared cache (hard links: no copying).
+    if [ -d "$root/var/cache/apt/archives" ]; then
+        find "$root/var/cache/apt/archives" -maxdepth 1 -name '*.deb' -exec cp -l -n -t "$debs" {} + 2>/dev/null || true
+    fi
+    left=$(mounts_under "$work")
+    if [ -n "$left" ]; then
+        echo "in_clean_debian: still mounted, $work kept:" >&2
+        echo "$left" >&2
+        exit 1
+    fi
+    rm -rf --one-file-system "$work"
+    phase "removed the copy"
+    exit "$status"
+}
+trap clean_up EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+{
+    flock -s 9
+    cp -a --reflink=auto "$base" "$root"
+} 9>"$cache/roots/lock"
+chmod 0755 "$root"
+cp -l -n -t "$root/var/cache/apt/archives" "$debs"/*.deb 2>/dev/null || true
+phase "fresh copy of the root"
+
+user=root
+if [ -n "$as_user" ]; then
+    user=player
+    chroot "$root" useradd --create-home --shell /bin/bash "$user"
+fi
+git clone --quiet --no-hardlinks "$project" "$root/build/pallerokamu"
+git -C "$root/build/pallerokamu" checkout --quiet --detach "$commit"
+[ ! -d "$project/../shared" ] || cp -a "$project/../shared" "$root/build/shared"
+[ "$user" = root ] || chroot "$root" chown -R "$user:$user" /build
+phase "cloned ${commit:0:12} into /build/pallerokamu"
+
+status=0
+unshare --mount --pid --fork --kill-child "$self" --inside "$root" "$user" /build/pallerokamu "$@" || status=$?
+command=$*
+[ ${#command} -le 28 ] || command="${command:0:25}..."
+phase "ran $command as $user: exit $status"
+exit "$status"
