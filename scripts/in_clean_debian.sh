@@ -149,7 +149,7 @@ root=$work/root
 mounts_under() { awk -v dir="$1" 'index($5, dir "/") == 1 || $5 == dir { print $5 }' /proc/self/mountinfo; }
 clean_up() {
     local status=$? left
-    trap - EXIT INT TERM
+    trap - EXIT INT TERM HUP
     # Packages downloaded in this run join the shared cache (hard links: no copying).
     if [ -d "$root/var/cache/apt/archives" ]; then
         find "$root/var/cache/apt/archives" -maxdepth 1 -name '*.deb' -exec cp -l -n -t "$debs" {} + 2>/dev/null || true
@@ -164,9 +164,17 @@ clean_up() {
     phase "removed the copy"
     exit "$status"
 }
+# unshare ignores INT and TERM while its command runs; killing it kills the command's namespace,
+# and with it every process and mount in there.
+runner=
+stop() {
+    [ -z "$runner" ] || { kill -KILL "$runner" 2>/dev/null; wait "$runner" 2>/dev/null; }
+    exit "$1"
+}
 trap clean_up EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
+trap 'stop 130' INT
+trap 'stop 143' TERM
+trap 'stop 129' HUP
 
 {
     flock -s 9
@@ -188,8 +196,11 @@ git -C "$root/build/pallerokamu" checkout --quiet --detach "$commit"
 phase "cloned ${commit:0:12} into /build/pallerokamu"
 
 status=0
-unshare --mount --pid --fork --kill-child "$self" --inside "$root" "$user" /build/pallerokamu "$@" || status=$?
-command=$*
+unshare --mount --pid --fork --kill-child "$self" --inside "$root" "$user" /build/pallerokamu "$@" <&0 &
+runner=$!
+wait "$runner" || status=$?
+runner=
+command=$(tr -s '[:space:]' ' ' <<<"$*")
 [ ${#command} -le 28 ] || command="${command:0:25}..."
 phase "ran $command as $user: exit $status"
 exit "$status"
