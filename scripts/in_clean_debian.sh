@@ -150,6 +150,7 @@ mounts_under() { awk -v dir="$1" 'index($5, dir "/") == 1 || $5 == dir { print $
 clean_up() {
     local status=$? left
     trap - EXIT INT TERM HUP
+    set +e  # every step of the clean-up is tried; only a mount left stops the removal
     # Packages downloaded in this run join the shared cache (hard links: no copying).
     if [ -d "$root/var/cache/apt/archives" ]; then
         find "$root/var/cache/apt/archives" -maxdepth 1 -name '*.deb' -exec cp -l -n -t "$debs" {} + 2>/dev/null || true
@@ -168,7 +169,10 @@ clean_up() {
 # and with it every process and mount in there.
 runner=
 stop() {
-    [ -z "$runner" ] || { kill -KILL "$runner" 2>/dev/null; wait "$runner" 2>/dev/null; }
+    if [ -n "$runner" ]; then
+        kill -KILL "$runner" 2>/dev/null || true
+        wait "$runner" 2>/dev/null || true
+    fi
     exit "$1"
 }
 trap clean_up EXIT
