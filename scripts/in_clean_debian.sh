@@ -12,22 +12,27 @@
 # The command runs in the clone, with CI passed through; its exit status is the script's.
 set -euo pipefail
 self=$(readlink -f "$0")
+# What goes into a pristine root; a root made by an older recipe is made anew.
+recipe="minbase, git and ca-certificates; this machine's apt settings, local trust anchors and resolver"
 
-usage() { sed -n '9,13s/^# \{0,1\}//p' "$0"; }
+usage() { sed -n '9,12s/^# \{0,1\}//p' "$self"; }
 
-note_start=$(date +%s.%N)
+phase_start=$(date +%s.%N)
 phase() {  # one line per phase with the seconds it took
     local now
     now=$(date +%s.%N)
-    awk -v what="$1" -v from="$note_start" -v to="$now" 'BEGIN { printf "in_clean_debian: %-48s %7.1f s\n", what, to - from }' >&2
-    note_start=$now
+    awk -v what="$1" -v from="$phase_start" -v to="$now" \
+        'BEGIN { printf "in_clean_debian: %-48s %7.1f s\n", what, to - from }' >&2
+    phase_start=$now
 }
+
+mounts_under() { awk -v dir="$1" '$5 == dir || index($5, dir "/") == 1 { print $5 }' /proc/self/mountinfo; }
 
 # The mounts a machine has, made inside a private mount and PID namespace: when the command ends,
 # every process it left (a sound server, a browser) ends with it, and the mounts are undone here.
-if [ "${1:-}" = --inside ]; then
-    root=$2 userspec=$3 folder=$4
-    shift 4
+inside() {
+    local root=$1 user=$2 folder=$3 home=/root status=0 node mounted point
+    shift 3
     mount -t proc proc "$root/proc"
     mount -t sysfs -o ro sysfs "$root/sys"
     mount -t tmpfs -o mode=0755,nosuid dev "$root/dev"
@@ -46,59 +51,32 @@ if [ "${1:-}" = --inside ]; then
     mount -t tmpfs -o mode=0755,nosuid,nodev run "$root/run"
     mkdir -p "$root/run/lock" && chmod 1777 "$root/run/lock"
 
-    home=/root
-    [ "$userspec" = root ] || home=/home/$userspec
-    status=0
+    [ "$user" = root ] || home=/home/$user
     env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin HOME="$home" \
-        USER="$userspec" LOGNAME="$userspec" LANG=C.UTF-8 ${TERM:+TERM="$TERM"} ${CI:+CI="$CI"} \
+        USER="$user" LOGNAME="$user" LANG=C.UTF-8 ${TERM:+TERM="$TERM"} ${CI:+CI="$CI"} \
         ${PALLEROKAMU_JOBS:+PALLEROKAMU_JOBS="$PALLEROKAMU_JOBS"} \
-        chroot --userspec="$userspec:$userspec" "$root" \
+        chroot --userspec="$user:$user" "$root" \
         sh -c 'cd "$0" && exec "$@"' "$folder" "$@" || status=$?
 
     # Deepest first; a mount still busy is detached lazily.
     for _ in 1 2 3; do
-        mounted=$(awk -v root="$root" '$5 == root || index($5, root "/") == 1 { print $5 }' /proc/self/mountinfo | sort -r)
-        [ -z "$mounted" ] && break
+        mounted=$(mounts_under "$root" | sort -r)
+        [ -n "$mounted" ] || break
         while read -r point; do
             umount "$point" 2>/dev/null || umount -l "$point" 2>/dev/null || true
         done <<<"$mounted"
     done
-    exit "$status"
-fi
+    return "$status"
+}
 
-as_user=
-rebuild=
-while [ $# -gt 0 ]; do
-    case $1 in
-        --user) as_user=1 ;;
-        --rebuild) rebuild=1 ;;
-        -h | --help) usage; exit 0 ;;
-        --) shift; break ;;
-        -*) echo "in_clean_debian: unknown option $1" >&2; usage >&2; exit 2 ;;
-        *) break ;;
-    esac
-    shift
-done
-[ $# -gt 0 ] || { usage >&2; exit 2; }
-[ "$(id -u)" -eq 0 ] || { echo "in_clean_debian: run me as root (debootstrap, chroot, mounts)" >&2; exit 2; }
-for tool in debootstrap unshare chroot git flock; do
-    command -v "$tool" >/dev/null || { echo "in_clean_debian: needs $tool (apt-get install debootstrap git)" >&2; exit 2; }
-done
-
-project=$(cd "$(dirname "$self")/.." && pwd)
-commit=$(git -C "$project" rev-parse HEAD)
-release=$(. /etc/os-release && echo "${VERSION_CODENAME:?no VERSION_CODENAME in /etc/os-release}")
-arch=$(dpkg --print-architecture)
-cache=${PALLEROKAMU_CLEAN_CACHE:-/var/cache/pallerokamu}
-base=$cache/roots/$release-$arch
-debs=$cache/debs/$release-$arch
-mkdir -p "$cache/roots" "$cache/runs" "$debs"
+in_namespace() { unshare --mount --pid --fork --kill-child "$self" --inside "$@"; }
 
 # The archive this machine's apt reads the release from, in one-line or deb822 sources.
 mirror() {
     local file
     for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-        [ -f "$file" ] && awk -v rel="$release" '$1 == "deb" { for (i = 2; i < NF; i++) if ($i !~ /^\[/ && $(i + 1) == rel && $i !~ /\]$/) { print $i; exit } }' "$file"
+        [ -f "$file" ] && awk -v rel="$release" '$1 == "deb" {
+            for (i = 2; i < NF; i++) if ($i !~ /^\[/ && $i !~ /\]$/ && $(i + 1) == rel) { print $i; exit } }' "$file"
     done
     for file in /etc/apt/sources.list.d/*.sources; do
         [ -f "$file" ] && awk -v rel="$release" '
@@ -107,6 +85,7 @@ mirror() {
             tolower($1) == "suites:" { for (i = 2; i <= NF; i++) if ($i == rel) hit = 1 }
             END { if (uri != "" && hit) print uri }' "$file"
     done
+    return 0
 }
 
 make_base() {
@@ -114,50 +93,40 @@ make_base() {
     url=$(mirror | head -n 1)
     [ -n "$url" ] || { echo "in_clean_debian: no archive for $release in /etc/apt" >&2; exit 1; }
     rm -rf --one-file-system "$new"
-    debootstrap --variant=minbase --include=git "$release" "$new" "$url" >"$cache/roots/debootstrap.log" 2>&1 || {
+    if ! debootstrap --variant=minbase --include=git,ca-certificates "$release" "$new" "$url" \
+            >"$cache/roots/debootstrap.log" 2>&1; then
         tail -n 20 "$cache/roots/debootstrap.log" >&2
         echo "in_clean_debian: debootstrap failed (log: $cache/roots/debootstrap.log)" >&2
         exit 1
-    }
-    # The same archive as this machine, its apt settings untouched; no services start in a root.
+    fi
+    # On this machine's network: the same archive, its apt settings untouched, the certificate
+    # authorities its administrator added, its resolver. No services start in a root.
     rm -rf "$new/etc/apt"
     cp -a /etc/apt "$new/etc/apt"
+    [ ! -d /usr/local/share/ca-certificates ] || cp -a /usr/local/share/ca-certificates/. "$new/usr/local/share/ca-certificates/"
+    cp /etc/resolv.conf "$new/etc/resolv.conf"
     printf '#!/bin/sh\nexit 101\n' >"$new/usr/sbin/policy-rc.d"
     chmod 0755 "$new/usr/sbin/policy-rc.d" "$new"
     mkdir -p "$new/build"
-    cp /etc/resolv.conf "$new/etc/resolv.conf"
-    unshare --mount --pid --fork --kill-child "$self" --inside "$new" root / apt-get update -qq
+    in_namespace "$new" root / sh -c 'update-ca-certificates >/dev/null && apt-get update -qq'
     rm -f "$new"/var/cache/apt/archives/*.deb
+    echo "$recipe" >"$new/etc/pallerokamu-root"
     [ ! -e "$base" ] || mv "$base" "$base.old"
     mv "$new" "$base"
     rm -rf --one-file-system "$base.old"
 }
 
-{
-    flock 9
-    if [ -n "$rebuild" ] || [ ! -d "$base" ]; then
-        make_base
-        phase "pristine $release root made"
-    else
-        phase "pristine $release root kept"
-    fi
-} 9>"$cache/roots/lock"
-
-work=$(mktemp -d "$cache/runs/run.XXXXXX")
-root=$work/root
-
-mounts_under() { awk -v dir="$1" 'index($5, dir "/") == 1 || $5 == dir { print $5 }' /proc/self/mountinfo; }
 clean_up() {
     local status=$? left
     trap - EXIT INT TERM HUP
     set +e  # every step of the clean-up is tried; only a mount left stops the removal
     # Packages downloaded in this run join the shared cache (hard links: no copying).
     if [ -d "$root/var/cache/apt/archives" ]; then
-        find "$root/var/cache/apt/archives" -maxdepth 1 -name '*.deb' -exec cp -l -n -t "$debs" {} + 2>/dev/null || true
+        find "$root/var/cache/apt/archives" -maxdepth 1 -name '*.deb' -exec cp -l -n -t "$debs" {} + 2>/dev/null
     fi
     left=$(mounts_under "$work")
     if [ -n "$left" ]; then
-        echo "in_clean_debian: still mounted, $work kept:" >&2
+        echo "in_clean_debian: still mounted, so $work is kept:" >&2
         echo "$left" >&2
         exit 1
     fi
@@ -165,9 +134,9 @@ clean_up() {
     phase "removed the copy"
     exit "$status"
 }
+
 # unshare ignores INT and TERM while its command runs; killing it kills the command's namespace,
 # and with it every process and mount in there.
-runner=
 stop() {
     if [ -n "$runner" ]; then
         kill -KILL "$runner" 2>/dev/null || true
@@ -175,36 +144,83 @@ stop() {
     fi
     exit "$1"
 }
-trap clean_up EXIT
-trap 'stop 130' INT
-trap 'stop 143' TERM
-trap 'stop 129' HUP
 
-{
-    flock -s 9
-    cp -a --reflink=auto "$base" "$root"
-} 9>"$cache/roots/lock"
-chmod 0755 "$root"
-cp -l -n -t "$root/var/cache/apt/archives" "$debs"/*.deb 2>/dev/null || true
-phase "fresh copy of the root"
+main() {
+    local as_user= rebuild= user=root status=0 tool command
+    while [ $# -gt 0 ]; do
+        case $1 in
+            --user) as_user=1 ;;
+            --rebuild) rebuild=1 ;;
+            -h | --help) usage; exit 0 ;;
+            --) shift; break ;;
+            -*) echo "in_clean_debian: unknown option $1" >&2; usage >&2; exit 2 ;;
+            *) break ;;
+        esac
+        shift
+    done
+    [ $# -gt 0 ] || { usage >&2; exit 2; }
+    [ "$(id -u)" -eq 0 ] || { echo "in_clean_debian: run me as root (debootstrap, chroot, mounts)" >&2; exit 2; }
+    for tool in debootstrap unshare chroot git flock; do
+        command -v "$tool" >/dev/null || { echo "in_clean_debian: needs $tool (apt-get install debootstrap git)" >&2; exit 2; }
+    done
 
-user=root
-if [ -n "$as_user" ]; then
-    user=player
-    chroot "$root" useradd --create-home --shell /bin/bash "$user"
+    project=$(cd "$(dirname "$self")/.." && pwd)
+    commit=$(git -C "$project" rev-parse HEAD)
+    release=$(. /etc/os-release && echo "${VERSION_CODENAME:?no VERSION_CODENAME in /etc/os-release}")
+    cache=${PALLEROKAMU_CLEAN_CACHE:-/var/cache/pallerokamu}
+    base=$cache/roots/$release-$(dpkg --print-architecture)
+    debs=$cache/debs/${base##*/}
+    mkdir -p "$cache/roots" "$cache/runs" "$debs"
+
+    {
+        flock 9
+        if [ -n "$rebuild" ] || [ "$(cat "$base/etc/pallerokamu-root" 2>/dev/null)" != "$recipe" ]; then
+            make_base
+            phase "pristine $release root made"
+        else
+            phase "pristine $release root kept"
+        fi
+    } 9>"$cache/roots/lock"
+
+    work=$(mktemp -d "$cache/runs/run.XXXXXX")
+    root=$work/root
+    runner=
+    trap clean_up EXIT
+    trap 'stop 130' INT
+    trap 'stop 143' TERM
+    trap 'stop 129' HUP
+
+    {
+        flock -s 9
+        cp -a --reflink=auto "$base" "$root"
+    } 9>"$cache/roots/lock"
+    chmod 0755 "$root"
+    cp -l -n -t "$root/var/cache/apt/archives" "$debs"/*.deb 2>/dev/null || true
+    phase "fresh copy of the root"
+
+    if [ -n "$as_user" ]; then
+        user=player
+        chroot "$root" useradd --create-home --shell /bin/bash "$user"
+    fi
+    git clone --quiet --no-hardlinks "$project" "$root/build/pallerokamu"
+    git -C "$root/build/pallerokamu" checkout --quiet --detach "$commit"
+    [ ! -d "$project/../shared" ] || cp -a "$project/../shared" "$root/build/shared"
+    [ "$user" = root ] || chroot "$root" chown -R "$user:$user" /build
+    phase "cloned ${commit:0:12} into /build/pallerokamu"
+
+    in_namespace "$root" "$user" /build/pallerokamu "$@" <&0 &
+    runner=$!
+    wait "$runner" || status=$?
+    runner=
+    command=$(tr -s '[:space:]' ' ' <<<"$*")
+    [ ${#command} -le 28 ] || command="${command:0:25}..."
+    phase "ran $command as $user: exit $status"
+    exit "$status"
+}
+
+if [ "${1:-}" = --inside ]; then
+    shift
+    inside "$@"
+else
+    main "$@"
 fi
-git clone --quiet --no-hardlinks "$project" "$root/build/pallerokamu"
-git -C "$root/build/pallerokamu" checkout --quiet --detach "$commit"
-[ ! -d "$project/../shared" ] || cp -a "$project/../shared" "$root/build/shared"
-[ "$user" = root ] || chroot "$root" chown -R "$user:$user" /build
-phase "cloned ${commit:0:12} into /build/pallerokamu"
-
-status=0
-unshare --mount --pid --fork --kill-child "$self" --inside "$root" "$user" /build/pallerokamu "$@" <&0 &
-runner=$!
-wait "$runner" || status=$?
-runner=
-command=$(tr -s '[:space:]' ' ' <<<"$*")
-[ ${#command} -le 28 ] || command="${command:0:25}..."
-phase "ran $command as $user: exit $status"
-exit "$status"
