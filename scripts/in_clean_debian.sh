@@ -108,7 +108,7 @@ make_base() {
     printf '#!/bin/sh\nexit 101\n' >"$new/usr/sbin/policy-rc.d"
     chmod 0755 "$new/usr/sbin/policy-rc.d" "$new"
     mkdir -p "$new/build"
-    in_namespace "$new" root / sh -c 'update-ca-certificates >/dev/null && apt-get update -qq'
+    in_namespace "$new" root / sh -c 'update-ca-certificates >/dev/null 2>&1 && apt-get update -qq'
     rm -f "$new"/var/cache/apt/archives/*.deb
     echo "$recipe" >"$new/etc/pallerokamu-root"
     [ ! -e "$base" ] || mv "$base" "$base.old"
