@@ -212,7 +212,7 @@ main() {
     runner=$!
     wait "$runner" || status=$?
     runner=
-    command=$(tr -s '[:space:]' ' ' <<<"$*")
+    command=$(printf '%s' "$*" | tr -s '[:space:]' ' ')
     [ ${#command} -le 28 ] || command="${command:0:25}..."
     phase "ran $command as $user: exit $status"
     exit "$status"
