@@ -5,10 +5,10 @@
 # takes PALLEROKAMU_JOBS jobs (default: one a core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/setup.sh
 seconds=${1:-5}
 build=build/fuzz
-cmake -S fuzz -B "$build" -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "${PALLEROKAMU_JOBS:-$(nproc)}" >/dev/null
+build_tree "$build" cmake -S fuzz -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo
 for target in utf8_keys key_sequences text_file_read text_file_append; do
     corpus=$(mktemp -d)  # what a run finds stays out of the committed seeds
     files=$(mktemp -d)   # the targets' own files, gone with the run however it ends

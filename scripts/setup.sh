@@ -1,23 +1,18 @@
-# Sourced by ./play and ./test: makes sure the Debian packages that the build (and, for ./test,
-# the test bench) needs are installed. As root it installs what is missing; otherwise it prints
-# the one apt-get line that is needed and stops.
+# Sourced by ./play, ./test and the build scripts: the Debian packages that the build, the tests
+# and the browser edition need (the lists in scripts/packages/, one package a line), made sure of
+# with ensure_packages: as root it installs what is missing; otherwise it prints the one apt-get
+# line that is needed and stops. build_tree configures and builds one build folder.
 
-build_packages=(g++ cmake make pkg-config libncurses-dev libpulse-dev)
-test_packages=(googletest libgtest-dev libbenchmark-dev tmux python3 python3-pyte pulseaudio libasound2-plugins
-               pulseaudio-utils sox faketime clang-format-14 ncurses-term dpkg-dev file lintian librsvg2-bin
-               clang-14 libclang-rt-14-dev clang-tidy-14 devscripts appstream desktop-file-utils
-               locales)
-# The browser edition: the compiler, the browsers its tests run in, the console font it draws with
-# (console-data's VGA 8x16), librsvg's converter for the app's icons, and node with npm for the
-# tests (a node from elsewhere brings its npm).
-web_packages=(emscripten chromium firefox-esr console-data nodejs librsvg2-bin)
-command -v npm >/dev/null 2>&1 || web_packages+=(npm)
-# The terminal matrix (bench/terminal_matrix.py, not run by ./test): a virtual X server with the
-# X fonts of a desktop (xterm draws with them), a window manager, keys and screenshots, the
-# thirteen terminals, tmux and screen, and an ssh server.
-matrix_packages=(xvfb xfonts-base openbox xdotool x11-utils x11-apps imagemagick dbus dbus-x11 python3-pyte xterm kitty
-                 alacritty rxvt-unicode stterm mlterm konsole gnome-terminal xfce4-terminal tilix lxterminal
-                 qterminal cool-retro-term tmux screen openssh-client openssh-server)
+setup_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+packages() { sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$setup_dir/packages/$1"; }
+mapfile -t build_packages < <(packages build)
+mapfile -t test_packages < <(packages test)
+mapfile -t web_packages < <(packages web)
+mapfile -t matrix_packages < <(packages matrix)  # bench/terminal_matrix.py only, not ./test
+# A node from elsewhere brings its own npm, which Debian's npm would conflict with.
+if command -v npm >/dev/null 2>&1; then
+    mapfile -t web_packages < <(printf '%s\n' "${web_packages[@]}" | grep -vx npm)
+fi
 
 ensure_packages() {
     local missing=() pkg
@@ -31,10 +26,28 @@ ensure_packages() {
         echo "Installing: ${missing[*]}" >&2
         export DEBIAN_FRONTEND=noninteractive
         apt-get update -qq >&2
-        apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
+        # dpkg's progress stays out of the way; apt's errors and warnings still show.
+        apt-get install -y -qq -o DPkg::Lock::Timeout=600 --no-install-recommends "${missing[@]}" >/dev/null
     else
         echo "Missing packages. Install them with:" >&2
         echo "  sudo apt-get install ${missing[*]}" >&2
+        exit 1
+    fi
+}
+
+# PALLEROKAMU_JOBS sets how many compilers and tests run at once (default: one a processor).
+jobs=${PALLEROKAMU_JOBS:-$(nproc)}
+
+# build_tree FOLDER CONFIGURE-COMMAND...: configures FOLDER with the command given (cmake, or
+# emcmake cmake, with its -S and options) and builds it; quiet unless it fails, and the log stays
+# in FOLDER/build.log.
+build_tree() {
+    local build=$1
+    shift
+    mkdir -p "$build"
+    if ! { "$@" -B "$build" && cmake --build "$build" -j "$jobs"; } >"$build/build.log" 2>&1; then
+        cat "$build/build.log" >&2
+        echo "pallerokamu: $build did not build (log above, and in $build/build.log)" >&2
         exit 1
     fi
 }

@@ -7,7 +7,7 @@ namespace {
 // clang-format off
 constexpr std::string_view help =
     "Usage: pallerokamu [--mute]\n"
-    "       pallerokamu --help | --version\n"
+    "       pallerokamu --help | -h | --version\n"
     "\n"
     "A virtual-pet game in Finnish for the PC colour text console. Each turn shows the\n"
     "creature's weight and a scene of it; a key pressed during the scene opens the menu\n"
@@ -15,7 +15,7 @@ constexpr std::string_view help =
     "\n"
     "Options:\n"
     "  --mute     play without sound; the game is otherwise the same\n"
-    "  --help     show this help and exit\n"
+    "  -h, --help show this help and exit\n"
     "  --version  show the name and version and exit\n"
     "\n"
     "Keys:\n"
@@ -47,7 +47,7 @@ std::string shown(std::string_view argument) {
 CommandLine parse_command_line(std::span<const std::string_view> arguments) {
     CommandLine line;
     for (const std::string_view argument : arguments) {
-        if (argument == "--help") {
+        if (argument == "--help" || argument == "-h") {
             line.action = CommandLine::Action::help;
         } else if (argument == "--version") {
             if (line.action != CommandLine::Action::help) {

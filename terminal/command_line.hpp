@@ -1,5 +1,5 @@
-// The command line, in the GNU manner: --help, --version and --mute; anything else is refused
-// before anything is drawn. Pure: the caller prints and exits.
+// The command line, in the GNU manner: --help (or -h), --version and --mute; anything else is
+// refused before anything is drawn. Pure: the caller prints and exits.
 #pragma once
 
 #include <span>

@@ -23,7 +23,7 @@ struct RunOptions {
 };
 int run_on_terminal(const std::function<void(Console&)>& program, RunOptions options = {});
 
-// The command line first (--help, --version, --mute; a wrong argument is one line on standard
+// The command line first (--help or -h, --version, --mute; a wrong argument is one line on standard
 // error and status 2, before anything is drawn), then `program` as run_on_terminal runs it.
 int run_command(int argc, const char* const* argv, const std::function<void(Console&)>& program);
 

@@ -1,6 +1,7 @@
 """The launcher as installed: the player's own high-score file in the XDG data folder, seeded from
 the shipped one only when missing and never overwritten, and the game started in that folder with
-the launcher's arguments."""
+the launcher's arguments; asked for its help, its version or with a wrong option, it touches
+nothing."""
 
 import os
 import pwd
@@ -19,7 +20,7 @@ FAKE_GAME = """#!/bin/sh
 pwd > "$REPORT"
 for a in "$@"; do printf '%s|' "$a"; done >> "$REPORT"
 echo >> "$REPORT"
-cat enkka.dat >> "$REPORT"
+cat enkka.dat >> "$REPORT" 2>/dev/null || true
 """
 
 
@@ -83,9 +84,26 @@ class Launcher(unittest.TestCase):
             if not existed:
                 shutil.rmtree(expected, ignore_errors=True)
 
+    def home_now(self):
+        found = []
+        for folder, folders, files in os.walk(self.home):
+            for name in [".", *folders, *files]:
+                info = os.lstat(os.path.join(folder, name))
+                found.append((folder, name, info.st_mode, info.st_size, info.st_mtime_ns))
+        return sorted(found)
+
     def test_arguments_reach_the_game_as_given(self):
         self.launch("--mute")
-        self.launch("--help", "two words", "")
+        self.launch("--mute", "two words", "")
+
+    def test_help_version_and_a_wrong_option_touch_nothing(self):
+        before = self.home_now()
+        for arguments in (["--help"], ["-h"], ["--version"], ["--bogus"], ["--mute", "-h"],
+                          ["--help", "two words", ""]):
+            with self.subTest(arguments):
+                folder, _ = self.launch(*arguments)
+                self.assertEqual(folder, self.root, "started where the player is")
+                self.assertEqual(self.home_now(), before)
 
     def test_a_link_to_the_launcher_finds_the_installed_game(self):
         link = os.path.join(self.root, "pallerokamu")

@@ -28,7 +28,9 @@ TEST(CommandLine, EachSetOfArgumentsAsksForOneThing) {
         {{"--help", "--version"},     Action::help,    false, ""},
         {{"--mute", "--version"},     Action::version, true,  ""},
         {{"--helpp"},                 Action::refuse,  false, "pallerokamu: unknown option '--helpp' (try 'pallerokamu --help')\n"},
-        {{"-h"},                      Action::refuse,  false, "pallerokamu: unknown option '-h' (try 'pallerokamu --help')\n"},
+        {{"-h"},                      Action::help,    false, ""},
+        {{"-h", "--version"},         Action::help,    false, ""},
+        {{"-hh"},                     Action::refuse,  false, "pallerokamu: unknown option '-hh' (try 'pallerokamu --help')\n"},
         {{"--help", "-x"},            Action::refuse,  false, "pallerokamu: unknown option '-x' (try 'pallerokamu --help')\n"},
         {{"enkka.dat", "--bogus"},    Action::refuse,  false, "pallerokamu: unexpected argument 'enkka.dat' (try 'pallerokamu --help')\n"},
         {{""},                        Action::refuse,  false, "pallerokamu: unexpected argument '' (try 'pallerokamu --help')\n"},
@@ -47,7 +49,7 @@ TEST(CommandLine, EachSetOfArgumentsAsksForOneThing) {
 TEST(CommandLine, HelpTellsTheOptionsTheKeysAndWhereTheListIsKept) {
     const std::string_view help = help_text();
     for (const std::string_view needed :
-         {"Usage: pallerokamu", "--mute", "--help", "--version", "Ctrl-C", "Ctrl-Z", "1-5", "enkka.dat",
+         {"Usage: pallerokamu", "--mute", "--help", "-h", "--version", "Ctrl-C", "Ctrl-Z", "1-5", "enkka.dat",
           "~/.local/share/pallerokamu/enkka.dat"}) {
         EXPECT_NE(help.find(needed), std::string_view::npos) << needed;
     }

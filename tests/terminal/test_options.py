@@ -1,4 +1,4 @@
-"""The game's command line: --help and --version answer on standard output with status 0 and
+"""The game's command line: --help (or -h) and --version answer on standard output with status 0 and
 need no terminal; a wrong argument is one line on standard error and status 2 with nothing
 drawn; --mute plays the same game without ever opening the audio device (an audio server of our
 own, which the game calls on without --mute, hears nothing from it)."""
@@ -31,12 +31,14 @@ class Options(unittest.TestCase):
         self.assertTrue(help.stdout.startswith("Usage: pallerokamu [--mute]\n"), help.stdout)
         for needed in ("--version", "Ctrl-Z", "enkka.dat"):
             self.assertIn(needed, help.stdout)
+        short = run("-h")
+        self.assertEqual((short.returncode, short.stdout, short.stderr), (0, help.stdout, ""))
         version = run("--version")
         self.assertEqual((version.returncode, version.stdout, version.stderr),
                          (0, f"pallerokamu {VERSION}\n", ""))
 
     def test_a_wrong_argument_is_one_line_and_status_2_with_nothing_drawn(self):
-        for arguments in (["--bogus"], ["-h"], ["enkka.dat"], ["--mute", "--vers"]):
+        for arguments in (["--bogus"], ["-x"], ["enkka.dat"], ["--mute", "--vers"]):
             with self.subTest(arguments), PtyTerminal([GAME, *arguments]) as t:
                 self.assertEqual(t.finish(), 2)
                 error = t.stderr()
