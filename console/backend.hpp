@@ -61,7 +61,11 @@ inline constexpr int lowest_tone_hz = 19;
 // The frequency that tone(hz) sounds at, for every speaker: 1193182 / floor(1193182 / hz); 0 for
 // 18 Hz or less.
 constexpr double speaker_frequency(int hz) {
-    return hz < lowest_tone_hz ? 0.0 : pit_clock_hz / static_cast<double>(pit_clock_hz / hz);
+    if (hz < lowest_tone_hz) {
+        return 0.0;
+    }
+    const int divisor = pit_clock_hz / hz;  // the timer counts whole ticks
+    return pit_clock_hz / static_cast<double>(divisor);
 }
 
 class Speaker {

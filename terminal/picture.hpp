@@ -36,9 +36,11 @@ struct View {
     bool cursor_shown = false;
 
     View(int columns_, int rows_);
-    ViewCell& at(int column, int row) { return cells[static_cast<std::size_t>(row * columns + column)]; }
-    const ViewCell& at(int column, int row) const {
-        return cells[static_cast<std::size_t>(row * columns + column)];
+    ViewCell& at(int column, int row) { return cells[index(column, row)]; }
+    const ViewCell& at(int column, int row) const { return cells[index(column, row)]; }
+    std::size_t index(int column, int row) const {
+        return static_cast<std::size_t>(row) * static_cast<std::size_t>(columns) +
+               static_cast<std::size_t>(column);
     }
     friend bool operator==(const View&, const View&) = default;
 };

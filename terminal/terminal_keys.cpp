@@ -326,12 +326,9 @@ void KeyReader::sequence_byte(Byte b, std::vector<KeyMeaning>& keys) {
     if (csi && b == '[' && held_.size() == 2) {
         phase_ = Phase::linux_function;
         hold();
-    } else if (final_byte(b)) {
-        hold();
-        complete(keys);
-    } else if (csi && b == '$' && held_.size() > 2 &&
-               held_.find_first_not_of("0123456789", 2) == std::string::npos) {
-        // rxvt's Shift with a numbered key: a final byte of its own after a number alone
+    } else if (final_byte(b) || (csi && b == '$' && held_.size() > 2 &&
+                                 held_.find_first_not_of("0123456789", 2) == std::string::npos)) {
+        // '$' after a number alone is rxvt's Shift with a numbered key: a final byte of its own
         hold();
         complete(keys);
     } else if (parameter_byte(b) && (csi || phase_ == Phase::ss3)) {
