@@ -37,6 +37,16 @@ public:
         broken_ = false;
     }
 
+    // The device holds `seconds` more of the stream from now on (its target length grew after it
+    // ran dry), so it asks for each sample that much earlier: a change is placed that much later
+    // after its stamp. The sample clock moves at the next tone change or silence, as for the
+    // underrun that made it grow, and the two take each other up: no note is moved by more than
+    // the difference.
+    void lengthen(double seconds) {
+        latency_ += seconds;
+        anchor_ += seconds;
+    }
+
     // Lays out the next `frames` samples as runs of one tone each, in order: `play(hz, count)`.
     // The changes that fall due in them are taken from `changes` (front() and pop()). Without
     // news of the device the clock runs on as it was.
