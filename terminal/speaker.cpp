@@ -179,6 +179,11 @@ struct AudioSpeaker::State {
     }
     static void on_underflow(pa_stream* /*stream*/, void* user) {
         auto* state = static_cast<State*>(user);
+        // The stop's own underrun, reported once the program goes on, says nothing of the
+        // machine, and the tune is already taken afresh after it.
+        if (state->stale || state->clock.continued_lately()) {
+            return;
+        }
         state->underflow = true;
         state->lengthen();
     }
@@ -214,12 +219,10 @@ pa_buffer_attr AudioSpeaker::State::buffer_attr(const pa_sample_spec& spec) cons
     return attr;
 }
 
-// The main loop's: the server ran dry while a tone sounded, and not because the program was
-// stopped (the stop's own underrun, reported once it goes on, says nothing of the machine) or
-// because the stream was left to run dry in a silence.
+// The main loop's: the server ran dry while a tone sounded, and not because the stream was left
+// to run dry in a silence.
 void AudioSpeaker::State::lengthen() {
-    if (stale || clock.continued_lately() || queue.run() != ToneQueue::Run::playing ||
-        target_us >= longest_target_us) {
+    if (queue.run() != ToneQueue::Run::playing || target_us >= longest_target_us) {
         return;
     }
     target_us = std::min(2 * target_us, longest_target_us);
@@ -256,7 +259,10 @@ void AudioSpeaker::State::open_stream() {
 }
 
 // When the next sample written sounds, on the game's clock. None while the server's last report
-// predates a stop: its estimate runs on through the time stopped, which the game's clock leaves out.
+// predates a stop (its estimate runs on through the time stopped, which the game's clock leaves
+// out) and until the stream plays again after it: while the server refills a stream that ran dry
+// its estimate runs on with a clock that stands, and a reference taken then would move the tune
+// by as much at its next tone change.
 std::optional<DeviceTimes> AudioSpeaker::State::device_times() {
     pa_usec_t usec = 0;
     int negative = 0;
@@ -265,7 +271,7 @@ std::optional<DeviceTimes> AudioSpeaker::State::device_times() {
         return std::nullopt;
     }
     const console::Instant reported = static_cast<console::Instant>(pa_timeval_load(&info->timestamp)) * 1000;
-    if (reported < clock.continued_at()) {
+    if (reported < clock.continued_at() || (stale && info->playing == 0)) {
         stale = true;
         return std::nullopt;
     }

@@ -35,6 +35,7 @@ public:
     void rebase() {
         have_reference_ = false;
         broken_ = false;
+        device_ahead_ = false;  // the buffers before the stop say nothing of whether it ran dry
     }
 
     // The device holds `seconds` more of the stream from now on (its target length grew after it

@@ -18,7 +18,8 @@ from pty_terminal import PtyTerminal
 
 PROBE = sys.argv.pop(1)
 # Stops in the soak, which runs only when asked for (PALLEROKAMU_SOAK_STOPS=3): a note next to a
-# stop still comes out up to 25 ms long.
+# stop still comes out up to about 12 ms long (the stop is counted from the last moment the
+# program was seen running).
 STOPS = int(os.environ.get("PALLEROKAMU_SOAK_STOPS", "0"))
 
 
