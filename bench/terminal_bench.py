@@ -2,8 +2,8 @@
 """Terminal-level figures of the console, through a pseudo-terminal: pause overshoot, CPU while
 idle, bytes sent for a full-screen change, a one-cell change and a stage-style frame, time from
 exec to the first drawn frame, peak memory, and the splash's timing (drift over its 12300 ms and
-its worst single pause) beside the same schedule slept the naive way. Usage: terminal_bench.py
-BUILD_DIR (about 2 minutes)."""
+its worst single pause, median and worst of 10 splashes) beside the same schedule slept the naive
+way. Usage: terminal_bench.py BUILD_DIR (about 6 minutes)."""
 
 import os
 import select
@@ -20,7 +20,7 @@ PROBE = os.path.join(sys.argv[1], "bench", "terminal_bench_probe")
 NAIVE = os.path.join(sys.argv[1], "bench", "naive_pauses")
 # The splash's 25 pauses, in order: 12300 ms in all.
 SPLASH_PAUSES_MS = [500, 500, 500, 300] + [500] * 21
-SPLASH_RUNS = 3
+SPLASH_RUNS = 10
 
 
 def run(name, drive):
@@ -100,6 +100,7 @@ def splash_timing(prefix, argv):
         worst.append(max(abs(got - want) for got, want in zip(lengths, SPLASH_PAUSES_MS)))
     # The median of the runs: a busy machine now and then holds any process up for milliseconds.
     figures[f"{prefix}_drift_12300ms_median_ms"] = round(statistics.median(drifts), 2)
+    figures[f"{prefix}_drift_12300ms_worst_ms"] = round(max(drifts, key=abs), 2)
     figures[f"{prefix}_worst_pause_error_median_ms"] = round(statistics.median(worst), 2)
     figures[f"{prefix}_worst_pause_error_max_ms"] = round(max(worst), 2)
 

@@ -112,6 +112,26 @@ void splash(Console& con) {
     finish(con);
 }
 
+// After a second of silence for the recorder, 30 notes of 150 ms with silences of 150 to 177 ms
+// between them, so that each change falls at another moment of the server's requests: the moment
+// (CLOCK_MONOTONIC, ns) each note was asked for.
+void tones(Console& con) {
+    con.set_text_mode(80);
+    con.write_text("tones"_cp);
+    con.pause_ms(1000);
+    for (int note = 0; note < 30; ++note) {
+        timespec asked{};
+        clock_gettime(CLOCK_MONOTONIC, &asked);
+        con.tone_on(300 + 20 * note);
+        results << "asked_" << note << " " << asked.tv_sec * 1'000'000'000LL + asked.tv_nsec << "\n";
+        con.pause_ms(150);
+        con.tone_off();
+        con.pause_ms(150 + (note * 7) % 28);
+    }
+    con.pause_ms(500);
+    finish(con);
+}
+
 // The first frame, then out: the script times exec to its first drawn picture.
 void first_frame(Console& con) {
     con.set_text_mode(80);
@@ -123,14 +143,13 @@ void first_frame(Console& con) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::map<std::string, std::function<void(Console&)>> runs = {{"pauses", pauses},
-                                                                       {"idle", idle},
-                                                                       {"frames", frames},
-                                                                       {"first-frame", first_frame},
-                                                                       {"splash", splash}};
+    const std::map<std::string, std::function<void(Console&)>> runs = {
+        {"pauses", pauses},           {"idle", idle},     {"frames", frames},
+        {"first-frame", first_frame}, {"splash", splash}, {"tones", tones}};
     const auto run = argc == 3 ? runs.find(argv[1]) : runs.end();
     if (run == runs.end()) {
-        std::fputs("usage: terminal_bench_probe pauses|idle|frames|first-frame|splash RESULTS\n", stderr);
+        std::fputs("usage: terminal_bench_probe pauses|idle|frames|first-frame|splash|tones RESULTS\n",
+                   stderr);
         return 64;
     }
     results.open(argv[2]);

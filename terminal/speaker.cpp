@@ -3,7 +3,9 @@
 #include "terminal/speaker.hpp"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <pulse/pulseaudio.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,9 +28,11 @@ namespace {
 constexpr std::uint32_t sample_rate = 48000;
 constexpr float volume = 0.2F;  // moderate: a square wave is loud
 // What the server holds of ours, from the sample written to the sample heard: small, so a change
-// is heard soon and a stop leaves at most this much to play out, and large enough that a busy
-// machine does not starve the server.
+// is heard soon and a stop leaves at most this much to play out. Each time the server ran dry
+// while a tone sounded (a busy machine held us or the server up) it doubles, to at most the
+// longest, and it never shrinks again: the length that held is kept.
 constexpr pa_usec_t target_latency_us = 10'000;
+constexpr pa_usec_t longest_target_us = 40'000;
 // The server asks for more in pieces of this size: how far ahead of its moment a change may
 // find its sample already written, beside the jitter of the server's requests.
 constexpr pa_usec_t request_us = 2'500;
@@ -130,6 +134,7 @@ struct AudioSpeaker::State {
     std::atomic<bool> ready{false};
     std::atomic<bool> underflow{false};
     bool stale = false;  // the server's reports predate a stop
+    pa_usec_t target_us = target_latency_us;
     ToneQueue queue;
 
     // The main loop's (and the game's while the stream is stopped): the sample clock on which tone
@@ -153,6 +158,7 @@ struct AudioSpeaker::State {
     static void on_context(pa_context* context, void* user) {
         auto* state = static_cast<State*>(user);
         if (pa_context_get_state(context) == PA_CONTEXT_READY) {
+            hurry_this_thread();
             state->open_stream();
         }
     }
@@ -172,9 +178,70 @@ struct AudioSpeaker::State {
         static_cast<State*>(user)->write(bytes);
     }
     static void on_underflow(pa_stream* /*stream*/, void* user) {
-        static_cast<State*>(user)->underflow = true;
+        auto* state = static_cast<State*>(user);
+        // The stop's own underrun, reported once the program goes on, says nothing of the
+        // machine, and the tune is already taken afresh after it.
+        if (state->stale || state->clock.continued_lately()) {
+            return;
+        }
+        state->underflow = true;
+        state->lengthen();
     }
+    static void on_lengthened(pa_stream* /*stream*/, int success, void* user) {
+        if (success != 0) {
+            static_cast<State*>(user)->take_latency();
+        }
+    }
+
+    static void hurry_this_thread();
+    pa_buffer_attr buffer_attr(const pa_sample_spec& spec) const;
+    void lengthen();
+    void take_latency();
 };
+
+// The main loop's thread runs before the game's and every other process's of the user where the
+// system allows it (round-robin real-time, its lowest priority: it only ever writes a few
+// milliseconds of samples and sleeps again), so a busy machine does not leave the server waiting.
+// Elsewhere it runs as it was: the target length then grows to what the machine needs.
+void AudioSpeaker::State::hurry_this_thread() {
+    sched_param param{};
+    param.sched_priority = sched_get_priority_min(SCHED_RR);
+    pthread_setschedparam(pthread_self(), SCHED_RR, &param);
+}
+
+pa_buffer_attr AudioSpeaker::State::buffer_attr(const pa_sample_spec& spec) const {
+    pa_buffer_attr attr{};
+    attr.maxlength = static_cast<std::uint32_t>(-1);
+    attr.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(target_us, &spec));
+    attr.prebuf = static_cast<std::uint32_t>(-1);
+    attr.minreq = static_cast<std::uint32_t>(pa_usec_to_bytes(request_us, &spec));
+    attr.fragsize = static_cast<std::uint32_t>(-1);
+    return attr;
+}
+
+// The main loop's: the server ran dry while a tone sounded, and not because the stream was left
+// to run dry in a silence.
+void AudioSpeaker::State::lengthen() {
+    if (queue.run() != ToneQueue::Run::playing || target_us >= longest_target_us) {
+        return;
+    }
+    target_us = std::min(2 * target_us, longest_target_us);
+    const pa_buffer_attr attr = buffer_attr(*pa_stream_get_sample_spec(stream));
+    pa_operation_unref(pa_stream_set_buffer_attr(stream, &attr, on_lengthened, this));
+}
+
+// The main loop's: the latency is what the server holds of ours, whatever it made of what was asked.
+// A longer one is taken up by the schedule at its next tone change, with the underrun's own gap.
+void AudioSpeaker::State::take_latency() {
+    const pa_buffer_attr* attr = pa_stream_get_buffer_attr(stream);
+    const double now_latency =
+        static_cast<double>(pa_bytes_to_usec(attr->tlength, pa_stream_get_sample_spec(stream))) / 1e6 +
+        latency_margin;
+    if (now_latency > latency) {
+        schedule.lengthen(now_latency - latency);
+        latency = now_latency;
+    }
+}
 
 void AudioSpeaker::State::open_stream() {
     const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, sample_rate, 1};
@@ -182,12 +249,7 @@ void AudioSpeaker::State::open_stream() {
     if (stream == nullptr) {
         return;
     }
-    pa_buffer_attr attr{};
-    attr.maxlength = static_cast<std::uint32_t>(-1);
-    attr.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(target_latency_us, &spec));
-    attr.prebuf = static_cast<std::uint32_t>(-1);
-    attr.minreq = static_cast<std::uint32_t>(pa_usec_to_bytes(request_us, &spec));
-    attr.fragsize = static_cast<std::uint32_t>(-1);
+    const pa_buffer_attr attr = buffer_attr(spec);
     pa_stream_set_state_callback(stream, on_stream, this);
     pa_stream_set_write_callback(stream, on_write, this);
     pa_stream_set_underflow_callback(stream, on_underflow, this);
@@ -197,7 +259,10 @@ void AudioSpeaker::State::open_stream() {
 }
 
 // When the next sample written sounds, on the game's clock. None while the server's last report
-// predates a stop: its estimate runs on through the time stopped, which the game's clock leaves out.
+// predates a stop (its estimate runs on through the time stopped, which the game's clock leaves
+// out) and until the stream plays again after it: while the server refills a stream that ran dry
+// its estimate runs on with a clock that stands, and a reference taken then would move the tune
+// by as much at its next tone change.
 std::optional<DeviceTimes> AudioSpeaker::State::device_times() {
     pa_usec_t usec = 0;
     int negative = 0;
@@ -206,7 +271,7 @@ std::optional<DeviceTimes> AudioSpeaker::State::device_times() {
         return std::nullopt;
     }
     const console::Instant reported = static_cast<console::Instant>(pa_timeval_load(&info->timestamp)) * 1000;
-    if (reported < clock.continued_at()) {
+    if (reported < clock.continued_at() || (stale && info->playing == 0)) {
         stale = true;
         return std::nullopt;
     }

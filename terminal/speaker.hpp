@@ -1,7 +1,7 @@
 // AudioSpeaker: the PC speaker as a stream to the desktop's sound server (PulseAudio, or PipeWire's
 // PulseAudio service): a square wave whose tone changes take effect at the moment they belong to
-// (plus a fixed latency of about 15 ms), with the phase carried across a retune. No server: silence
-// at once, and not one line of the audio stack's diagnostics on the terminal.
+// (plus a latency of about 15 ms, longer where the server ran dry), with the phase carried across a
+// retune. No server: silence at once, and not one line of the audio stack's diagnostics on the terminal.
 //
 // Through libpulse's asynchronous API on its threaded main loop, not libpulse-simple: a simple
 // stream's writes block (a frozen server would hold the game, and an end signal with it), it

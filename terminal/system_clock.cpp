@@ -50,6 +50,12 @@ Instant SystemClock::continued_at() {
     return continued_at_;
 }
 
+bool SystemClock::continued_lately() {
+    now();  // a continue not yet counted is counted now
+    const std::lock_guard lock(mutex_);
+    return continued_at_ != 0 && monotonic_now() - continued_at_ < 1'000'000'000;
+}
+
 TimeOfDay SystemClock::time_of_day() {
     timespec t{};
     clock_gettime(CLOCK_REALTIME, &t);

@@ -24,6 +24,9 @@ public:
     // The monotonic time (not the program's) at which the program last went on after a stop; 0
     // before the first.
     Instant continued_at();
+    // True within a second of the program going on after a stop: what the speaker hears of the
+    // sound server then (its stream ran dry) is the stop's doing.
+    bool continued_lately();
 
 private:
     std::mutex mutex_;

@@ -35,6 +35,17 @@ public:
     void rebase() {
         have_reference_ = false;
         broken_ = false;
+        device_ahead_ = false;  // the buffers before the stop say nothing of whether it ran dry
+    }
+
+    // The device holds `seconds` more of the stream from now on (its target length grew after it
+    // ran dry), so it asks for each sample that much earlier: a change is placed that much later
+    // after its stamp. The sample clock moves at the next tone change or silence, as for the
+    // underrun that made it grow, and the two take each other up: no note is moved by more than
+    // the difference.
+    void lengthen(double seconds) {
+        latency_ += seconds;
+        anchor_ += seconds;
     }
 
     // Lays out the next `frames` samples as runs of one tone each, in order: `play(hz, count)`.

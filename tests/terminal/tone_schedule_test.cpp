@@ -1,7 +1,7 @@
 // The speaker's sample clock fed with made-up device times: two playings of the title tune and a
 // silence, on a steady device, one whose clock runs 0.5% slow, one whose reported times step by
-// 40 ms, one that runs dry for 50 ms in the middle of a note, and one that takes its first
-// buffers all at once.
+// 40 ms, one that runs dry for 50 ms in the middle of a note (and one that holds more after it),
+// and one that takes its first buffers all at once.
 #include "terminal/tone_schedule.hpp"
 
 #include <gtest/gtest.h>
@@ -192,6 +192,53 @@ TEST(ToneSchedule, AnUnderrunIsTakenUpAtTheNextToneChange) {
             << "note " << i;
         if (i > 4) {
             EXPECT_NEAR(lateness(runs_dry, playing.heard[i], asked[k]), sound_lag, 1.0 / rate)
+                << "note " << i;
+        }
+    }
+}
+
+// The device runs dry for 50 ms during the fourth note and then holds 30 ms more (its target
+// length grew), so it asks for every later sample 30 ms sooner: with the schedule told, no change
+// comes too late for its sample, the fifth note gives up only the 20 ms of the gap that the longer
+// latency does not take, and every later note sounds 30 ms later than before, whole.
+TEST(ToneSchedule, ALongerLatencyAfterAnUnderrunTakesUpItsGap) {
+    constexpr double gap = 0.050;
+    constexpr double longer = 0.030;
+    const double dry_from = (tune_start + latency + 0.9) * rate;
+    const auto after = [=](double n, double value) { return n >= dry_from ? value : 0.0; };
+    const Device holds_more{"holds_more", [=](double n) { return sound_lag + n / rate + after(n, gap); },
+                            [=](double n) { return sound_lag + n / rate - lead + after(n, gap - longer); }};
+    ToneSchedule schedule(rate);
+    schedule.restart(0.0, latency);
+    GameChanges game{two_playings()};
+    std::vector<Heard> runs;
+    for (std::uint64_t n = 0; n < static_cast<std::uint64_t>(seconds * rate); n += buffer) {
+        const double at = static_cast<double>(n);
+        const bool first_dry = at >= dry_from && at < dry_from + buffer;
+        if (first_dry) {
+            schedule.lengthen(longer);
+        }
+        DeviceTimes times{holds_more.sounds_at(at), holds_more.asks_at(at), first_dry};
+        game.now = times.now;
+        schedule.lay_out(buffer, times, game, [&](double hz, std::uint64_t count) {
+            if (!runs.empty() && runs.back().hz == hz) {
+                runs.back().count += count;
+            } else {
+                runs.push_back({hz, runs.empty() ? 0 : runs.back().first + runs.back().count, count});
+            }
+        });
+    }
+    std::erase_if(runs, [](const Heard& run) { return run.hz == 0.0; });
+    ASSERT_EQ(runs.size(), 2 * tune.size());
+    const std::vector<ToneChange> asked = two_playings();
+    for (std::size_t i = 0, k = 0; i < runs.size(); ++i, ++k) {
+        k += asked[k].hz == 0.0 ? 1 : 0;
+        const double short_by = i == 4 ? (gap - longer) * rate : 0.0;
+        EXPECT_NEAR(static_cast<double>(runs[i].count),
+                    static_cast<double>(samples_of(tune[i % tune.size()])) - short_by, 1.0)
+            << "note " << i;
+        if (i > 4) {
+            EXPECT_NEAR(lateness(holds_more, runs[i], asked[k]), sound_lag + longer, 1.5 / rate)
                 << "note " << i;
         }
     }

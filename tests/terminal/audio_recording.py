@@ -1,0 +1,114 @@
+"""Recordings of the speaker: a private PulseAudio server with a null sink, and the tones and
+silences measured in what its monitor records, for the audio tests and the audio bench."""
+
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+
+RATE = 48000
+
+
+def edges(samples, first, end):
+    """Sample positions of the sign changes of a recorded square wave in samples[first:end]."""
+    return [i for i in range(first + 1, end)
+            if (samples[i - 1] < 0) != (samples[i] < 0) and abs(samples[i - 1] - samples[i]) > 2000]
+
+
+def sounds(samples):
+    """[(first, end)] of the runs of sound in a recording: a square wave has no zero sample, so a
+    zero is silence, if only for one sample."""
+    runs, first = [], None
+    for i, v in enumerate(samples):
+        if v != 0 and first is None:
+            first = i
+        elif v == 0 and first is not None:
+            runs.append((first, i))
+            first = None
+    if first is not None:
+        runs.append((first, len(samples)))
+    return runs
+
+
+def fit_line(points):
+    """Least squares (intercept, slope) of [(x, y)]."""
+    n = len(points)
+    mx = sum(x for x, _ in points) / n
+    my = sum(y for _, y in points) / n
+    slope = sum((x - mx) * (y - my) for x, y in points) / sum((x - mx) ** 2 for x, _ in points)
+    return my - slope * mx, slope
+
+
+def mean_half_cycle(at, run):
+    first, last = run
+    return (at[last] - at[first]) / (last - first)
+
+
+def tone_segments(samples):
+    """[(hz, start ms, length ms)] of the tones in a recording.
+
+    A tone is a run of equal half cycles (within 2 samples). Its edges lie on a line, sample =
+    c + h * (edge number), h being the half period; the phase goes on across a retune, so the next
+    tone's line continues the same edge numbering, and the two lines cross at the very moment of
+    the change (to a fraction of a sample, wherever inside a half cycle it fell). A silence starts
+    the wave afresh, so each run of sound is measured on its own: its first tone starts at its
+    first sample, high, and its last ends at its last sample."""
+    segments = []
+    for first_sound, end_sound in sounds(samples):
+        at = edges(samples, first_sound, end_sound)
+        runs = []  # [first edge number, last edge number]
+        for k in range(1, len(at)):
+            length = at[k] - at[k - 1]
+            # Edges fall on whole samples, so a half cycle is within a sample of its tone's mean;
+            # tones as close as 225 and 230 Hz differ by more than two.
+            if runs and runs[-1][1] == k - 1 and abs(length - mean_half_cycle(at, runs[-1])) <= 1.5:
+                runs[-1][1] = k
+            else:
+                runs.append([k - 1, k])
+        # The half cycle at a retune mixes both tones: the outer edges are left out of the fits.
+        lines = [fit_line([(k, at[k]) for k in range(first + 1, last)])
+                 for first, last in runs if last - first >= 6]
+        bounds = [first_sound]
+        for (c1, h1), (c2, h2) in zip(lines, lines[1:]):
+            bounds.append(c1 + h1 * (c2 - c1) / (h1 - h2))
+        bounds.append(end_sound)
+        segments += [(RATE / (2 * h), begin * 1000 / RATE, (end - begin) * 1000 / RATE)
+                     for (_, h), begin, end in zip(lines, bounds, bounds[1:])]
+    return segments
+
+
+class PulseServer:
+    """A private PulseAudio server with one null sink, for as long as the test runs."""
+
+    def __init__(self):
+        self.directory = tempfile.mkdtemp(prefix="pallerokamu-pulse-")
+        self.socket = os.path.join(self.directory, "native")
+        self.env = dict(os.environ, HOME=self.directory, XDG_RUNTIME_DIR=self.directory,
+                        XDG_CONFIG_HOME=self.directory, PULSE_SERVER="unix:" + self.socket)
+        self.env.pop("DISPLAY", None)
+        self.log = open(os.path.join(self.directory, "log"), "w")
+        self.process = subprocess.Popen(
+            ["pulseaudio", "--daemonize=no", "--exit-idle-time=30", "-n", "--use-pid-file=no",
+             "--disable-shm=yes", "--system=false", "--log-target=stderr", "--realtime=yes", "--high-priority=yes",
+             "--load=module-null-sink sink_name=recorder rate=48000 channels=1",
+             f"--load=module-native-protocol-unix socket={self.socket} auth-anonymous=1"],
+            env=self.env, stdout=subprocess.DEVNULL, stderr=self.log)
+        end = time.monotonic() + 30
+        while subprocess.run(["pactl", "info"], env=self.env, capture_output=True, timeout=10).returncode:
+            if time.monotonic() > end or self.process.poll() is not None:
+                log = open(os.path.join(self.directory, "log")).read()
+                self.close()
+                raise AssertionError("PulseAudio did not start:\n" + log)
+            time.sleep(0.1)
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait(10)
+        self.log.close()
+        shutil.rmtree(self.directory, ignore_errors=True)
