@@ -138,7 +138,9 @@ test('the title tune on the audio clock: its frequencies, each note as long as i
   const tune = [[225, 300], [300, 200], [125, 300], [100, 200], [335, 300], [230, 200], [225, 230], [300, 120],
     [225, 230], [300, 330], [125, 300], [343, 200]];
   tune.forEach(([hz, ms], i) => {
-    assert.equal(notes[i][0], hz);
+    // The PC's timer sounds the nearest it can: its clock divided by a whole number.
+    const sounded = 1193182 / Math.floor(1193182 / hz);
+    assert.ok(Math.abs(notes[i][0] - sounded) < 0.001, `note ${i + 1}: ${notes[i][0]} Hz for ${sounded} Hz`);
     const lasted = (notes[i + 1][1] - notes[i][1]) * 1000;
     // A browser wakes a pause a millisecond or more late; a note must not last that much longer.
     assert.ok(Math.abs(lasted - ms) < 0.5, `note ${i + 1} of ${ms} ms lasted ${lasted.toFixed(3)} ms`);
