@@ -12,7 +12,9 @@ double moment_ms(console::Clock& clock, console::Instant late_by) {
 }
 }  // namespace
 
-void WebSpeaker::tone_on(int hz, console::Instant late_by) { page::tone(hz, moment_ms(clock_, late_by)); }
+void WebSpeaker::tone_on(int hz, console::Instant late_by) {
+    page::tone(console::speaker_frequency(hz), moment_ms(clock_, late_by));
+}
 
 void WebSpeaker::tone_off(console::Instant late_by) { page::tone(0, moment_ms(clock_, late_by)); }
 

@@ -5,7 +5,6 @@ server at all the program runs silent with nothing on standard error."""
 import array
 import os
 import random
-import re
 import signal
 import shutil
 import subprocess
@@ -14,6 +13,7 @@ import tempfile
 import time
 import unittest
 
+from pc_tables import pc_tables
 from pty_terminal import PtyTerminal
 
 PROBE = sys.argv.pop(1)
@@ -92,10 +92,8 @@ def tone_segments(samples):
 
 
 def title_tune_notes():
-    """[(hz, ms)] of the title tune, read from the game's own table."""
-    header = os.path.join(os.path.dirname(__file__), "..", "..", "title", "title_tune.hpp")
-    with open(header) as f:
-        return [(int(hz), int(ms)) for hz, ms in re.findall(r"^\s*\{(\d+), (\d+)\},", f.read(), re.M)]
+    """[(hz, ms)] of the title tune, from the game's own table."""
+    return [(hz, ms) for hz, ms in pc_tables()["title_tune"]]
 
 
 def wait_for_audio(path, size, seconds, deadline):
