@@ -98,6 +98,7 @@ std::string speaker() {
 
 std::string title_tune() {
     std::vector<std::string> notes;
+    notes.reserve(title::title_tune_notes.size());
     for (const title::Note& note : title::title_tune_notes) {
         notes.push_back(list({std::to_string(note.hz), std::to_string(note.ms)}));
     }
@@ -135,7 +136,7 @@ std::string module_text() {
         for (char& ch : upper) {
             ch = ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch;
         }
-        text += "export const " + upper + " = " + value + ";\n";
+        text.append("export const ").append(upper).append(" = ").append(value).append(";\n");
     }
     return text;
 }

@@ -263,7 +263,8 @@ async function main() {
     setState('playing');
     $('new-game').hidden = true;
     focusGame();
-    game.ccall('pallerokamu_run', null, [], [], { async: true }).catch((error) => {
+    // A fault as the game begins throws at once, one later rejects: both end here.
+    (async () => game.ccall('pallerokamu_run', null, [], [], { async: true }))().catch((error) => {
       // A fault inside the WebAssembly: nothing of the game is left to trust, so no new game.
       scoreFile.letGo();
       speaker.tone(0, pageNow());
