@@ -16,8 +16,8 @@ struct RunEnd {
     std::optional<std::string> internal_error;  // a fault of ours: what it was
 };
 
-// Runs `program` on `con` until it ends through ProgramExit (or returns: status 0), then finishes the Console (silence
-// and the last picture, where a signal may still end it). Any other exception is a fault of ours:
+// Runs `program` on `con` until it ends through ProgramExit (or returns: status 0), then finishes the Console
+// (silence and the last picture, where a signal may still end it). Any other exception is a fault of ours:
 // status internal_error_status with its message, and the Console is left as it stands.
 RunEnd run_to_exit(Console& con, const std::function<void(Console&)>& program);
 

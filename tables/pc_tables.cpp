@@ -66,12 +66,13 @@ std::string key_numbers() {
 
 std::string scan_codes() {
     namespace scan = console::scan;
-    Fields fields = {{"home", std::to_string(scan::home)},     {"up", std::to_string(scan::up)},
-                     {"page_up", std::to_string(scan::page_up)}, {"left", std::to_string(scan::left)},
-                     {"right", std::to_string(scan::right)},   {"end", std::to_string(scan::end)},
-                     {"down", std::to_string(scan::down)},     {"page_down", std::to_string(scan::page_down)},
-                     {"insert", std::to_string(scan::insert)}, {"del", std::to_string(scan::del)},
-                     {"f11", std::to_string(scan::f11)},       {"f12", std::to_string(scan::f12)}};
+    Fields fields = {
+        {"home", std::to_string(scan::home)},       {"up", std::to_string(scan::up)},
+        {"page_up", std::to_string(scan::page_up)}, {"left", std::to_string(scan::left)},
+        {"right", std::to_string(scan::right)},     {"end", std::to_string(scan::end)},
+        {"down", std::to_string(scan::down)},       {"page_down", std::to_string(scan::page_down)},
+        {"insert", std::to_string(scan::insert)},   {"del", std::to_string(scan::del)},
+        {"f11", std::to_string(scan::f11)},         {"f12", std::to_string(scan::f12)}};
     static constexpr std::string_view function_keys[] = {"f1", "f2", "f3", "f4", "f5",
                                                          "f6", "f7", "f8", "f9", "f10"};
     for (int i = 0; i < 10; ++i) {
@@ -117,16 +118,11 @@ std::string splash_pauses() {
 
 // Every table, by the name that the JSON gives it; the module exports each in capitals.
 Fields tables() {
-    return {{"palette", palette()},
-            {"keys", keys()},
-            {"scan_codes", scan_codes()},
-            {"key_numbers", key_numbers()},
-            {"status", status()},
-            {"screen", screen()},
-            {"speaker", speaker()},
-            {"file_folder", quoted(console::browser_file_folder)},
-            {"title_tune", title_tune()},
-            {"splash_pauses_ms", splash_pauses()}};
+    return {{"palette", palette()},       {"keys", keys()},
+            {"scan_codes", scan_codes()}, {"key_numbers", key_numbers()},
+            {"status", status()},         {"screen", screen()},
+            {"speaker", speaker()},       {"file_folder", quoted(console::browser_file_folder)},
+            {"title_tune", title_tune()}, {"splash_pauses_ms", splash_pauses()}};
 }
 
 std::string module_text() {

@@ -76,7 +76,8 @@ TEST(EditionTable, TypedCharactersGiveTheTablesKeys) {
         std::string point;
         fields >> point;
         std::string expected;
-        for (std::string word; fields >> word && (word == "break" || word == "-" || std::isdigit(static_cast<unsigned char>(word[0])) != 0);) {
+        for (std::string word; fields >> word && (word == "break" || word == "-" ||
+                                                  std::isdigit(static_cast<unsigned char>(word[0])) != 0);) {
             expected += (expected.empty() ? "" : " ") + word;
         }
         const auto c = static_cast<char32_t>(std::stoul(point.substr(2), nullptr, 16));
