@@ -14,12 +14,13 @@ import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "terminal"))
+from pc_tables import pc_tables  # noqa: E402
 from pty_terminal import PtyTerminal  # noqa: E402
 
 PROBE = os.path.join(sys.argv[1], "bench", "terminal_bench_probe")
 NAIVE = os.path.join(sys.argv[1], "bench", "naive_pauses")
 # The splash's 25 pauses, in order: 12300 ms in all.
-SPLASH_PAUSES_MS = [500, 500, 500, 300] + [500] * 21
+SPLASH_PAUSES_MS = pc_tables(os.path.join(sys.argv[1], "pc_tables.json"))["splash_pauses_ms"]
 SPLASH_RUNS = 10
 
 

@@ -55,9 +55,10 @@ if(Python3_Interpreter_FOUND AND PALLEROKAMU_RSVG_CONVERT)
   set(icon ${packaging_dir}/pallerokamu.svg)
   set(icon_frame scenes/stages_4_6.hpp stage_5_frame_1)  # the creature at 201 to 300 kg
   add_custom_command(OUTPUT ${icon}
-                     COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/creature_icon.py ${icon_frame} ${icon}
+                     COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/creature_icon.py
+                             ${PROJECT_BINARY_DIR}/pc_tables.json ${icon_frame} ${icon}
                      WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-                     DEPENDS scripts/creature_icon.py scenes/stages_4_6.hpp)
+                     DEPENDS scripts/creature_icon.py scenes/stages_4_6.hpp ${PROJECT_BINARY_DIR}/pc_tables.json)
   list(APPEND package_files ${icon})
   install(FILES ${icon} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
   foreach(size 16 32 48 64 128 256)

@@ -81,6 +81,9 @@ public:
     virtual void tone_off(Instant late_by) = 0;
 };
 
+// The folder of the browser's file system that the page fills with its stored files.
+inline constexpr std::string_view browser_file_folder = "/scores";
+
 // Where the game's files are kept for good, for a backend whose file folder is not lasting storage
 // (the browser's). The default does nothing: on a disk, a closed file is kept.
 class FileStore {

@@ -27,12 +27,9 @@ Console::Console(Display& display, Speaker& speaker, Clock& clock, std::filesyst
       file_directory_(std::move(file_directory)),
       store_(store != nullptr ? store : &disk_store) {}
 
-Console::~Console() {
-    try {
-        tone_off();
-        display_.present(screen_);
-    } catch (...) {  // NOLINT(bugprone-empty-catch): a destructor must not throw
-    }
+void Console::finish() {
+    tone_off();
+    display_.present(screen_);
 }
 
 // Ctrl-Break is acted on only here, at the start of a screen output or a key read, as on the PC.

@@ -27,6 +27,8 @@ struct ProgramExit {
 
 // The exit status of a game ended by Ctrl-Break.
 inline constexpr int ctrl_break_status = 255;
+// The exit status of a fault of our own (EX_SOFTWARE).
+inline constexpr int internal_error_status = 70;
 
 // 0-9 for the digits 48-57, 0 for any other character.
 constexpr int digit_value(Byte ch) { return ch >= '0' && ch <= '9' ? ch - '0' : 0; }
@@ -38,8 +40,7 @@ public:
             FileStore* store = nullptr);
     Console(const Console&) = delete;
     Console& operator=(const Console&) = delete;
-    // Silences the speaker and shows the last picture.
-    ~Console();
+    ~Console() = default;
 
     // --- the screen ---
     // 40 or 80 columns: clears the screen in the normal colours, the cursor at 1,1.
@@ -104,6 +105,9 @@ public:
     [[noreturn]] void exit_program(int status);
     // "Runtime error NNN at <location>." at the cursor; the exit status is the code.
     [[noreturn]] void error_stop(int code, std::string_view location);
+    // Once the program has ended: silences the speaker and shows the last picture. May throw
+    // ProgramExit when a signal ends the program meanwhile.
+    void finish();
 
     const Screen& screen() const { return screen_; }
     std::uint32_t random_seed() const { return random_.seed(); }

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "console/cp437.hpp"
-#include "terminal/terminal_keys.hpp"
+#include "console/typed_key.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     console::Utf8Decoder decoder;
@@ -17,9 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (*c > 0x10FFFF || (*c >= 0xD800 && *c <= 0xDFFF)) {
             std::abort();  // no such character
         }
-        const terminal::KeyMeaning key = terminal::key_from_character(*c);
+        const console::KeyMeaning key = console::key_from_character(*c);
         const bool control =
-            key.kind == terminal::KeyMeaning::Kind::plain && (key.code < 32 || key.code == 127);
+            key.kind == console::KeyMeaning::Kind::plain && (key.code < 32 || key.code == 127);
         if (control && *c >= 0x80) {
             std::abort();  // a glyph became a control key
         }

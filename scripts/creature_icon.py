@@ -2,16 +2,19 @@
 """Draws the creature's icon from its own block art: one frame of a stage table (a header such
 as scenes/stages_4_6.hpp) as an SVG, every character cell 8 by 16 like the PC's, the art in PC
 brown on the blue of a turn. Block characters become rectangles and the few others simple
-strokes, so that the picture needs no font.
+strokes, so that the picture needs no font. The colours come from the PC's constants that the
+build writes (pc_tables.json).
 
-    creature_icon.py scenes/stages_4_6.hpp stage_5_frame_1 out.svg
+    creature_icon.py build/pc_tables.json scenes/stages_4_6.hpp stage_5_frame_1 out.svg
 """
 
+import json
 import re
 import sys
 
 CELL_W, CELL_H = 8, 16
-BROWN, BLUE = "#aa5500", "#0000aa"  # PC colours 6 and 1
+BROWN_NUMBER, BLUE_NUMBER = 6, 1  # PC colours
+BROWN = BLUE = ""  # their RGB values, from the tables
 
 # A frame line as the stage tables write it: {row, lead, R"(text)"_cp},
 LINE = re.compile(r'\{\s*(\d+),\s*(\d+),\s*R"\((.*?)\)"_cp\}')
@@ -80,9 +83,13 @@ def svg(lines):
 
 
 def main():
-    if len(sys.argv) != 4:
-        sys.exit("usage: creature_icon.py <stage table header> <frame name> <out.svg>")
-    header, frame, out = sys.argv[1:]
+    global BROWN, BLUE
+    if len(sys.argv) != 5:
+        sys.exit("usage: creature_icon.py <pc_tables.json> <stage table header> <frame name> <out.svg>")
+    tables, header, frame, out = sys.argv[1:]
+    with open(tables, encoding="utf-8") as f:
+        palette = json.load(f)["palette"]
+    BROWN, BLUE = palette[BROWN_NUMBER], palette[BLUE_NUMBER]
     with open(out, "w", encoding="utf-8") as f:
         f.write(svg(frame_lines(header, frame)))
 

@@ -127,19 +127,18 @@ TimeOfDay Sim::time_of_day() {
 
 SimRun run_on_sim(Sim& sim, const std::function<void(Console&)>& program,
                   const std::filesystem::path& file_directory) {
-    std::optional<Console> console;
-    console.emplace(sim, sim, sim, file_directory);
+    Console console(sim, sim, sim, file_directory);
     SimRun run{};
     try {
-        program(*console);
+        program(console);
         throw std::logic_error("the program returned instead of ending through exit_program");
     } catch (const ProgramExit& exit) {
         run.status = exit.status;
     } catch (const SimTimeLimit&) {
         run.status.reset();
     }
-    run.screen = console->screen();
-    console.reset();
+    console.finish();
+    run.screen = console.screen();
     return run;
 }
 

@@ -10,15 +10,9 @@ namespace terminal {
 namespace key = console::key;
 namespace scan = console::scan;
 
-using console::cp437_from_unicode;
-
 namespace {
 
-constexpr char32_t ctrl_at = 0;  // Ctrl-Space or Ctrl-@
-constexpr char32_t ctrl_c = 3;
-constexpr char32_t ctrl_z = 26;
-constexpr char32_t delete_char = 127;
-constexpr char32_t first_non_ascii = 0x80;
+constexpr Byte delete_char = 127;  // Alt-Backspace sends Esc and this
 
 constexpr KeyMeaning extended(Byte scan_code) { return {KeyMeaning::Kind::extended, scan_code}; }
 constexpr KeyMeaning plain(Byte b) { return {KeyMeaning::Kind::plain, b}; }
@@ -59,30 +53,6 @@ const std::array<TerminfoKey, 27> terminfo_keys = {{
 
 // clang-format on
 static_assert(scan::f1 + 9 == scan::f10);
-
-KeyMeaning key_from_character(char32_t c) {
-    if (c == ctrl_at) {
-        // A plain 0 would announce an extended key and swallow the next one as its scan code;
-        // the PC keyboard sends Ctrl-@ as the extended key 3.
-        return extended(3);
-    }
-    if (c == ctrl_c) {
-        return {KeyMeaning::Kind::ctrl_break, 0};
-    }
-    if (c == ctrl_z) {
-        return {KeyMeaning::Kind::suspend, 0};
-    }
-    if (c == delete_char) {  // what most terminals send for Backspace
-        return plain(key::backspace);
-    }
-    const auto b = cp437_from_unicode(c);
-    // Better: Pasted symbols are no keys.
-    // ♪ is the PC's picture of byte 13, yet typing it is no Enter: only real keys act.
-    if (!b || (c >= first_non_ascii && (*b < ' ' || *b == delete_char))) {
-        return {};
-    }
-    return plain(*b);
-}
 
 namespace {
 
@@ -379,7 +349,7 @@ void KeyReader::give_up(std::vector<KeyMeaning>& keys) {
 
 void KeyReader::character(Byte b, std::vector<KeyMeaning>& keys) {
     if (const auto c = characters_(b)) {
-        const KeyMeaning meaning = key_from_character(*c);
+        const KeyMeaning meaning = console::key_from_character(*c);
         if (meaning.kind != KeyMeaning::Kind::none) {
             keys.push_back(meaning);
         }

@@ -12,22 +12,13 @@
 #include <vector>
 
 #include "console/cp437.hpp"
+#include "console/typed_key.hpp"
 
 namespace terminal {
 
 using console::Byte;
 
-struct KeyMeaning {
-    enum class Kind { none, plain, extended, ctrl_break, suspend };
-    Kind kind = Kind::none;
-    Byte code = 0;  // the byte of a plain key, the scan code of an extended one
-
-    friend bool operator==(const KeyMeaning&, const KeyMeaning&) = default;
-};
-
-// A character typed or pasted (UTF-8 in, a Unicode code point out). Only the keys that send a
-// control character give a control byte; a glyph whose CP437 code is a control byte is dropped.
-KeyMeaning key_from_character(char32_t c);
+using console::KeyMeaning;
 
 // The terminfo capabilities of the keys that the PC has, and what each is.
 struct TerminfoKey {

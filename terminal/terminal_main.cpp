@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/run_to_exit.hpp"
 #include "terminal/command_line.hpp"
 #include "terminal/speaker.hpp"
 #include "terminal/system_clock.hpp"
@@ -23,7 +24,6 @@ using console::ProgramExit;
 
 namespace {
 constexpr int not_a_terminal_status = 1;
-constexpr int internal_error_status = 70;  // EX_SOFTWARE
 
 [[noreturn]] void die_of(int sig) {
     std::fflush(nullptr);
@@ -68,9 +68,8 @@ int run_on_terminal(const std::function<void(Console&)>& program, RunOptions opt
         std::fputs("pallerokamu: standard input and output must be a terminal\n", stderr);
         return not_a_terminal_status;
     }
-    ProgramExit end{};
-    std::optional<std::string> internal_error;  // reported once the terminal is given back
-    try {
+    console::RunEnd end;
+    {
         SystemClock clock;
         std::optional<Terminal> terminal;
         try {
@@ -85,21 +84,11 @@ int run_on_terminal(const std::function<void(Console&)>& program, RunOptions opt
             audio.emplace(clock);
         }
         Console con(*terminal, options.mute ? static_cast<console::Speaker&>(silent) : *audio, clock, ".");
-        try {
-            program(con);
-        } catch (const ProgramExit& exit) {
-            end = exit;
-        }
-    } catch (const ProgramExit& exit) {  // from the Console's last picture
-        end = exit;
-    } catch (const std::exception& error) {
-        internal_error = error.what();
-    } catch (...) {
-        internal_error = "unknown exception";
-    }
-    if (internal_error) {
-        std::fprintf(stderr, "pallerokamu: internal error: %s\n", internal_error->c_str());
-        return internal_error_status;
+        end = console::run_to_exit(con, program);
+    }  // the speaker closes, the terminal is given back and the last picture printed
+    if (end.internal_error) {
+        std::fprintf(stderr, "pallerokamu: internal error: %s\n", end.internal_error->c_str());
+        return end.status;
     }
     if (end.signal != 0) {
         die_of(end.signal);

@@ -5,9 +5,9 @@
 #include <emscripten.h>
 
 // clang-format off
-EM_JS(void, pk_present, (const std::uint8_t* cells, int columns, int cursor_column, int cursor_row, const char* rows,
-                        const char* readable), {
-    Module.page.present(HEAPU8.subarray(cells, cells + 25 * 80 * 2), columns, cursor_column, cursor_row,
+EM_JS(void, pk_present, (const std::uint8_t* cells, int cell_bytes, int columns, int cursor_column, int cursor_row,
+                        const char* rows, const char* readable), {
+    Module.page.present(HEAPU8.subarray(cells, cells + cell_bytes), columns, cursor_column, cursor_row,
                         UTF8ToString(rows), UTF8ToString(readable));
 });
 EM_JS(void, pk_bell, (), { Module.page.bell(); });
@@ -37,7 +37,7 @@ namespace web::page {
 
 void present(const std::uint8_t* cells, int columns, int cursor_column, int cursor_row, const char* rows_utf8,
              const char* readable_utf8) {
-    pk_present(cells, columns, cursor_column, cursor_row, rows_utf8, readable_utf8);
+    pk_present(cells, picture_bytes, columns, cursor_column, cursor_row, rows_utf8, readable_utf8);
 }
 void bell() { pk_bell(); }
 int take_keys(std::uint8_t* codes, int capacity) { return pk_take_keys(codes, capacity); }

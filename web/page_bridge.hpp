@@ -5,9 +5,15 @@
 
 #include <cstdint>
 
+#include "console/screen.hpp"
+
 namespace web::page {
 
-// The picture: `cells` is 25 rows of 80 (character, attribute) pairs, `rows_utf8` the 25 rows as
+// The picture as the page takes it: every row of the screen, each of max_columns cells of a
+// character and its attribute.
+inline constexpr int picture_bytes = console::screen_rows * console::max_columns * 2;
+
+// The picture: `cells` is picture_bytes of (character, attribute) pairs, `rows_utf8` the 25 rows as
 // text, one line each, and `readable_utf8` the same rows with only what a sighted player reads.
 void present(const std::uint8_t* cells, int columns, int cursor_column, int cursor_row, const char* rows_utf8,
              const char* readable_utf8);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "console/backend.hpp"
+#include "web/page_bridge.hpp"
 #include "web/web_clock.hpp"
 
 namespace web {
@@ -28,7 +29,7 @@ private:
     WebClock& clock_;
     bool break_pressed_ = false;
     std::optional<console::Screen> shown_;  // the last picture handed to the page
-    std::array<std::uint8_t, console::screen_rows * console::max_columns * 2> cells_{};
+    std::array<std::uint8_t, page::picture_bytes> cells_{};
     std::string rows_;           // every glyph, for a look from the browser's console and tests
     std::string readable_rows_;  // what a sighted player reads, for the text mirror
 };

@@ -5,7 +5,6 @@ server at all the program runs silent with nothing on standard error."""
 import array
 import os
 import random
-import re
 import signal
 import subprocess
 import sys
@@ -14,6 +13,7 @@ import time
 import unittest
 
 from audio_recording import RATE, PulseServer, sounds, tone_segments
+from pc_tables import pc_tables
 from pty_terminal import PtyTerminal
 
 PROBE = sys.argv.pop(1)
@@ -24,10 +24,8 @@ STOPS = int(os.environ.get("PALLEROKAMU_SOAK_STOPS", "0"))
 
 
 def title_tune_notes():
-    """[(hz, ms)] of the title tune, read from the game's own table."""
-    header = os.path.join(os.path.dirname(__file__), "..", "..", "title", "title_tune.hpp")
-    with open(header) as f:
-        return [(int(hz), int(ms)) for hz, ms in re.findall(r"^\s*\{(\d+), (\d+)\},", f.read(), re.M)]
+    """[(hz, ms)] of the title tune, from the game's own table."""
+    return [(hz, ms) for hz, ms in pc_tables()["title_tune"]]
 
 
 def wait_for_audio(path, size, seconds, deadline):

@@ -8,7 +8,10 @@ import sys
 import tempfile
 import unittest
 
+from pc_tables import pc_tables
 from pty_terminal import PtyTerminal
+
+STATUS = pc_tables()["status"]
 
 GAME = sys.argv.pop(1)
 SCORES = sys.argv.pop(1)
@@ -48,7 +51,7 @@ class Game(unittest.TestCase):
                 self.assertNotIn("Elukkasi", t.text(), "stage 1 scrolls the weight line away")
 
                 t.send("\x03")  # Ctrl-Break: acted on at the scene's next output
-                self.assertEqual(t.finish(timeout=20), 255)
+                self.assertEqual(t.finish(timeout=20), STATUS["ctrl_break"])
                 self.assertEqual(t.settings_now(), t.settings_before)
                 self.assertIn("^C", t.text())
                 self.assertEqual(t.stderr(), "")
@@ -66,7 +69,7 @@ class Game(unittest.TestCase):
                                 "a pending Ctrl-Break must not make the pauses spin")
                 self.assertIsNone(t.process.poll(), "the tune loop writes nothing, so the game goes on")
                 t.send("x")  # ends the tune; the splash's first output acts on the break
-                self.assertEqual(t.finish(timeout=20), 255)
+                self.assertEqual(t.finish(timeout=20), STATUS["ctrl_break"])
                 self.assertEqual(t.settings_now(), t.settings_before)
 
 

@@ -12,7 +12,10 @@ import sys
 import tempfile
 import unittest
 
+from pc_tables import pc_tables
 from pty_terminal import PtyTerminal
+
+STATUS = pc_tables()["status"]
 
 GAME = sys.argv.pop(1)
 VERSION = sys.argv.pop(1)
@@ -66,7 +69,7 @@ class Options(unittest.TestCase):
                     t.send("x")
                     t.wait_for_text("R E S T A R T T E D", timeout=25)
                     t.send("\x03")
-                    self.assertEqual(t.finish(timeout=20), 255)
+                    self.assertEqual(t.finish(timeout=20), STATUS["ctrl_break"])
                     self.assertEqual(t.settings_now(), t.settings_before)
                     self.assertEqual(t.stderr(), "")
                     called, _, _ = select.select([server], [], [], 0)

@@ -7,7 +7,10 @@ import tempfile
 import time
 import unittest
 
+from pc_tables import pc_tables
 from pty_terminal import PtyTerminal
+
+STATUS = pc_tables()["status"]
 
 PROBE = sys.argv.pop(1)
 
@@ -131,7 +134,7 @@ class Geometry(unittest.TestCase):
         with probe("blue", columns=79, rows=24) as t:
             t.wait_for_text("Pääte on liian pieni")
             t.send("\x03")
-            self.assertEqual(t.finish(), 255)
+            self.assertEqual(t.finish(), STATUS["ctrl_break"])
             self.assertEqual(t.settings_now(), t.settings_before)
 
     def test_24_rows_show_the_screen_but_the_row_farthest_from_the_cursor(self):

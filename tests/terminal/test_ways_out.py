@@ -10,7 +10,10 @@ import tempfile
 import time
 import unittest
 
+from pc_tables import pc_tables
 from pty_terminal import PtyTerminal
+
+STATUS = pc_tables()["status"]
 
 PROBE = sys.argv.pop(1)
 PROMPT = b"$ ./pallerokamu\r\n"
@@ -20,7 +23,7 @@ PICTURE = ["Elukkasi painaa 250 kg", "toinen rivi"]
 WAYS = [
     ("exit 0",   ("key", "q"),           {0},                                    None),
     ("error 2",  ("key", "f"),           {2},                                    "Runtime error 002 at open_read(no-such-file.dat)."),
-    ("Ctrl-C",   ("key", "\x03"),        {255},                                  "^C"),
+    ("Ctrl-C",   ("key", "\x03"),        {STATUS["ctrl_break"]},                 "^C"),
     ("SIGTERM",  ("signal", signal.SIGTERM), {-signal.SIGTERM},                  None),
     ("SIGQUIT",  ("signal", signal.SIGQUIT), {-signal.SIGQUIT},                  None),
     ("SIGHUP",   ("signal", signal.SIGHUP),  {-signal.SIGHUP},                   None),
@@ -82,7 +85,7 @@ class WaysOut(unittest.TestCase):
                 PtyTerminal([PROBE, "ways-out"], cwd=directory, before=PROMPT) as t:
             t.wait_for_text("toinen rivi")
             t.send("t")
-            self.assertEqual(t.finish(), 70)
+            self.assertEqual(t.finish(), STATUS["internal_error"])
             self.assertEqual(t.settings_now(), t.settings_before)
             self.assertEqual([t.row(y).rstrip() for y in range(1, 3)], PICTURE)
             self.assertEqual(t.stderr(), "pallerokamu: internal error: a fault of the probe\n")

@@ -1,14 +1,21 @@
 // The page's key rule on its own: a DOM key event to the PC's key codes, the browser's own keys
-// left alone. The CP437 table stands in as a few characters; the game's own is tested in C++.
+// left alone. The game's key rule stands in as a few characters; the rule itself is tested through
+// the WebAssembly in editions.test.mjs and in C++. The page's scripts as the build leaves them.
 import assert from 'node:assert/strict';
+import path from 'node:path';
+import { pathToFileURL } from 'node:url';
 import { test } from 'node:test';
-import { Keyboard } from '../../web/page/keys.js';
+import { siteFolder } from './browser.mjs';
 
-const CP437 = { ä: 132, ö: 148, Ä: 142, '§': 21 };
+const site = (file) => import(pathToFileURL(path.join(siteFolder(), file)).href);
+const { Keyboard } = await site('keys.js');
+const { KEY_NUMBERS } = await site('pc_tables.js');
+
+const CP437 = { ä: 132, ö: 148, Ä: 142 };
 const codeOfCharacter = (c) => {
   const ch = String.fromCodePoint(c);
   if (ch in CP437) return CP437[ch];
-  return c >= 0x20 && c < 0x7f ? c : -1;
+  return c >= 0x20 && c < 0x7f ? c : KEY_NUMBERS.none;
 };
 
 function keyEvent(key, { code = '', ctrl = false, alt = false, meta = false, altGraph = false } = {}) {
@@ -27,8 +34,7 @@ test('key events to PC codes, and the keys that stay the browser\'s', () => {
     ['ä', {}, [132]],
     ['Ä', {}, [142]],
     ['ö', {}, [148]],
-    ['§', {}, [21]],
-    ['€', {}, []],                                   // no CP437 code: the key is dropped
+    ['€', {}, []],                                   // no key by the game's rule: dropped
     ['@', { ctrl: true, alt: true, altGraph: true }, [64]],  // AltGr on a Finnish keyboard
     ['Enter', {}, [13]],
     ['Backspace', {}, [8]],

@@ -2,14 +2,15 @@
 // with the keyboard, the screen read from the page's text mirror and checked in screenshots.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { GAME_KEYS, HELD_TIME, launch, press, serve, screenRows, waitForScreen } from './browser.mjs';
+import path from 'node:path';
+import { pathToFileURL } from 'node:url';
+import { GAME_KEYS, HELD_TIME, launch, press, serve, screenRows, siteFolder, waitForScreen } from './browser.mjs';
 import { readPng } from './png.mjs';
 
+const { PALETTE, STATUS, TITLE_TUNE } = await import(pathToFileURL(path.join(siteFolder(), 'pc_tables.js')).href);
+
 const START_TEXT = 'Paina mitä tahansa näppäintä aloittaaksesi';
-const BLUE = '#0000aa';
-const GREEN = '#00aa00';
-const CYAN = '#00aaaa';
-const BROWN = '#aa5500';
+const [BLUE, GREEN, CYAN, BROWN] = [1, 2, 3, 6].map((colour) => PALETTE[colour]);
 
 let server;
 let browser;
@@ -135,12 +136,10 @@ test('the title tune on the audio clock: its frequencies, each note as long as i
   await page.waitForFunction(() => window.audioChanges.filter(([v]) => v > 1).length >= 13, null, { timeout: 20000 });
   // The gate opens and closes at 0 and 1; a frequency is 19 Hz or more.
   const notes = (await page.evaluate(() => window.audioChanges)).filter(([value]) => value > 1);
-  const tune = [[225, 300], [300, 200], [125, 300], [100, 200], [335, 300], [230, 200], [225, 230], [300, 120],
-    [225, 230], [300, 330], [125, 300], [343, 200]];
-  tune.forEach(([hz, ms], i) => {
-    // The PC's timer sounds the nearest it can: its clock divided by a whole number.
-    const sounded = 1193182 / Math.floor(1193182 / hz);
-    assert.ok(Math.abs(notes[i][0] - sounded) < 0.001, `note ${i + 1}: ${notes[i][0]} Hz for ${sounded} Hz`);
+  TITLE_TUNE.forEach(([hz, ms], i) => {
+    // The PC timer's frequency, up to a tenth of a hertz off the asked one at these notes
+    // (editions.test.mjs checks it exactly).
+    assert.ok(Math.abs(notes[i][0] - hz) < 0.1, `note ${i + 1} of ${hz} Hz sounded at ${notes[i][0]} Hz`);
     const lasted = (notes[i + 1][1] - notes[i][1]) * 1000;
     // A browser wakes a pause a millisecond or more late; a note must not last that much longer.
     assert.ok(Math.abs(lasted - ms) < 0.5, `note ${i + 1} of ${ms} ms lasted ${lasted.toFixed(3)} ms`);
@@ -227,7 +226,7 @@ test('a browser that cannot store the file ends the game as a failed write, and 
   await playToName(page);
   await press(page, ['Enter']);
   await page.waitForFunction(() => document.body.dataset.state === 'ended');
-  assert.equal(await page.getAttribute('body', 'data-exit-status'), '101');
+  assert.equal(await page.getAttribute('body', 'data-exit-status'), String(STATUS.disk_write_error));
   assert.ok((await screenRows(page)).includes('Runtime error 101 at close_file(enkka.dat).'));
   assert.match(await page.textContent('#status'), /virheeseen 101\. Pistelistaa ei voitu tallentaa/);
   await context.close();
@@ -249,7 +248,7 @@ test('Ctrl-C ends the game as Ctrl-Break, the last picture stays still and a new
   assert.equal(await page.getAttribute('body', 'data-state'), 'playing');
   await page.keyboard.press('x');
   await page.waitForFunction(() => document.body.dataset.state === 'ended');
-  assert.equal(await page.getAttribute('body', 'data-exit-status'), '255');
+  assert.equal(await page.getAttribute('body', 'data-exit-status'), String(STATUS.ctrl_break));
   // The splash had cleared its cyan screen and was about to write its first piece.
   const rows = await screenRows(page);
   assert.deepEqual(rows.map((r) => r.trim()).filter((r) => r !== ''), ['^C']);

@@ -4,12 +4,12 @@
 // offers a new one.
 import createGame from './pallerokamu.js';
 import { Keyboard } from './keys.js';
+import { FILE_FOLDER, STATUS } from './pc_tables.js';
 import { ScoreFile } from './score_file.js';
 import { ScreenCanvas } from './screen_canvas.js';
 import { fitScreen } from './screen_fit.js';
 import { Speaker } from './speaker.js';
 
-const FOLDER = '/scores';
 const START_TEXT = 'Paina mitä tahansa näppäintä aloittaaksesi';
 // The text mirror speaks a picture once it has stood this long, so a wipe or a name being typed
 // is one announcement, not one a picture.
@@ -46,9 +46,19 @@ function endText(statusCode, internalError, scoreFile) {
   const before = notice ? `${notice} ` : '';
   if (internalError) return `${before}Ohjelmavirhe: ${internalError}. Peli päättyi.`;
   if (statusCode === 0) return `${before}Peli päättyi.`;
-  if (statusCode === 255) return `${before}Peli keskeytettiin (Ctrl-C).`;
+  if (statusCode === STATUS.ctrl_break) return `${before}Peli keskeytettiin (Ctrl-C).`;
   const why = scoreFile.failure ? ` Pistelistaa ei voitu tallentaa: ${scoreFile.failure}.` : '';
   return `${before}Peli päättyi virheeseen ${statusCode}.${why}`;
+}
+
+// A game that failed inside the WebAssembly: said in Finnish and in English, for a report, and
+// the page is to be loaded again.
+function failed(error) {
+  const what = (error && error.message) || String(error);
+  say(`Peli kaatui ohjelmavirheeseen: ${what}. Lataa sivu uudelleen. ` +
+      `(The game failed: ${what}. Reload the page.)`);
+  document.body.dataset.exitStatus = String(STATUS.internal_error);
+  setState('failed');
 }
 
 // The text mirror: the readable rows once they have settled, each new text once.
@@ -115,7 +125,7 @@ function bridge(page, { screen, speaker, keyboard, scoreFile, ended }) {
 
 // A touch screen gets the keys that the game needs beside or under the screen: letters in lower
 // case, and the shift for one capital.
-function buildKeypad(keyboard, codeOfCharacter, startByTap) {
+function buildKeypad(keyboard, keyOfCharacter, startByTap) {
   const keypad = $('keypad');
   const shift = $('shift');
   for (const row of keypad.querySelectorAll('[data-letters]')) {
@@ -132,7 +142,7 @@ function buildKeypad(keyboard, codeOfCharacter, startByTap) {
     for (const button of letters) {
       const letter = on ? button.dataset.letter : button.dataset.letter.toLowerCase();
       button.textContent = letter;
-      button.dataset.key = String(codeOfCharacter(letter.codePointAt(0)));
+      button.dataset.key = String(keyOfCharacter(letter.codePointAt(0)));
     }
   };
   setShift(false);
@@ -231,10 +241,10 @@ async function main() {
   ]);
   const screen = new ScreenCanvas(canvas, new Uint8Array(fontBytes));
   const speaker = new Speaker(pageNow, speed);
-  const codeOfCharacter = (c) => game._pallerokamu_key_code(c);
-  const keyboard = new Keyboard(codeOfCharacter);
-  game.FS.mkdir(FOLDER);
-  const scoreFile = new ScoreFile(game.FS, FOLDER);
+  const keyOfCharacter = (c) => game._pallerokamu_key(c);
+  const keyboard = new Keyboard(keyOfCharacter);
+  game.FS.mkdir(FILE_FOLDER);
+  const scoreFile = new ScoreFile(game.FS, FILE_FOLDER);
   scoreFile.onNotice = say;
 
   const ended = (statusCode, internalError) => {
@@ -253,7 +263,14 @@ async function main() {
     setState('playing');
     $('new-game').hidden = true;
     focusGame();
-    game.ccall('pallerokamu_run', null, [], [], { async: true });
+    // A fault as the game begins throws at once, one later rejects: both end here.
+    (async () => game.ccall('pallerokamu_run', null, [], [], { async: true }))().catch((error) => {
+      // A fault inside the WebAssembly: nothing of the game is left to trust, so no new game.
+      scoreFile.letGo();
+      speaker.tone(0, pageNow());
+      screen.stop();
+      failed(error);
+    });
   };
   // The first key of the game's or tap starts the game, with its sound; it is not a key of the game.
   const start = (event) => {
@@ -267,13 +284,13 @@ async function main() {
     const target = /** @type {Element} */ (event.target);
     if (target.closest && target.closest('button, input')) return;  // the page's own controls
     if (state() === 'ready') {
-      if (Keyboard.codesOf(event, codeOfCharacter) !== null) start(event);
+      if (Keyboard.codesOf(event, keyOfCharacter) !== null) start(event);
       return;
     }
     if (keyboard.keyDown(event)) event.preventDefault();
   });
   startScreen.addEventListener('pointerdown', start);
-  buildKeypad(keyboard, codeOfCharacter, start);
+  buildKeypad(keyboard, keyOfCharacter, start);
   buildControls(speaker, scoreFile, play);
   startScreen.textContent = START_TEXT;
   setState('ready');

@@ -4,44 +4,48 @@
 // The browser keeps its own keys: Tab, F5, F11, F12 and every Ctrl, Alt and Meta shortcut but
 // Ctrl-C are none of the game's, so they reload, move the focus or open the tools as ever.
 
-const ENTER = 13;
-const BACKSPACE = 8;
-const ESCAPE = 27;
+import { KEYS, KEY_NUMBERS, SCAN_CODES } from './pc_tables.js';
 
-// Keys that the PC sends as 0 and a scan code (F5, 63, reloads the page instead).
-const SCAN_CODES = {
-  Home: 71, ArrowUp: 72, PageUp: 73, ArrowLeft: 75, ArrowRight: 77,
-  End: 79, ArrowDown: 80, PageDown: 81, Insert: 82, Delete: 83,
-  F1: 59, F2: 60, F3: 61, F4: 62, F6: 64, F7: 65, F8: 66, F9: 67, F10: 68,
+// Keys that the PC sends as 0 and a scan code (F5 reloads the page instead).
+const SCAN_KEYS = {
+  Home: SCAN_CODES.home, ArrowUp: SCAN_CODES.up, PageUp: SCAN_CODES.page_up, ArrowLeft: SCAN_CODES.left,
+  ArrowRight: SCAN_CODES.right, End: SCAN_CODES.end, ArrowDown: SCAN_CODES.down, PageDown: SCAN_CODES.page_down,
+  Insert: SCAN_CODES.insert, Delete: SCAN_CODES.del, F1: SCAN_CODES.f1, F2: SCAN_CODES.f2, F3: SCAN_CODES.f3,
+  F4: SCAN_CODES.f4, F6: SCAN_CODES.f6, F7: SCAN_CODES.f7, F8: SCAN_CODES.f8, F9: SCAN_CODES.f9,
+  F10: SCAN_CODES.f10,
 };
-const PLAIN_KEYS = { Enter: ENTER, Backspace: BACKSPACE, Escape: ESCAPE };
+const PLAIN_KEYS = { Enter: KEYS.enter, Backspace: KEYS.backspace, Escape: KEYS.escape };
 
 export class Keyboard {
-  // codeOfCharacter: a Unicode code point to its CP437 code, -1 when it has none.
-  constructor(codeOfCharacter) {
-    this.codeOfCharacter = codeOfCharacter;
+  // keyOfCharacter: a Unicode code point to its key number, by the game's own rule (the
+  // WebAssembly's pallerokamu_key): a CP437 code, KEY_NUMBERS.extended and a scan code, or
+  // KEY_NUMBERS.ctrl_break or KEY_NUMBERS.none.
+  constructor(keyOfCharacter) {
+    this.keyOfCharacter = keyOfCharacter;
     this.codes = [];
     this.breakPressed = false;
     this.wake = null;
   }
 
   // The codes of one DOM key event, or null when the key is none of the game's.
-  static codesOf(event, codeOfCharacter) {
+  static codesOf(event, keyOfCharacter) {
     const ctrl = event.ctrlKey && !event.getModifierState('AltGraph');
     if (ctrl && !event.altKey && (event.code === 'KeyC' || event.key === 'c' || event.key === 'C')) return 'break';
     if (event.key === 'Cancel' || (ctrl && event.key === 'Pause')) return 'break';
     if (ctrl || event.metaKey || (event.altKey && !event.getModifierState('AltGraph'))) return null;
     if (event.key in PLAIN_KEYS) return [PLAIN_KEYS[event.key]];
-    if (event.key in SCAN_CODES) return [0, SCAN_CODES[event.key]];
+    if (event.key in SCAN_KEYS) return [0, SCAN_KEYS[event.key]];
     const characters = [...event.key];
     if (characters.length !== 1) return null;  // Shift, Dead, Unidentified and the like
-    const code = codeOfCharacter(characters[0].codePointAt(0));
-    return code < 0 ? [] : [code];  // a character without a CP437 code is dropped
+    const key = keyOfCharacter(characters[0].codePointAt(0));
+    if (key === KEY_NUMBERS.ctrl_break) return 'break';
+    if (key >= KEY_NUMBERS.extended) return [0, key - KEY_NUMBERS.extended];
+    return key === KEY_NUMBERS.none ? [] : [key];  // a character that is no key is dropped
   }
 
   // A keydown: true when it was the game's, so the browser's own action is held back.
   keyDown(event) {
-    const codes = Keyboard.codesOf(event, this.codeOfCharacter);
+    const codes = Keyboard.codesOf(event, this.keyOfCharacter);
     if (codes === null) return false;
     if (codes === 'break') this.pressBreak();
     else this.type(codes);

@@ -10,8 +10,8 @@ export interface GameFiles {
 export interface Game {
   FS: GameFiles;
   ccall(name: 'pallerokamu_run', returns: null, types: [], args: [], options: { async: true }): Promise<void>;
-  // The CP437 code of a Unicode code point, -1 when it has none.
-  _pallerokamu_key_code(unicode: number): number;
+  // The key number of a Unicode code point typed (pc_tables.js KEY_NUMBERS).
+  _pallerokamu_key(unicode: number): number;
 }
 
 export default function createGame(options: {

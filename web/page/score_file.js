@@ -6,11 +6,14 @@
 // When the player clears the site's data, the browser closes the store under the page: it is
 // opened again, and the page's own copy (every entry it knew) is written into it at the next save.
 
+import { STATUS } from './pc_tables.js';
+
 const DATABASE = 'pallerokamu';
 const STORE = 'files';
 const NAME = 'enkka.dat';
 const LOCK = 'pallerokamu-enkka.dat';
-const DISK_WRITE_ERROR = 101;   // the runtime error of a write that did not complete
+// The runtime error of a write that did not complete.
+const DISK_WRITE_ERROR = STATUS.disk_write_error;
 const CHANGED = 'enkka.dat changed';
 const CLEARED = 'Selaimen tallennustila tyhjennettiin kesken pelin: pistelista tallennetaan uudelleen tämän sivun kopiosta.';
 

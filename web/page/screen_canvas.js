@@ -3,13 +3,10 @@
 // font and palette, blinking text and the blinking underline cursor at the VGA rates. A cell is
 // drawn again only when it changes or its blink phase does; nothing runs once the game has ended.
 
-// The sixteen colours of the PC text palette.
-export const PALETTE = [
-  0x000000, 0x0000aa, 0x00aa00, 0x00aaaa, 0xaa0000, 0xaa00aa, 0xaa5500, 0xaaaaaa,
-  0x555555, 0x5555ff, 0x55ff55, 0x55ffff, 0xff5555, 0xff55ff, 0xffff55, 0xffffff,
-];
-export const ROWS = 25;
-export const MAX_COLUMNS = 80;
+import { PALETTE, SCREEN } from './pc_tables.js';
+
+export const ROWS = SCREEN.rows;
+export const MAX_COLUMNS = SCREEN.max_columns;
 const GLYPH_WIDTH = 8;
 const CELL_WIDTH = 9;      // the VGA's ninth dot column
 const CELL_HEIGHT = 16;
@@ -27,7 +24,7 @@ const widensNinthDot = (ch) => ch >= 0xc0 && ch <= 0xdf;
 
 // Canvas pixels are bytes R, G, B, A in memory; on a little-endian machine a Uint32 is ABGR.
 const pixelOf = (rgb) => (0xff000000 | ((rgb & 0xff) << 16) | (rgb & 0xff00) | (rgb >>> 16)) >>> 0;
-const PIXELS = PALETTE.map(pixelOf);
+const PIXELS = PALETTE.map((hex) => pixelOf(parseInt(hex.slice(1), 16)));
 
 export class ScreenCanvas {
   constructor(canvas, font) {
