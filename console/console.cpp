@@ -10,12 +10,17 @@ namespace console {
 namespace {
 constexpr Byte bell_byte = 7;
 constexpr std::size_t line_capacity = 126;
-// A pause or a tone change asked for this soon after the end of the pause before follows on from
-// that end: the time between went on drawing and waking up, not on anything the program means to
-// take time. Wide enough for the tails of a loaded machine's wake-ups (1.4 and 2 ms are seen),
-// which would otherwise add up as drift; a real hold (a stop, a terminal too small) is longer, or
-// is already counted in the deadline.
-constexpr Instant pause_follow_on_window = 5'000'000;
+// Pauses in a row add up to exactly their sum, as on the PC, whatever the machine's wake-ups do: a
+// pause, or a tone change, follows on from the deadline of the pause before when
+// - that pause woke at most this late: a loaded machine's sleeps have tails of a few milliseconds,
+//   a browser's timers of several more; a wake-up later still (a tab in the background, a machine
+//   starved for longer) starts afresh rather than rush the pauses after it;
+constexpr Instant wake_up_tolerance = 100'000'000;
+// - and the program has only drawn since it woke (or since a tone change that followed on): a
+//   slower step, a key wait or a file operation means to take its time.
+constexpr Instant drawing_window = 5'000'000;
+// A hold that the backend knows of (a stop, a terminal too small) is already left out of the clock
+// or counted in the deadline, so it neither breaks the chain nor rushes it.
 FileStore disk_store;  // a closed file on a disk is kept: nothing to do
 }  // namespace
 
@@ -144,18 +149,15 @@ void Console::tone_on(int hz) {
 
 void Console::tone_off() { speaker_.tone_off(tone_late_by()); }
 
-// The moment the program is at: the end of the last pause while only drawing and waking up have
-// come since, so pauses in a row add up to exactly their sum, as on the PC, however late each
-// wake-up comes; after a longer hold-up (a slow step, a suspended process) it is now, so the
-// program never rushes to catch up.
+// The moment the program is at: the deadline of the last pause while the chain holds, else now.
 Instant Console::moment(Instant now) const {
-    const bool follows_on = now >= last_on_time_ && now - last_on_time_ <= pause_follow_on_window;
+    const bool follows_on = chain_holds_ && now >= last_on_time_ && now - last_on_time_ <= drawing_window;
     return follows_on ? last_pause_end_ : now;
 }
 
 // A tone change belongs to the moment the program is at, as a pause does. One that follows on
 // keeps the chain for the pause straight after it: the note and its pause begin at one moment
-// even when the window closes between the two.
+// even when the drawing window closes between the two.
 Instant Console::tone_late_by() {
     const Instant now = clock_.now();
     const Instant at = moment(now);
@@ -174,8 +176,10 @@ void Console::pause_ms(int ms) {
         const Instant held_now = display_.held_time();
         deadline += held_now - std::exchange(held, held_now);
     }
+    const Instant woke = clock_.now();
     last_pause_end_ = deadline;
-    last_on_time_ = deadline;
+    last_on_time_ = woke;
+    chain_holds_ = woke - deadline <= wake_up_tolerance;
 }
 
 void Console::reseed_from_clock() { random_.reseed(clock_.time_of_day()); }

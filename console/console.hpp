@@ -129,8 +129,10 @@ private:
     KeyQueue keys_;
     RandomGenerator random_;
     Instant last_pause_end_ = no_deadline;  // the deadline of the latest pause; none yet
-    // When the program was last found on time: that deadline, or a tone change that followed on.
+    // When the program was last found on time: the wake-up from that pause, or a tone change that
+    // followed on.
     Instant last_on_time_ = no_deadline;
+    bool chain_holds_ = false;  // the latest pause woke within the tolerance of its deadline
 };
 
 }  // namespace console

@@ -8,12 +8,7 @@
 
 namespace web {
 
-console::Instant WebClock::now() {
-    if (reached_) {
-        return *reached_;
-    }
-    return static_cast<console::Instant>(std::llround(page::now_ms() * 1e6));
-}
+console::Instant WebClock::now() { return static_cast<console::Instant>(std::llround(page::now_ms() * 1e6)); }
 
 console::TimeOfDay WebClock::time_of_day() {
     std::array<int, 4> t{};

@@ -46,16 +46,11 @@ void WebDisplay::collect(console::KeyQueue& keys) {
 
 void WebDisplay::wait(console::KeyQueue& keys, console::Instant deadline) {
     if (!page::has_input()) {
-        clock_.handing_over();
         const double ms =
             deadline == console::no_deadline
                 ? -1.0
                 : static_cast<double>(std::max<console::Instant>(deadline - clock_.now(), 0)) / 1e6;
         page::wait_for_input(ms);
-    }
-    // Also when keys were waiting already: the game goes on from the deadline it has reached.
-    if (deadline != console::no_deadline && clock_.now() >= deadline) {
-        clock_.woke_at_deadline(deadline);
     }
     collect(keys);
 }

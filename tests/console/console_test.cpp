@@ -103,16 +103,18 @@ INSTANTIATE_TEST_SUITE_P(Console, PauseFollowOn, ::testing::Values(
                  {{0, 100, 100'600}, {400'000, 100, 200'600}}},
     FollowOnCase{"a_step_slower_than_the_window_starts_afresh", 600'000,
                  {{0, 100, 100'600}, {6'000'000, 100, 207'200}}},
-    FollowOnCase{"the_window_is_five_milliseconds_after_the_deadline", 0,
-                 {{0, 100, 100'000}, {5'000'000, 100, 200'000}, {5'001'000, 100, 305'001}}},
+    FollowOnCase{"the_window_is_five_milliseconds_after_the_wake_up", 2'000'000,
+                 {{0, 100, 102'000}, {5'000'000, 100, 202'000}, {5'001'000, 100, 309'001}}},
     FollowOnCase{"wake_up_tails_of_a_loaded_machine_add_no_drift", 2'000'000,
                  {{0, 500, 502'000}, {0, 500, 1'002'000}, {1'400'000, 300, 1'302'000}}},
     FollowOnCase{"the_first_pause_runs_from_its_own_start", 600'000,
                  {{5'000'000, 100, 105'600}, {0, 100, 205'600}}},
     FollowOnCase{"a_pause_of_nothing_keeps_the_chain", 600'000,
                  {{0, 100, 100'600}, {0, 0, 100'600}, {0, 100, 200'600}}},
-    FollowOnCase{"a_wake_later_than_the_window_starts_afresh", 6'000'000,
-                 {{0, 100, 106'000}, {0, 100, 212'000}}}));
+    FollowOnCase{"a_browsers_late_timers_add_no_drift", 30'000'000,
+                 {{0, 100, 130'000}, {1'000'000, 100, 230'000}, {0, 300, 530'000}}},
+    FollowOnCase{"a_wake_later_than_the_tolerance_starts_afresh", 150'000'000,
+                 {{0, 100, 250'000}, {0, 100, 500'000}}}));
 // clang-format on
 
 TEST_P(PauseFollowOn, EachPauseReturnsOnTime) {
