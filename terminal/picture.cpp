@@ -52,16 +52,11 @@ View screen_view(const console::Screen& screen, int columns, int rows, bool blin
     if (!origin) {
         return view;
     }
-    // In a terminal of 24 rows one row of the screen is left out, and the rows below it move up.
-    const int left_out = rows < shown_rows ? left_out_row(screen) : 0;
-    const auto terminal_row = [&](int row) {
-        return origin->row + row - 1 - (left_out != 0 && row > left_out);
-    };
+    // In a terminal of fewer rows the rows left out at the edges move the picture up.
+    const RowSpan span = rows_in_view(screen, rows);
+    const auto terminal_row = [&](int row) { return origin->row + row - span.first; };
     const int width = shown_columns / screen.columns();
-    for (int row = 1; row <= shown_rows; ++row) {
-        if (row == left_out) {
-            continue;
-        }
+    for (int row = span.first; row <= span.last; ++row) {
         for (int column = 1; column <= screen.columns(); ++column) {
             const auto cells = cells_of(screen.cell(column, row), width, blink_shown, depth);
             for (int k = 0; k < width; ++k) {
@@ -71,8 +66,9 @@ View screen_view(const console::Screen& screen, int columns, int rows, bool blin
         }
     }
     view.cursor_column = origin->column + terminal_column_of(screen.cursor_column(), screen.columns());
-    view.cursor_row = terminal_row(std::clamp(screen.cursor_row(), 1, shown_rows));
-    view.cursor_shown = screen.cursor_row() != left_out;
+    const int cursor_row = std::clamp(screen.cursor_row(), 1, shown_rows);
+    view.cursor_row = terminal_row(std::clamp(cursor_row, span.first, span.last));
+    view.cursor_shown = cursor_row >= span.first && cursor_row <= span.last;
     return view;
 }
 
