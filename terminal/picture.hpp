@@ -87,6 +87,9 @@ public:
     void forget();
 
 private:
+    void clear_for(std::string& out, const View& next);
+    std::optional<int> erase_run(std::string& out, const View& next, int column, int row);
+    void advance_to(std::string& out, int column, int row);
     void move_to(std::string& out, int column, int row);
     void use_pen(std::string& out, const ViewCell& cell);
     bool draws_alike(const ViewCell& cell) const;

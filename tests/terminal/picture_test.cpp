@@ -118,7 +118,8 @@ TEST(Picture, FewerRowsLeaveOutBlankEdgeRowsFirstThenTheEdgeRowsFarthestFromTheC
 void expect_whole_on_fewer_rows(const Screen& screen, sim::SimMs at_ms) {
     const auto blank = [](const View& view, int row) {
         for (int column = 0; column < view.columns; ++column) {
-            if (!view.at(column, row).blank() || view.at(column, row).background != view.at(0, row).background) {
+            if (!view.at(column, row).blank() ||
+                view.at(column, row).background != view.at(0, row).background) {
                 return false;
             }
         }
