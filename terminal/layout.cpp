@@ -48,11 +48,10 @@ RowSpan rows_in_view(const console::Screen& screen, int terminal_rows) {
     const int cursor = screen.cursor_row();
     RowSpan span{1, shown_rows};
     for (int left_out = shown_rows - std::max(terminal_rows, least_rows); left_out > 0; --left_out) {
-        if (cursor != span.last && blank_row(screen, span.last, span.last - 1)) {
-            --span.last;
-        } else if (cursor != span.first && blank_row(screen, span.first, span.first + 1)) {
-            ++span.first;
-        } else if (cursor - span.first < span.last - cursor) {
+        const bool last_blank = cursor != span.last && blank_row(screen, span.last, span.last - 1);
+        const bool first_blank = cursor != span.first && blank_row(screen, span.first, span.first + 1);
+        const bool last_farther = cursor - span.first < span.last - cursor;
+        if (last_blank || (!first_blank && last_farther)) {
             --span.last;
         } else {
             ++span.first;

@@ -127,7 +127,7 @@ std::string pen_change(ColourDepth depth, const std::optional<Pen>& from, const 
     if (to.background != own_colour) {
         afresh.push_back(colour_parameters(depth, to.background, true));
     }
-    const std::string reset = afresh.size() == 1 ? "\x1b[m" : sgr(afresh);
+    std::string reset = afresh.size() == 1 ? "\x1b[m" : sgr(afresh);
     if (!from) {
         return reset;
     }

@@ -36,11 +36,15 @@ struct View {
     bool cursor_shown = false;
 
     View(int columns_, int rows_);
-    ViewCell& at(int column, int row) { return cells[static_cast<std::size_t>(row * columns + column)]; }
-    const ViewCell& at(int column, int row) const {
-        return cells[static_cast<std::size_t>(row * columns + column)];
-    }
+    ViewCell& at(int column, int row) { return cells[index(column, row)]; }
+    const ViewCell& at(int column, int row) const { return cells[index(column, row)]; }
     friend bool operator==(const View&, const View&) = default;
+
+private:
+    std::size_t index(int column, int row) const {
+        return static_cast<std::size_t>(row) * static_cast<std::size_t>(columns) +
+               static_cast<std::size_t>(column);
+    }
 };
 
 // The screen in a terminal of `columns` x `rows` that can hold it (see screen_origin), blinking
