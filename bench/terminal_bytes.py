@@ -120,7 +120,7 @@ def probe_turns(t):
     t.wait_for_text("turns")
     t.pump(0.1)
     base = bytes(t.output)
-    t.send("x")
+    os.write(t.master, b"x")  # not t.send, which reads what has come meanwhile
     return base
 
 
