@@ -113,8 +113,28 @@ void TerminalSession::start() {
 
     const char* term = std::getenv("TERM");
     const std::string term_name = term != nullptr ? term : "";
-    // Curses writes through a descriptor of its own, which an end signal can cut off from the
-    // terminal (see SignalWatch).
+    open_curses(term_name);
+    // The bytes are made here, padding and all, since a crash handler may only write them out.
+    leave_strings_ = terminfo_string("sgr0") + terminfo_string("op") + terminfo_string("cnorm") +
+                     terminfo_string("rmkx") + terminfo_string("rmcup");
+    restore_.push_crash_output(STDOUT_FILENO, leave_strings_);
+    colours_ = colours_of_this_terminal();
+    restore_.push_crash_output(STDOUT_FILENO, palette_giving_back(colours_));
+    raw();
+    noecho();
+    nonl();
+    typeahead(-1);  // draw the whole picture even while keys are arriving
+    intrflush(stdscr, FALSE);
+    keypad(stdscr, TRUE);  // the keypad mode whose sequences terminfo names; they are read in blocks
+
+    resume_curses();
+    follow_size();
+    ask_to_grow(term_name);
+}
+
+// Curses writes through a descriptor of its own, which an end signal can cut off from the
+// terminal (see SignalWatch).
+void TerminalSession::open_curses(const std::string& term_name) {
     const int curses_fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
     curses_output_ = curses_fd < 0 ? nullptr : ::fdopen(curses_fd, "w");
     if (curses_output_ == nullptr) {
@@ -135,22 +155,6 @@ void TerminalSession::start() {
     }
     curses_ = session;
     signals_.cut_on_end(::fileno(curses_output_));
-    // The bytes are made here, padding and all, since a crash handler may only write them out.
-    leave_strings_ = terminfo_string("sgr0") + terminfo_string("op") + terminfo_string("cnorm") +
-                     terminfo_string("rmkx") + terminfo_string("rmcup");
-    restore_.push_crash_output(STDOUT_FILENO, leave_strings_);
-    colours_ = colours_of_this_terminal();
-    restore_.push_crash_output(STDOUT_FILENO, palette_giving_back(colours_));
-    raw();
-    noecho();
-    nonl();
-    typeahead(-1);  // draw the whole picture even while keys are arriving
-    intrflush(stdscr, FALSE);
-    keypad(stdscr, TRUE);  // the keypad mode whose sequences terminfo names; they are read in blocks
-
-    resume_curses();
-    follow_size();
-    ask_to_grow(term_name);
 }
 
 // Better: The game holds while the terminal is too small.

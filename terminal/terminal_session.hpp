@@ -76,6 +76,7 @@ public:
     const LocaleCharacters& characters() const { return *characters_; }
 
 private:
+    void open_curses(const std::string& term_name);
     void ask_to_grow(const std::string& term_name);
     void follow_size();
     void take_back();
