@@ -13,6 +13,10 @@
 #include <vector>
 
 #include "console/console.hpp"
+#include "core/stage_choice.hpp"
+#include "core/turn.hpp"
+#include "game/game_state.hpp"
+#include "scenes/scene_player.hpp"
 #include "terminal/system_clock.hpp"
 #include "terminal/terminal_main.hpp"
 #include "title/splash.hpp"
@@ -132,6 +136,26 @@ void tones(Console& con) {
     finish(con);
 }
 
+// Turns of the larger stages as the turn loop plays them without a menu (the weight screen, the
+// scene, the drift), two of each of stages 4, 5, 6 and 8, at a weight in the middle of the stage;
+// after a key, so the script can begin to read.
+void turns(Console& con) {
+    con.set_text_mode(80);
+    con.write_text("turns"_cp);
+    con.read_key();
+    for (const std::int16_t weight : {175, 250, 350, 525}) {
+        game::GameState state;
+        for (int turn = 0; turn < 2; ++turn) {
+            state.weight = weight;
+            state.stage = core::choose_stage(weight, state.stage);
+            core::show_weight_screen(con, state);
+            scenes::play_stage_scene(con, state, state.stage);
+            core::drift(con, state);
+        }
+    }
+    finish(con);
+}
+
 // The first frame, then out: the script times exec to its first drawn picture.
 void first_frame(Console& con) {
     con.set_text_mode(80);
@@ -144,11 +168,11 @@ void first_frame(Console& con) {
 
 int main(int argc, char** argv) {
     const std::map<std::string, std::function<void(Console&)>> runs = {
-        {"pauses", pauses},           {"idle", idle},     {"frames", frames},
-        {"first-frame", first_frame}, {"splash", splash}, {"tones", tones}};
+        {"pauses", pauses}, {"idle", idle},   {"frames", frames}, {"first-frame", first_frame},
+        {"splash", splash}, {"tones", tones}, {"turns", turns}};
     const auto run = argc == 3 ? runs.find(argv[1]) : runs.end();
     if (run == runs.end()) {
-        std::fputs("usage: terminal_bench_probe pauses|idle|frames|first-frame|splash|tones RESULTS\n",
+        std::fputs("usage: terminal_bench_probe pauses|idle|frames|first-frame|splash|tones|turns RESULTS\n",
                    stderr);
         return 64;
     }

@@ -44,15 +44,20 @@ bool blank_row(const console::Screen& screen, int row, int beside) {
 }
 }  // namespace
 
-int left_out_row(const console::Screen& screen) {
+RowSpan rows_in_view(const console::Screen& screen, int terminal_rows) {
     const int cursor = screen.cursor_row();
-    if (cursor != shown_rows && blank_row(screen, shown_rows, shown_rows - 1)) {
-        return shown_rows;
+    RowSpan span{1, shown_rows};
+    for (int left_out = shown_rows - std::max(terminal_rows, least_rows); left_out > 0; --left_out) {
+        const bool last_blank = cursor != span.last && blank_row(screen, span.last, span.last - 1);
+        const bool first_blank = cursor != span.first && blank_row(screen, span.first, span.first + 1);
+        const bool last_farther = cursor - span.first < span.last - cursor;
+        if (last_blank || (!first_blank && last_farther)) {
+            --span.last;
+        } else {
+            ++span.first;
+        }
     }
-    if (cursor != 1 && blank_row(screen, 1, 2)) {
-        return 1;
-    }
-    return cursor - 1 < shown_rows - cursor ? shown_rows : 1;
+    return span;
 }
 
 std::vector<MessageLine> too_small_lines(int terminal_columns, int terminal_rows) {

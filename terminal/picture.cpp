@@ -52,16 +52,11 @@ View screen_view(const console::Screen& screen, int columns, int rows, bool blin
     if (!origin) {
         return view;
     }
-    // In a terminal of 24 rows one row of the screen is left out, and the rows below it move up.
-    const int left_out = rows < shown_rows ? left_out_row(screen) : 0;
-    const auto terminal_row = [&](int row) {
-        return origin->row + row - 1 - (left_out != 0 && row > left_out);
-    };
+    // In a terminal of fewer rows the rows left out at the edges move the picture up.
+    const RowSpan span = rows_in_view(screen, rows);
+    const auto terminal_row = [&](int row) { return origin->row + row - span.first; };
     const int width = shown_columns / screen.columns();
-    for (int row = 1; row <= shown_rows; ++row) {
-        if (row == left_out) {
-            continue;
-        }
+    for (int row = span.first; row <= span.last; ++row) {
         for (int column = 1; column <= screen.columns(); ++column) {
             const auto cells = cells_of(screen.cell(column, row), width, blink_shown, depth);
             for (int k = 0; k < width; ++k) {
@@ -71,8 +66,9 @@ View screen_view(const console::Screen& screen, int columns, int rows, bool blin
         }
     }
     view.cursor_column = origin->column + terminal_column_of(screen.cursor_column(), screen.columns());
-    view.cursor_row = terminal_row(std::clamp(screen.cursor_row(), 1, shown_rows));
-    view.cursor_shown = screen.cursor_row() != left_out;
+    const int cursor_row = std::clamp(screen.cursor_row(), 1, shown_rows);
+    view.cursor_row = terminal_row(std::clamp(cursor_row, span.first, span.last));
+    view.cursor_shown = cursor_row >= span.first && cursor_row <= span.last;
     return view;
 }
 
@@ -208,26 +204,82 @@ void Painter::use_pen(std::string& out, const ViewCell& cell) {
     pen_ = to;
 }
 
+// From a cleared terminal, in the background that most of the picture has where the clear
+// fills with it.
+void Painter::clear_for(std::string& out, const View& next) {
+    Pen clear;
+    if (terminal_.erases_in_colour) {
+        std::array<int, 17> count{};
+        for (const ViewCell& cell : next.cells) {
+            ++count[static_cast<std::size_t>(cell.background + 1)];
+        }
+        clear.background = static_cast<int>(std::max_element(count.begin(), count.end()) - count.begin()) - 1;
+    }
+    out += pen_change(terminal_.depth, std::nullopt, clear) + "\x1b[H\x1b[2J";
+    known_.emplace(next.columns, next.rows);
+    for (ViewCell& cell : known_->cells) {
+        cell.background = static_cast<std::int8_t>(clear.background);
+    }
+    pen_ = clear;
+    column_ = row_ = 0;
+}
+
+// A run of blanks of one colour from `column`, to the last one that changes in it, erased where
+// that is shorter than writing it; returns the last column done, or nullopt when not erased.
+std::optional<int> Painter::erase_run(std::string& out, const View& next, int column, int row) {
+    const ViewCell& cell = next.at(column, row);
+    View& known = *known_;
+    int end = column;
+    int changed_end = column;
+    while (end < next.columns && next.at(end, row) == cell) {
+        changed_end = known.at(end, row) == cell ? changed_end : end + 1;
+        ++end;
+    }
+    const int count = changed_end - column;
+    const std::string erase = end == next.columns ? std::string("\x1b[K") : "\x1b[" + number(count) + "X";
+    // After an erase in the row the cursor stands where it was: a move follows.
+    if (count <= static_cast<int>(erase.size()) + (end == next.columns ? 0 : 4)) {
+        return std::nullopt;
+    }
+    move_to(out, column, row);
+    use_pen(out, cell);
+    out += erase;
+    const int erased_end = end == next.columns ? end : changed_end;
+    for (int k = column; k < erased_end; ++k) {
+        known.at(k, row) = cell;
+    }
+    return erased_end - 1;
+}
+
+// To `column` of the cursor's row: the cells that stay as they are between the cursor and it are
+// written again, where that is shorter than moving past them.
+void Painter::advance_to(std::string& out, int column, int row) {
+    if (row != row_ || column_ < 0 || column <= column_) {
+        return;
+    }
+    std::string again;
+    bool alike = true;
+    for (int k = column_; k < column && alike; ++k) {
+        alike = draws_alike(known_->at(k, row));
+        again += terminal_.encode(known_->at(k, row).glyph);
+    }
+    std::string move;
+    const int c = column_;
+    const int r = row_;
+    move_to(move, column, row);
+    if (alike && again.size() < move.size()) {
+        move = again;
+    }
+    column_ = c;
+    row_ = r;
+    out += move;
+    column_ = column;
+}
+
 std::string Painter::paint(const View& next) {
     std::string out;
     if (!known_ || known_->columns != next.columns || known_->rows != next.rows) {
-        // Cleared in the background that most of the picture has, where the clear fills with it.
-        Pen clear;
-        if (terminal_.erases_in_colour) {
-            std::array<int, 17> count{};
-            for (const ViewCell& cell : next.cells) {
-                ++count[static_cast<std::size_t>(cell.background + 1)];
-            }
-            clear.background =
-                static_cast<int>(std::max_element(count.begin(), count.end()) - count.begin()) - 1;
-        }
-        out += pen_change(terminal_.depth, std::nullopt, clear) + "\x1b[H\x1b[2J";
-        known_.emplace(next.columns, next.rows);
-        for (ViewCell& cell : known_->cells) {
-            cell.background = static_cast<std::int8_t>(clear.background);
-        }
-        pen_ = clear;
-        column_ = row_ = 0;
+        clear_for(out, next);
     }
     View& known = *known_;
     for (int row = 0; row < next.rows; ++row) {
@@ -237,50 +289,12 @@ std::string Painter::paint(const View& next) {
                 continue;
             }
             if (cell.blank() && (terminal_.erases_in_colour || cell.background == own_colour)) {
-                // A run of blanks of one colour, to the last one that changes in it.
-                int end = column;
-                int changed_end = column;
-                while (end < next.columns && next.at(end, row) == cell) {
-                    changed_end = known.at(end, row) == cell ? changed_end : end + 1;
-                    ++end;
-                }
-                const int count = changed_end - column;
-                const std::string erase =
-                    end == next.columns ? std::string("\x1b[K") : "\x1b[" + number(count) + "X";
-                // After an erase in the row the cursor stands where it was: a move follows.
-                if (count > static_cast<int>(erase.size()) + (end == next.columns ? 0 : 4)) {
-                    move_to(out, column, row);
-                    use_pen(out, cell);
-                    out += erase;
-                    const int erased_end = end == next.columns ? end : changed_end;
-                    for (int k = column; k < erased_end; ++k) {
-                        known.at(k, row) = cell;
-                    }
-                    column = erased_end - 1;
+                if (const std::optional<int> done = erase_run(out, next, column, row)) {
+                    column = *done;
                     continue;
                 }
             }
-            // Cells that stay as they are between the cursor and this one are written again,
-            // where that is shorter than moving past them.
-            if (row == row_ && column_ >= 0 && column > column_) {
-                std::string again;
-                bool alike = true;
-                for (int k = column_; k < column && alike; ++k) {
-                    alike = draws_alike(known.at(k, row));
-                    again += terminal_.encode(known.at(k, row).glyph);
-                }
-                std::string move;
-                const int c = column_;
-                const int r = row_;
-                move_to(move, column, row);
-                if (alike && again.size() < move.size()) {
-                    move = again;
-                }
-                column_ = c;
-                row_ = r;
-                out += move;
-                column_ = column;
-            }
+            advance_to(out, column, row);
             move_to(out, column, row);
             use_pen(out, cell);
             out += terminal_.encode(cell.glyph);

@@ -38,11 +38,13 @@ struct View {
     View(int columns_, int rows_);
     ViewCell& at(int column, int row) { return cells[index(column, row)]; }
     const ViewCell& at(int column, int row) const { return cells[index(column, row)]; }
+    friend bool operator==(const View&, const View&) = default;
+
+private:
     std::size_t index(int column, int row) const {
         return static_cast<std::size_t>(row) * static_cast<std::size_t>(columns) +
                static_cast<std::size_t>(column);
     }
-    friend bool operator==(const View&, const View&) = default;
 };
 
 // The screen in a terminal of `columns` x `rows` that can hold it (see screen_origin), blinking
@@ -89,6 +91,9 @@ public:
     void forget();
 
 private:
+    void clear_for(std::string& out, const View& next);
+    std::optional<int> erase_run(std::string& out, const View& next, int column, int row);
+    void advance_to(std::string& out, int column, int row);
     void move_to(std::string& out, int column, int row);
     void use_pen(std::string& out, const ViewCell& cell);
     bool draws_alike(const ViewCell& cell) const;

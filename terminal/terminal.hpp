@@ -1,7 +1,8 @@
-// Terminal: the real display and keyboard, on ncursesw. The Screen is copied to curses, which
-// sends the terminal only what changed, whenever the program blocks; waits sleep in ppoll on the
-// input, a self-pipe for signals and the next deadline (the caller's, or the next blink edge
-// while blinking cells are shown). The terminal is given back exactly as it was found.
+// Terminal: the real display and keyboard. The terminal is taken over and given back by its
+// session (TerminalSession), the pictures drawn by the program itself (Drawing) and the keys read
+// in blocks (KeyInput); the terminal is brought up to date whenever the program blocks; waits
+// sleep in ppoll on the input, a self-pipe for signals and the next deadline (the caller's, the
+// next blink edge while blinking cells are shown, or the end of a key sequence's delay).
 #pragma once
 
 #include <memory>
@@ -39,8 +40,8 @@ public:
     Instant held_time() override;
 
 private:
-    struct State;
-    std::unique_ptr<State> state_;
+    struct Parts;  // the session, the drawing and the keys
+    std::unique_ptr<Parts> parts_;
 };
 
 }  // namespace terminal

@@ -12,7 +12,8 @@ TEST(Layout, ScreenIsCentredInALargerTerminalAndAbsentFromASmallerOne) {
     EXPECT_EQ(screen_origin(81, 26), (Origin{0, 0}));
     EXPECT_EQ(screen_origin(79, 25), std::nullopt);
     EXPECT_EQ(screen_origin(80, 24), (Origin{0, 0})) << "24 rows show 24 of the 25";
-    EXPECT_EQ(screen_origin(80, 23), std::nullopt);
+    EXPECT_EQ(screen_origin(80, 20), (Origin{0, 0})) << "down to the least";
+    EXPECT_EQ(screen_origin(80, 19), std::nullopt);
 }
 
 TEST(Layout, FortyColumnCellsTakeTwoTerminalColumns) {
@@ -33,7 +34,7 @@ TEST(Layout, FortyColumnCellsTakeTwoTerminalColumns) {
 TEST(Layout, TooSmallMessageIsCentredAndBrokenAtBlanksWhenNarrow) {
     EXPECT_EQ(too_small_lines(70, 20), (std::vector<MessageLine>{{7, 9, too_small_message}}));
     EXPECT_EQ(too_small_lines(30, 10), (std::vector<MessageLine>{{4, 3, U"Pääte on liian pieni:"},
-                                                                 {2, 4, U"tarvitaan vähintään 80×24"},
+                                                                 {2, 4, U"tarvitaan vähintään 80×20"},
                                                                  {11, 5, U"merkkiä."}}));
     const auto tiny = too_small_lines(5, 2);
     ASSERT_EQ(tiny.size(), 2U);

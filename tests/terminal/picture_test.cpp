@@ -1,5 +1,5 @@
-// The terminal's picture: solid blocks as blanks in their colour, the 24-row view of the game's
-// pictures on the sim, and the bytes from one picture to the next.
+// The terminal's picture: solid blocks as blanks in their colour, the view of fewer rows and the
+// game's pictures in it on the sim, and the bytes from one picture to the next.
 #include "terminal/picture.hpp"
 
 #include <gtest/gtest.h>
@@ -7,6 +7,8 @@
 #include <string>
 
 #include "core/game.hpp"
+#include "game/game_state.hpp"
+#include "scenes/scene_player.hpp"
 #include "sim/sim.hpp"
 #include "sim/temp_folder.hpp"
 
@@ -58,71 +60,129 @@ TEST(Picture, SolidBlocksThatDoNotBlinkAreBlanksInTheirColourWhereTheTerminalHas
               (ViewCell{U' ', own_colour, 0}));
 }
 
-TEST(Picture, TwentyFourRowsLeaveOutABlankEdgeRowElseTheOneFarthestFromTheCursor) {
+// A screen in blue with the given rows holding a letter, the cursor on `cursor_row`.
+Screen blue_with_letters_on(std::initializer_list<int> rows, int cursor_row) {
     Screen screen;
     screen.set_background(console::colour::blue);
     screen.clear();
-    for (const int row : {2, 24}) {
+    for (const int row : rows) {
         screen.go_to(1, row);
         screen.put('x');
     }
-    screen.go_to(1, 2);
-    EXPECT_EQ(left_out_row(screen), 25) << "both edges blank";
-    screen.go_to(1, 25);
-    EXPECT_EQ(left_out_row(screen), 1) << "not the cursor's row";
-    screen.put('y');
-    screen.go_to(1, 1);
-    screen.put('z');
-    screen.go_to(1, 5);
-    EXPECT_EQ(left_out_row(screen), 25) << "neither blank: farther from the cursor on row 5";
-    screen.go_to(1, 20);
-    EXPECT_EQ(left_out_row(screen), 1) << "neither blank: farther from the cursor on row 20";
-    // a bar of another colour is no blank
-    Screen bar;
+    screen.go_to(1, cursor_row);
+    return screen;
+}
+
+TEST(Picture, FewerRowsLeaveOutBlankEdgeRowsFirstThenTheEdgeRowsFarthestFromTheCursor) {
+    struct Case {
+        const char* what;
+        Screen screen;
+        int terminal_rows;
+        RowSpan shown;
+    };
+    Screen bar;  // a cyan bar on row 1 of a black screen
     bar.set_background(console::colour::cyan);
     for (int column = 1; column <= 80; ++column) {
         bar.put(' ');
     }
     bar.go_to(1, 24);
     bar.put('x');
-    bar.go_to(1, 24);
-    EXPECT_EQ(left_out_row(bar), 25);
     bar.go_to(1, 3);
-    EXPECT_EQ(left_out_row(bar), 25) << "row 1 is cyan, row 2 black";
+    const Case cases[] = {
+        {"25 rows show all", blue_with_letters_on({1, 25}, 5), 25, {1, 25}},
+        {"both edges blank: row 25 first", blue_with_letters_on({2, 24}, 2), 24, {1, 24}},
+        {"then row 1", blue_with_letters_on({2, 24}, 2), 23, {2, 24}},
+        {"blank rows first, from either edge", blue_with_letters_on({3, 24}, 10), 22, {3, 24}},
+        {"the cursor's blank row stays", blue_with_letters_on({2, 24}, 25), 24, {2, 25}},
+        {"neither blank: farther from the cursor on row 5", blue_with_letters_on({1, 25}, 5), 24, {1, 24}},
+        {"neither blank: farther from the cursor on row 20", blue_with_letters_on({1, 25}, 20), 24, {2, 25}},
+        {"blank first, then farthest, then blank again", blue_with_letters_on({1, 24}, 20), 22, {3, 24}},
+        {"the cursor at the top keeps the top", blue_with_letters_on({1, 2, 3, 23, 24, 25}, 1), 22, {1, 22}},
+        {"no fewer than the least", blue_with_letters_on({1, 25}, 13), 10, {6, 25}},
+        {"a bar of another colour is no blank", bar, 24, {1, 24}},
+        {"row 1 cyan beside black", bar, 23, {1, 23}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(rows_in_view(c.screen, c.terminal_rows), c.shown) << c.what;
+    }
 
-    const View view = screen_view(screen, 80, 24, true, ColourDepth::xterm256);
-    EXPECT_EQ(view_row(view, 0), "x");  // row 1 left out: row 2 stands at the top
-    EXPECT_EQ(view_row(view, 22), "x");
-    EXPECT_EQ(view_row(view, 23), "y");
-    EXPECT_EQ((std::pair{view.cursor_column, view.cursor_row}), (std::pair{0, 18}));
+    // the rows shown stand from the top, the cursor in its row
+    const View view = screen_view(blue_with_letters_on({3, 24}, 10), 80, 22, true, ColourDepth::xterm256);
+    EXPECT_EQ(view_row(view, 0), "x");
+    EXPECT_EQ(view_row(view, 21), "x");
+    EXPECT_EQ((std::pair{view.cursor_column, view.cursor_row}), (std::pair{0, 7}));
 }
 
-// Every picture of the start-up and the first turns, as a terminal of 24 rows shows it: the
-// picture the person would see, with the cursor in it.
-TEST(Picture, TheGamesPicturesOnTwentyFourRows) {
-    sim::Sim sim({.start = {18, 30, 0, 0}, .time_limit_ms = 2500 + 2910 + 12300 + 10000 + 8000});
-    sim.key_at(0, '\r').key_at(0, 'x');
-    sim::TempFolder dir;
-    sim::run_on_sim(
-        sim, [](console::Console& con) { core::run_game(con); }, dir.path());
-    int pictures = 0;
-    for (const auto& [at_ms, screen] : sim.snapshots()) {
-        const View view = screen_view(screen, 80, 24, true, ColourDepth::xterm256);
-        EXPECT_TRUE(view.cursor_shown) << at_ms;
-        const int left_out = left_out_row(screen);
-        // every row but the one left out, in order
-        for (int row = 1, shown = 0; row <= 25; ++row) {
-            if (row != left_out) {
-                const View whole = screen_view(screen, 80, 25, true, ColourDepth::xterm256);
-                EXPECT_EQ(view_row(view, shown++), view_row(whole, row - 1)) << at_ms << " row " << row;
+// A picture as terminals of the least rows to 24 show it: the rows kept, in order, with the
+// cursor in them, and nothing a person would see left out.
+void expect_whole_on_fewer_rows(const Screen& screen, sim::SimMs at_ms) {
+    const auto blank = [](const View& view, int row) {
+        for (int column = 0; column < view.columns; ++column) {
+            if (!view.at(column, row).blank() ||
+                view.at(column, row).background != view.at(0, row).background) {
+                return false;
             }
         }
-        ++pictures;
+        return true;
+    };
+    const View whole = screen_view(screen, 80, 25, true, ColourDepth::xterm256);
+    for (int rows = least_rows; rows < 25; ++rows) {
+        SCOPED_TRACE(std::to_string(at_ms) + " ms, " + std::to_string(rows) + " rows");
+        const View view = screen_view(screen, 80, rows, true, ColourDepth::xterm256);
+        const RowSpan span = rows_in_view(screen, rows);
+        ASSERT_EQ(span.last - span.first + 1, rows);
+        EXPECT_TRUE(view.cursor_shown);
+        EXPECT_EQ(view.cursor_row, screen.cursor_row() - span.first);
+        for (int row = 1; row <= 25; ++row) {
+            if (row >= span.first && row <= span.last) {
+                EXPECT_EQ(view_row(view, row - span.first), view_row(whole, row - 1)) << "row " << row;
+            } else {
+                EXPECT_TRUE(blank(whole, row - 1)) << "row " << row << " left out";
+            }
+        }
     }
-    EXPECT_GT(pictures, 20);
-    // the title, the splash and the turns all keep row 25 blank
+}
+
+// Every picture of a whole game (the title, the splash, the scenes of stages 1 to 6, the eating
+// screens, the menu, the end and the list), and the scenes of every stage.
+TEST(Picture, EveryPictureOfTheGameIsWholeOnTheLeastRows) {
+    std::string keys = "\rx";
+    for (int meal = 0; meal < 30; ++meal) {
+        keys += "1525354555"[meal % 10];
+        keys += 'x';
+    }
+    keys += "kPALLERO\r\r";
+    sim::Sim sim(sim::SimOptions{.start = {19, 1, 25, 0}});
+    sim.keys_at(0, keys);
+    sim::TempFolder dir;
+    dir.write("Enkkalista\r\n");
+    sim::run_on_sim(
+        sim, [](console::Console& con) { core::run_game(con); }, dir.path());
+    ASSERT_NE(dir.read(), "Enkkalista\r\n") << "the game reaches the list";
+    ASSERT_GT(sim.snapshots().size(), 200U);
     for (const auto& [at_ms, screen] : sim.snapshots()) {
-        EXPECT_EQ(left_out_row(screen), 25) << at_ms;
+        expect_whole_on_fewer_rows(screen, at_ms);
+    }
+
+    using console::operator""_cp;
+    for (std::int16_t stage = 1; stage <= 9; ++stage) {
+        SCOPED_TRACE("stage " + std::to_string(stage));
+        sim::Sim scene;
+        console::Console con(scene, scene, scene);
+        con.set_text_mode(80);
+        con.set_background(console::colour::blue);
+        con.clear_screen();
+        con.write_text("   Elukkasi painaa 300 kg"_cp);
+        con.write_line();
+        con.write_line();
+        game::GameState state;
+        state.weight = 300;
+        state.stage = stage;
+        scenes::play_stage_scene(con, state, stage);
+        ASSERT_EQ(scene.snapshots().size(), 2U);
+        for (const auto& [at_ms, screen] : scene.snapshots()) {
+            expect_whole_on_fewer_rows(screen, at_ms);
+        }
     }
 }
 

@@ -233,3 +233,10 @@ class PtyTerminal:
 
     def __exit__(self, *exc):
         self.close()
+
+
+def cpu_seconds(pid):
+    """The processor time that process `pid` has used, in seconds."""
+    with open(f"/proc/{pid}/stat") as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")

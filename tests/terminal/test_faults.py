@@ -12,17 +12,11 @@ import tempfile
 import time
 import unittest
 
-from pty_terminal import PtyTerminal
+from pty_terminal import PtyTerminal, cpu_seconds
 
 PROBE = sys.argv.pop(1)
 # Plenty beside the tenth of a second that an end takes, for a loaded machine and the sanitizers.
 PROMPT_END = 0.5
-
-
-def cpu_seconds(pid):
-    with open(f"/proc/{pid}/stat") as stat:
-        fields = stat.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
 def time_to_end(t, sig, pump=True):
@@ -179,7 +173,7 @@ class TooSmall(unittest.TestCase):
             self.assertTrue(t.output.endswith(b"\n") and b"\x1b[8;24;80t" in t.output)
 
     def test_a_terminal_that_stays_too_small_holds_the_game(self):
-        with PtyTerminal([PROBE, "hold"], rows=23) as t:
+        with PtyTerminal([PROBE, "hold"], rows=19) as t:
             t.wait_for_text(self.MESSAGE)
             t.pump(1.5)  # longer than the pause
             t.send("x")

@@ -9,7 +9,7 @@ import tempfile
 import unittest
 
 from pc_tables import pc_tables
-from pty_terminal import PtyTerminal
+from pty_terminal import PtyTerminal, cpu_seconds
 
 STATUS = pc_tables()["status"]
 
@@ -56,6 +56,21 @@ class Game(unittest.TestCase):
                 self.assertIn("^C", t.text())
                 self.assertEqual(t.stderr(), "")
 
+    def test_23_rows_as_tmux_in_an_80x24_terminal_show_the_title_whole(self):
+        with tempfile.TemporaryDirectory() as directory:
+            shutil.copy(SCORES, os.path.join(directory, "enkka.dat"))
+            silent = dict(os.environ, PULSE_SERVER="unix:/nowhere")
+            with PtyTerminal([GAME], cwd=directory, env=silent, rows=23) as t:
+                t.wait_for_text("< B U T T O N I I >")
+                self.assertNotIn("Pääte", t.text())
+                # rows 24 and 25 are blank: the title stands where it stands on 25 rows
+                self.assertIn("P A L L E R O K A M U", t.row(5))
+                self.assertEqual(t.screen.cursor.y, 18)
+                t.send("\x03")
+                t.send("x")  # ends the tune; the splash's first output acts on the break
+                self.assertEqual(t.finish(timeout=20), 255)
+                self.assertEqual(t.settings_now(), t.settings_before)
+
     def test_ctrl_c_during_the_tune_sleeps_until_the_next_output(self):
         with tempfile.TemporaryDirectory() as directory:
             shutil.copy(SCORES, os.path.join(directory, "enkka.dat"))
@@ -71,12 +86,6 @@ class Game(unittest.TestCase):
                 t.send("x")  # ends the tune; the splash's first output acts on the break
                 self.assertEqual(t.finish(timeout=20), STATUS["ctrl_break"])
                 self.assertEqual(t.settings_now(), t.settings_before)
-
-
-def cpu_seconds(pid):
-    with open(f"/proc/{pid}/stat") as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
 if __name__ == "__main__":

@@ -112,7 +112,7 @@ class Geometry(unittest.TestCase):
             self.assertEqual(t.finish(), 0)
 
     def test_too_small_a_terminal_shows_a_message_while_the_game_holds(self):
-        message = "Pääte on liian pieni: tarvitaan vähintään 80×24 merkkiä."
+        message = "Pääte on liian pieni: tarvitaan vähintään 80×20 merkkiä."
         with probe("blue", columns=70, rows=20) as t:
             t.wait_for_text(message)
             self.assertEqual(t.row(9), " " * 7 + message + " " * 7)
@@ -123,7 +123,7 @@ class Geometry(unittest.TestCase):
             self.assertEqual(t.row(26)[82:90], "bottom  ")
             self.assertTrue(all(t.cell(x, y).bg == XTERM256[1] for x in range(10, 90) for y in range(2, 27)))
             t.resize(60, 24)
-            t.wait_for(lambda t: "80×24 merkkiä." in t.text(), what="the message again")
+            t.wait_for(lambda t: "80×20 merkkiä." in t.text(), what="the message again")
             t.send("q")  # the key waits while the picture cannot be seen
             t.pump(0.5)
             self.assertIsNone(t.process.poll())
@@ -137,14 +137,22 @@ class Geometry(unittest.TestCase):
             self.assertEqual(t.finish(), STATUS["ctrl_break"])
             self.assertEqual(t.settings_now(), t.settings_before)
 
-    def test_24_rows_show_the_screen_but_the_row_farthest_from_the_cursor(self):
-        with probe("blue", columns=80, rows=24) as t:
-            t.wait_for_text("top left")  # on row 1; the cursor on row 2; "bottom" on row 25
-            self.assertNotIn("Pääte", t.text())
-            self.assertNotIn("bottom", t.text())
-            self.assertEqual((t.screen.cursor.x, t.screen.cursor.y), (0, 1))
-            self.assertTrue(all(t.cell(x, 23).bg == XTERM256[1] for x in range(80)))
+    def test_fewer_rows_leave_out_blank_edge_rows_then_the_row_farthest_from_the_cursor(self):
+        # "top left" on row 1, the cursor on row 2, "bottom" on row 25 and blank rows above it
+        for rows in (24, 23, 20):
+            with self.subTest(rows=rows), probe("blue", columns=80, rows=rows) as t:
+                t.wait_for_text("top left")
+                self.assertNotIn("Pääte", t.text())
+                self.assertNotIn("bottom", t.text())
+                self.assertEqual(t.row(0)[:8], "top left")
+                self.assertEqual((t.screen.cursor.x, t.screen.cursor.y), (0, 1))
+                self.assertTrue(all(t.cell(x, rows - 1).bg == XTERM256[1] for x in range(80)))
+                t.send("q")
+                self.assertEqual(t.finish(), 0)
+        with probe("blue", columns=80, rows=19) as t:
+            t.wait_for_text("Pääte on liian pieni")
             t.send("q")
+            t.resize(80, 20)
             self.assertEqual(t.finish(), 0)
 
     def test_80_columns_fill_an_80x25_terminal_with_the_cursor_where_the_screen_has_it(self):
