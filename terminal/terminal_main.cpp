@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "terminal/command_line.hpp"
+#include "terminal/posix_store.hpp"
 #include "terminal/speaker.hpp"
 #include "terminal/system_clock.hpp"
 #include "terminal/terminal.hpp"
@@ -84,7 +85,8 @@ int run_on_terminal(const std::function<void(Console&)>& program, RunOptions opt
         if (!options.mute) {
             audio.emplace(clock);
         }
-        Console con(*terminal, options.mute ? static_cast<console::Speaker&>(silent) : *audio, clock, ".");
+        PosixStore files(".");
+        Console con(*terminal, options.mute ? static_cast<console::Speaker&>(silent) : *audio, clock, files);
         try {
             program(con);
         } catch (const ProgramExit& exit) {

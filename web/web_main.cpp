@@ -32,7 +32,7 @@ EMSCRIPTEN_KEEPALIVE void pallerokamu_run() {
         web::WebDisplay display(clock);
         web::WebSpeaker speaker(clock);
         web::WebFileStore store(file_folder);
-        console::Console con(display, speaker, clock, file_folder, &store);
+        console::Console con(display, speaker, clock, store);
         try {
             core::run_game(con);
         } catch (const console::ProgramExit& exit) {

@@ -8,7 +8,6 @@
 
 #include "core/game.hpp"
 #include "sim/sim.hpp"
-#include "sim/temp_folder.hpp"
 
 namespace terminal {
 namespace {
@@ -102,9 +101,7 @@ TEST(Picture, TwentyFourRowsLeaveOutABlankEdgeRowElseTheOneFarthestFromTheCursor
 TEST(Picture, TheGamesPicturesOnTwentyFourRows) {
     sim::Sim sim({.start = {18, 30, 0, 0}, .time_limit_ms = 2500 + 2910 + 12300 + 10000 + 8000});
     sim.key_at(0, '\r').key_at(0, 'x');
-    sim::TempFolder dir;
-    sim::run_on_sim(
-        sim, [](console::Console& con) { core::run_game(con); }, dir.path());
+    sim::run_on_sim(sim, [](console::Console& con) { core::run_game(con); });
     int pictures = 0;
     for (const auto& [at_ms, screen] : sim.snapshots()) {
         const View view = screen_view(screen, 80, 24, true, ColourDepth::xterm256);
