@@ -19,7 +19,7 @@ inline std::string kept_by_append(const std::string& bytes) {
         --padding;
     }
     const std::size_t mark = bytes.find('\x1a', padding);
-    const std::string text = bytes.substr(0, mark == std::string::npos ? bytes.size() : mark);
+    std::string text = bytes.substr(0, mark == std::string::npos ? bytes.size() : mark);
     if (text.empty() || text.back() == '\r' || text.back() == '\n') {
         return text;
     }

@@ -36,9 +36,9 @@ public:
         return static_cast<std::int64_t>(file_.bytes.size());
     }
 
-    std::int64_t read_at(std::int64_t offset, std::span<char> into,
-                         const console::StopCheck& /*stop*/) override {
+    std::int64_t read_at(std::int64_t offset, std::span<char> into, const console::StopCheck& stop) override {
         store_.call();
+        interrupted(stop);
         if (store_.faults.fail_reads) {
             return -1;
         }
@@ -57,8 +57,9 @@ public:
         return true;
     }
 
-    std::int64_t add(std::string_view bytes, const console::StopCheck& /*stop*/) override {
+    std::int64_t add(std::string_view bytes, const console::StopCheck& stop) override {
         store_.call();
+        interrupted(stop);
         const std::size_t room = largest_ - std::min(largest_, file_.bytes.size());
         const std::size_t taken = std::min({bytes.size(), store_.faults.write_piece, room});
         if (taken == 0) {
@@ -79,6 +80,12 @@ public:
     }
 
 private:
+    void interrupted(const console::StopCheck& stop) const {
+        if (store_.faults.interrupt && stop) {
+            stop();
+        }
+    }
+
     MemoryStore& store_;
     MemoryFile& file_;
     bool appending_;

@@ -37,6 +37,7 @@ struct StoreFaults {
     bool refuse_sync = false;   // what was written is refused late, at the sync
     bool refuse_close = false;  // the close reports a failure
     bool fail_reads = false;    // every read fails
+    bool interrupt = false;     // a signal interrupts every read and write once: each asks its stop check
     // The program is killed just before this call of the store (counted from 0 over the opens and
     // every call of an open file): the call and all after it throw Killed and change nothing.
     std::optional<int> kill_at;

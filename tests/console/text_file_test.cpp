@@ -233,7 +233,11 @@ TEST_F(TextFileTest, TheEntryGoesAtTheEndAsItIsWhenItIsWritten) {
         file.open_append(store, "enkka.dat");
         file.write("Game Painolla 250\r\n");
         std::string& bytes = store.file("enkka.dat").bytes;
-        bytes = cut ? bytes.substr(0, 4) : bytes + "Other Painolla 300\r\n";
+        if (cut) {
+            bytes.resize(4);
+        } else {
+            bytes += "Other Painolla 300\r\n";
+        }
         file.close();
         EXPECT_EQ(contents(), cut ? "Enkk\r\nGame Painolla 250\r\n"
                                   : head + "Other Painolla 300\r\nGame Painolla 250\r\n");
@@ -390,7 +394,8 @@ TEST_F(TextFileTest, AFailedAppendIsItsRuntimeErrorAndLeavesTheFileByteForByteAs
 }
 
 // A request to end the program (a signal) that comes at any moment of an append ends it there and
-// puts the file back whole: the putting back is not itself stopped halfway.
+// puts the file back whole: the putting back is not itself stopped halfway, even by signals that
+// interrupt its writes.
 TEST_F(TextFileTest, AnAppendAskedToEndAtAnyMomentLeavesTheFileAsItWas) {
     const std::string before = "Enkkalista\r\nA Painolla 300\r\n\x1A";
     struct Ended {};
@@ -398,9 +403,10 @@ TEST_F(TextFileTest, AnAppendAskedToEndAtAnyMomentLeavesTheFileAsItWas) {
         SCOPED_TRACE(asks);
         write_fixture(before);
         store.faults.write_piece = 1;
+        store.faults.interrupt = true;
         int asked = 0;
         const auto stop = [&] {
-            if (asked++ == asks) {
+            if (asked++ >= asks) {  // once asked to end, the program is asked at every check
                 throw Ended{};
             }
         };
@@ -415,7 +421,7 @@ TEST_F(TextFileTest, AnAppendAskedToEndAtAnyMomentLeavesTheFileAsItWas) {
             continue;
         }
         EXPECT_EQ(contents(), "Enkkalista\r\nA Painolla 300\r\nPekka Painolla 250\r\n");
-        EXPECT_EQ(asks, 20) << "asked before each write of a byte";
+        EXPECT_EQ(asks, 1 + 2 * 20) << "asked by the read of the end, and before and in each write of a byte";
         break;
     }
 }
