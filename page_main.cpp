@@ -24,7 +24,7 @@ EMSCRIPTEN_KEEPALIVE void pallerokamu_run() {
     web::WebDisplay display(clock);
     web::WebSpeaker speaker(clock);
     web::WebFileStore store(folder);
-    console::Console con(display, speaker, clock, folder, &store);
+    console::Console con(display, speaker, clock, store);
     const console::RunEnd end = console::run_to_exit(con, core::run_game);
     web::page::game_ended(end.status, end.internal_error ? end.internal_error->c_str() : nullptr);
 }

@@ -12,6 +12,7 @@
 #include "console/screen.hpp"
 #include "console/text_file.hpp"
 #include "terminal/picture.hpp"
+#include "terminal/posix_store.hpp"
 #include "terminal/square_wave.hpp"
 
 namespace {
@@ -61,9 +62,10 @@ void list_from_a_gigabyte_without_a_line_end(benchmark::State& state) {
     const auto path = folder / "enkka.dat";
     { std::ofstream(path, std::ios::binary); }
     std::filesystem::resize_file(path, 1ULL << 30);
+    terminal::PosixStore store(folder);
     for (auto _ : state) {
         console::TextFile file;
-        file.open_read(path);
+        file.open_read(store, "enkka.dat");
         benchmark::DoNotOptimize(file.read_line(1));
         benchmark::DoNotOptimize(file.read_line(255));
         file.close();

@@ -1,10 +1,13 @@
-// The backends under the Console: display+input, speaker, clock and, where files need it, a file
-// store. The real ones drive the terminal (or the browser page), the sound card and the system
-// clocks; the sim runs on virtual time for tests.
+// The backends under the Console: display+input, speaker, clock and file store. The real ones drive
+// the terminal (or the browser page), the sound card, the system clocks and the disk (or the
+// browser's storage); the sim runs on virtual time and keeps its files in memory, for tests.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <limits>
+#include <memory>
+#include <span>
 #include <string_view>
 
 #include "console/keyboard.hpp"
@@ -84,17 +87,48 @@ public:
 // The folder of the browser's file system that the page fills with its stored files.
 inline constexpr std::string_view browser_file_folder = "/scores";
 
-// Where the game's files are kept for good, for a backend whose file folder is not lasting storage
-// (the browser's). The default does nothing: on a disk, a closed file is kept.
+// Asked whenever a file operation could block (a lock wait, a slow read or write) and whenever a
+// system call was interrupted: it throws when the program must end now, so that no file operation
+// outlasts a request to end. Empty: nothing ends a file operation.
+using StopCheck = std::function<void()>;
+
+// One open file of a FileStore: the bytes of one regular file, read at offsets and added at its
+// end. Destroying it closes it without reporting and lets go of an append's lock.
+class StoredFile {
+public:
+    virtual ~StoredFile() = default;
+    // The file's size now; -1 when it cannot be known.
+    virtual std::int64_t size() = 0;
+    // Up to into.size() bytes from `offset` into `into`: how many were read (0 at the end), -1 on a
+    // failure. Asks `stop` when a signal interrupts the read.
+    virtual std::int64_t read_at(std::int64_t offset, std::span<char> into, const StopCheck& stop) = 0;
+    // Cuts the file to its first `size` bytes; false when it cannot be cut (a file that takes
+    // appends only).
+    virtual bool cut(std::int64_t size) = 0;
+    // Adds the first of `bytes` at the end of the file as it is now, whatever another program did
+    // to it meanwhile: how many were added, which may be fewer than asked; 0 or less when none
+    // could be (a full disk). Asks `stop` when a signal interrupts the write.
+    virtual std::int64_t add(std::string_view bytes, const StopCheck& stop) = 0;
+    // Makes sure what was added is kept (on the disk); false when it is refused.
+    virtual bool sync() = 0;
+    // Closes; false when the close reports a failure.
+    virtual bool close() = 0;
+};
+
+// Where the game's files are kept, by name: a folder on a disk, the browser's storage, memory.
 class FileStore {
 public:
+    enum class Access {
+        read,    // from the start
+        append,  // under an exclusive lock, held until the file is closed or destroyed
+    };
+
     virtual ~FileStore() = default;
-    // Before an append opens `name`: puts its latest copy in the folder and keeps other games from
-    // appending to it until append_closed. Throws FileError when it cannot.
-    virtual void append_opening(std::string_view /*name*/) {}
-    // After that append has closed: keeps the file for good and lets other games append again.
-    // Throws FileError when the file cannot be kept. (A game that ends in between lets go at its end.)
-    virtual void append_closed(std::string_view /*name*/) {}
+    // An existing regular file by name. Throws FileError with the runtime error code of the failure:
+    // file or path not found, too many open files, or access denied (also for anything but a regular
+    // file: a folder, a FIFO, a device, refused before a byte moves). An append waits for the lock,
+    // asking `stop` while it waits; `stop` also ends an open that a signal interrupts.
+    virtual std::unique_ptr<StoredFile> open(std::string_view name, Access access, const StopCheck& stop) = 0;
 };
 
 }  // namespace console

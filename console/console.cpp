@@ -21,16 +21,10 @@ constexpr Instant wake_up_tolerance = 100'000'000;
 constexpr Instant drawing_window = 5'000'000;
 // A hold that the backend knows of (a stop, a terminal too small) is already left out of the clock
 // or counted in the deadline, so it neither breaks the chain nor rushes it.
-FileStore disk_store;  // a closed file on a disk is kept: nothing to do
 }  // namespace
 
-Console::Console(Display& display, Speaker& speaker, Clock& clock, std::filesystem::path file_directory,
-                 FileStore* store)
-    : display_(display),
-      speaker_(speaker),
-      clock_(clock),
-      file_directory_(std::move(file_directory)),
-      store_(store != nullptr ? store : &disk_store) {}
+Console::Console(Display& display, Speaker& speaker, Clock& clock, FileStore& files)
+    : display_(display), speaker_(speaker), clock_(clock), files_(files) {}
 
 void Console::finish() {
     tone_off();
@@ -204,16 +198,15 @@ std::string location_of(std::string_view operation, std::string_view name) {
 TextFile Console::open_read(std::string_view name) {
     return file_operation(location_of("open_read", name), [&] {
         TextFile file;
-        file.open_read(file_directory_ / name, [this] { display_.end_if_asked(); });
+        file.open_read(files_, name, [this] { display_.end_if_asked(); });
         return file;
     });
 }
 
 TextFile Console::open_append(std::string_view name) {
     return file_operation(location_of("open_append", name), [&] {
-        store_->append_opening(name);
         TextFile file;
-        file.open_append(file_directory_ / name, [this] { display_.end_if_asked(); });
+        file.open_append(files_, name, [this] { display_.end_if_asked(); });
         return file;
     });
 }
@@ -237,13 +230,7 @@ Byte Console::read_char(TextFile& file) {
 }
 
 void Console::close_file(TextFile& file) {
-    file_operation(location_of("close_file", file.name()), [&] {
-        const bool appended = file.state() == TextFile::State::writing;
-        file.close();
-        if (appended) {
-            store_->append_closed(file.name());
-        }
-    });
+    file_operation(location_of("close_file", file.name()), [&] { file.close(); });
 }
 
 void Console::exit_program(int status) { throw ProgramExit{status}; }

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -35,9 +34,8 @@ constexpr int digit_value(Byte ch) { return ch >= '0' && ch <= '9' ? ch - '0' : 
 
 class Console {
 public:
-    // Files are opened by name in `file_directory`; appends are kept for good through `store`.
-    Console(Display& display, Speaker& speaker, Clock& clock, std::filesystem::path file_directory = ".",
-            FileStore* store = nullptr);
+    // Files are opened by name in `files`.
+    Console(Display& display, Speaker& speaker, Clock& clock, FileStore& files);
     Console(const Console&) = delete;
     Console& operator=(const Console&) = delete;
     ~Console() = default;
@@ -86,8 +84,7 @@ public:
     // --- text files; a failure ends the program through error_stop ---
     // An existing file by name, for reading from its start.
     TextFile open_read(std::string_view name);
-    // An existing file by name, for writing after its end, locked until it is closed (the store
-    // first puts its latest copy in the folder).
+    // An existing file by name, for writing after its end, locked until it is closed.
     TextFile open_append(std::string_view name);
     // Text, a number in decimal or a line end (CR LF) into a file open for writing.
     void write_text(TextFile& file, std::string_view text);
@@ -97,7 +94,7 @@ public:
     std::string read_line(TextFile& file, int max);
     // The next byte of a file open for reading; 26 at the end of its text.
     Byte read_char(TextFile& file);
-    // Writes out what is pending and closes the file; an appended file is then kept by the store.
+    // Writes out what is pending and closes the file; an appended file is then kept for good.
     void close_file(TextFile& file);
 
     // --- the end ---
@@ -123,8 +120,7 @@ private:
     Display& display_;
     Speaker& speaker_;
     Clock& clock_;
-    std::filesystem::path file_directory_;
-    FileStore* store_;
+    FileStore& files_;
     Screen screen_;
     KeyQueue keys_;
     RandomGenerator random_;

@@ -1,15 +1,8 @@
-// DOS-style text files over POSIX descriptors.
+// DOS-style text files over the backend's file store.
 #include "console/text_file.hpp"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <tuple>
 #include <utility>
 
 namespace console {
@@ -21,69 +14,6 @@ constexpr Byte carriage_return = 13;
 constexpr Byte line_feed = 10;
 constexpr Byte nul = 0;
 constexpr std::size_t mark_reach = 128;  // how far from the end an end-of-text mark is looked for
-
-int open_error_code(int error, const std::filesystem::path& path) {
-    switch (error) {
-        case ENOENT: {
-            std::error_code ignored;
-            const auto folder = path.has_parent_path() ? path.parent_path() : ".";
-            return std::filesystem::is_directory(folder, ignored) ? runtime_error_code::file_not_found
-                                                                  : runtime_error_code::path_not_found;
-        }
-        case ENOTDIR:
-        case ENAMETOOLONG:
-        case ELOOP:
-            return runtime_error_code::path_not_found;
-        case EMFILE:
-        case ENFILE:
-            return runtime_error_code::too_many_open_files;
-        default:
-            return runtime_error_code::access_denied;
-    }
-}
-
-// Repeats `call` while a signal interrupts it, asking `end_check` each time whether to give up.
-template <typename Call>
-auto retry_interrupted(const EndCheck& end_check, Call&& call) {
-    for (;;) {
-        const auto result = call();
-        if (result >= 0 || errno != EINTR) {
-            return result;
-        }
-        if (end_check) {
-            end_check();
-        }
-    }
-}
-
-// Opened without blocking, so that a FIFO by that name cannot hold the open; then anything but a
-// regular file is refused before a byte moves, and the descriptor blocks again as files do.
-// Returns the descriptor and the file's size.
-std::pair<int, std::int64_t> open_existing(const std::filesystem::path& path, int flags,
-                                           const EndCheck& end_check) {
-    const auto open = [&] {
-        return retry_interrupted(
-            end_check, [&] { return ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK); });
-    };
-    int fd = open();
-    if (fd < 0 && errno == EPERM && (flags & O_ACCMODE) != O_RDONLY) {
-        // Better: A file that takes appends only keeps the entry.
-        // A file that takes appends only (chattr +a) is opened for them: the shell's >> works too.
-        flags |= O_APPEND;
-        fd = open();
-    }
-    if (fd < 0) {
-        throw FileError{open_error_code(errno, path)};
-    }
-    struct stat info {};
-    // Better: A high-score file that is no regular file is refused.
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || ::fcntl(fd, F_SETFL, flags) != 0) {
-        // A folder, FIFO or device by that name is no text file: the PC answers access denied.
-        ::close(fd);
-        throw FileError{runtime_error_code::access_denied};
-    }
-    return {fd, static_cast<std::int64_t>(info.st_size)};
-}
 
 // How much of the file's end an append looks at: the reach of a mark and a half entry before it.
 constexpr std::int64_t tail_reach = 2 * static_cast<std::int64_t>(mark_reach);
@@ -145,9 +75,9 @@ EntryPlacement entry_placement(std::string_view tail) {
 
 TextFile::TextFile(TextFile&& other) noexcept
     : name_(std::move(other.name_)),
-      fd_(std::exchange(other.fd_, -1)),
+      file_(std::move(other.file_)),
       state_(std::exchange(other.state_, State::closed)),
-      end_check_(std::move(other.end_check_)),
+      stop_(std::move(other.stop_)),
       buffer_(std::move(other.buffer_)),
       position_(other.position_),
       length_(other.length_),
@@ -159,9 +89,9 @@ TextFile& TextFile::operator=(TextFile&& other) noexcept {
     if (this != &other) {
         release();
         name_ = std::move(other.name_);
-        fd_ = std::exchange(other.fd_, -1);
+        file_ = std::move(other.file_);
         state_ = std::exchange(other.state_, State::closed);
-        end_check_ = std::move(other.end_check_);
+        stop_ = std::move(other.stop_);
         buffer_ = std::move(other.buffer_);
         position_ = other.position_;
         length_ = other.length_;
@@ -176,42 +106,40 @@ TextFile::~TextFile() { release(); }
 
 // An append that was not closed in good order wrote nothing.
 void TextFile::release() noexcept {
-    if (fd_ >= 0) {
-        ::close(fd_);  // closing also drops the lock
-    }
-    fd_ = -1;
+    file_.reset();  // closing also lets go of the lock
     state_ = State::closed;
     position_ = 0;
     length_ = 0;
     entry_.clear();
 }
 
-void TextFile::end_if_asked() const {
-    if (end_check_) {
-        end_check_();
+void TextFile::stop_if_asked() const {
+    if (stop_) {
+        stop_();
     }
 }
 
-void TextFile::open_read(const std::filesystem::path& path, EndCheck end_check) {
+void TextFile::open(FileStore& store, std::string_view name, FileStore::Access access, StopCheck stop) {
     release();
-    name_ = path.filename().string();
-    end_check_ = std::move(end_check);
-    std::tie(fd_, file_end_) = open_existing(path, O_RDONLY, end_check_);
+    name_ = name;
+    stop_ = std::move(stop);
+    file_ = store.open(name, access, stop_);
+}
+
+void TextFile::open_read(FileStore& store, std::string_view name, StopCheck stop) {
+    open(store, name, FileStore::Access::read, std::move(stop));
+    file_end_ = file_->size();
+    if (file_end_ < 0) {
+        release();
+        throw FileError{runtime_error_code::disk_read_error};
+    }
     buffer_.resize(read_block);
     offset_ = 0;
     state_ = State::reading;
 }
 
-void TextFile::open_append(const std::filesystem::path& path, EndCheck end_check) {
-    release();
-    name_ = path.filename().string();
-    end_check_ = std::move(end_check);
-    fd_ = open_existing(path, O_RDWR, end_check_).first;
-    // Better: Two games that end together both keep their entries.
-    if (retry_interrupted(end_check_, [&] { return ::flock(fd_, LOCK_EX); }) != 0) {
-        ::close(std::exchange(fd_, -1));
-        throw FileError{runtime_error_code::access_denied};
-    }
+void TextFile::open_append(FileStore& store, std::string_view name, StopCheck stop) {
+    open(store, name, FileStore::Access::append, std::move(stop));  // the store locks the file
     state_ = State::writing;
 }
 
@@ -223,10 +151,8 @@ int TextFile::peek() {
         // Only as far as the file reached at the open: a file that grows meanwhile ends there.
         const auto want = static_cast<std::size_t>(std::min<std::int64_t>(
             static_cast<std::int64_t>(buffer_.size()), std::max<std::int64_t>(file_end_ - offset_, 0)));
-        end_if_asked();
-        const ssize_t got = want == 0 ? 0 : retry_interrupted(end_check_, [&] {
-            return ::pread(fd_, buffer_.data(), want, offset_);
-        });
+        stop_if_asked();
+        const std::int64_t got = want == 0 ? 0 : file_->read_at(offset_, {buffer_.data(), want}, stop_);
         if (got < 0) {
             throw FileError{runtime_error_code::disk_read_error};
         }
@@ -240,7 +166,6 @@ int TextFile::peek() {
     const auto b = static_cast<Byte>(buffer_[position_]);
     return b == end_of_text ? -1 : b;
 }
-
 Byte TextFile::read_char() {
     const int b = peek();
     if (b < 0) {
@@ -295,18 +220,17 @@ void TextFile::write(std::string_view bytes) {
 }
 
 // Better: Another program's line is not written over.
-// At the end of the file as it is now, under the lock: the descriptor appends, so that a write
-// of another program in the meantime is not written over and nothing goes past the end.
-void TextFile::append(std::string_view bytes) {
+// At the end of the file as it is now, under the lock: the store appends, so that a write of
+// another program in the meantime is not written over and nothing goes past the end.
+void TextFile::add(std::string_view bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        end_if_asked();
-        const ssize_t wrote = retry_interrupted(
-            end_check_, [&] { return ::write(fd_, bytes.data() + done, bytes.size() - done); });
-        if (wrote <= 0) {
+        stop_if_asked();
+        const std::int64_t added = file_->add(bytes.substr(done), stop_);
+        if (added <= 0) {
             throw FileError{runtime_error_code::disk_write_error};
         }
-        done += static_cast<std::size_t>(wrote);
+        done += static_cast<std::size_t>(added);
     }
 }
 
@@ -315,43 +239,39 @@ void TextFile::append(std::string_view bytes) {
 // after a mark, half an entry) is cut away first, and every failure puts the file back as it was.
 // Better: A failed append leaves the file as it was.
 void TextFile::commit() {
-    struct stat info {};
-    const int flags = ::fcntl(fd_, F_GETFL);
-    if (::fstat(fd_, &info) != 0 || flags < 0 || ::fcntl(fd_, F_SETFL, flags | O_APPEND) != 0) {
+    const std::int64_t size = file_->size();
+    if (size < 0) {
         throw FileError{runtime_error_code::disk_read_error};
     }
-    const auto size = static_cast<std::int64_t>(info.st_size);
     const std::int64_t tail_start = std::max<std::int64_t>(size - tail_reach, 0);
     std::string tail(static_cast<std::size_t>(size - tail_start), '\0');
-    const ssize_t got =
-        retry_interrupted(end_check_, [&] { return ::pread(fd_, tail.data(), tail.size(), tail_start); });
-    if (got != static_cast<ssize_t>(tail.size())) {
+    if (file_->read_at(tail_start, tail, stop_) != static_cast<std::int64_t>(tail.size())) {
         throw FileError{runtime_error_code::disk_read_error};
     }
     // Better: Text after an end-of-file mark stays.
     EntryPlacement place = entry_placement(tail);
     std::int64_t start = tail_start + static_cast<std::int64_t>(place.start);
-    if (start < size && ::ftruncate(fd_, start) != 0) {
+    if (start < size && !file_->cut(start)) {
         // A file that takes appends only cannot be cut: the entry goes after all it holds.
         start = size;
         place = {tail.size(), tail.empty() || tail.back() == '\r' || tail.back() == '\n' ? "" : "\r\n"};
     }
     const std::string cut = tail.substr(place.start);
     try {
-        append(std::string(place.before) + entry_);
-        if (::fdatasync(fd_) != 0) {  // a write that the disk refuses late shows here
+        add(std::string(place.before) + entry_);
+        if (!file_->sync()) {  // a write that the disk refuses late shows here
             throw FileError{runtime_error_code::disk_write_error};
         }
     } catch (...) {
-        // Both only shrink the file or put back what it had, so they work on a full disk too.
-        if (::ftruncate(fd_, start) == 0) {
-            std::size_t done = 0;
-            while (done < cut.size()) {
-                const ssize_t wrote = ::write(fd_, cut.data() + done, cut.size() - done);
-                if (wrote <= 0 && errno != EINTR) {
+        // Both only shrink the file or put back what it had, so they work on a full disk too; and
+        // no request to end stops them halfway.
+        if (file_->cut(start)) {
+            for (std::size_t done = 0; done < cut.size();) {
+                const std::int64_t added = file_->add(std::string_view(cut).substr(done), {});
+                if (added <= 0) {
                     break;
                 }
-                done += static_cast<std::size_t>(std::max<ssize_t>(wrote, 0));
+                done += static_cast<std::size_t>(added);
             }
         }
         throw;
@@ -372,9 +292,9 @@ void TextFile::close() {
             throw;
         }
     }
-    const int fd = std::exchange(fd_, -1);
+    const std::unique_ptr<StoredFile> file = std::move(file_);
     release();
-    if (::close(fd) != 0 && writing) {
+    if (!file->close() && writing) {
         throw FileError{runtime_error_code::disk_write_error};
     }
 }

@@ -1,14 +1,15 @@
-// TextFile: a DOS-style text file. Lines end in CR LF and byte 26 ends the text, as the PC
-// runtime's did. A failure throws FileError with the runtime error code that the console reports.
+// TextFile: a DOS-style text file over a file store. Lines end in CR LF and byte 26 ends the text,
+// as the PC runtime's did. A failure throws FileError with the runtime error code that the console
+// reports.
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
-#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "console/backend.hpp"
 #include "console/cp437.hpp"
 
 namespace console {
@@ -29,11 +30,6 @@ struct FileError {
     int code;
 };
 
-// Asked whenever a file operation could block (a lock wait, a slow read or write) and whenever a
-// system call was interrupted: it throws when the program must end now, so that no file operation
-// outlasts a request to end. Empty: nothing ends a file operation.
-using EndCheck = std::function<void()>;
-
 class TextFile {
 public:
     enum class State { closed, reading, writing };
@@ -50,16 +46,16 @@ public:
     // The name it was opened by, for the runtime error report.
     const std::string& name() const { return name_; }
 
-    // An existing regular file, from its start; what it holds is read up to its size at the
-    // open. Anything else by that name (a folder, a FIFO, a device) is access denied, refused
-    // before a byte is read or written.
-    void open_read(const std::filesystem::path& path, EndCheck end_check = {});
-    // An existing regular file, after its end. The file stays under an exclusive lock until it is
-    // closed, so two games that end together both keep their entries. What is written is kept
-    // until close(), which puts it at the end as the file is then (see entry_placement) in as few
-    // writes as the file system takes. All or nothing: unless close() succeeds, the file is put
-    // back byte for byte as it was. A file that takes appends only (chattr +a) is appended to.
-    void open_append(const std::filesystem::path& path, EndCheck end_check = {});
+    // An existing regular file of `store`, from its start; what it holds is read up to its size at
+    // the open. Anything else by that name (a folder, a FIFO, a device) is access denied, refused
+    // before a byte is read or written. `stop` is asked before every read that could block.
+    void open_read(FileStore& store, std::string_view name, StopCheck stop = {});
+    // An existing regular file of `store`, after its end. The file stays under an exclusive lock
+    // until it is closed, so two games that end together both keep their entries. What is written
+    // is kept until close(), which puts it at the end as the file is then (see entry_placement) in
+    // as few writes as the store takes. All or nothing: unless close() succeeds, the file is put
+    // back byte for byte as it was. A file that cannot be cut (chattr +a) is appended to.
+    void open_append(FileStore& store, std::string_view name, StopCheck stop = {});
 
     // The next byte, whatever it is; 26 at the end of the text.
     Byte read_char();
@@ -75,15 +71,16 @@ public:
 private:
     int peek();  // the next byte without taking it; -1 at the end of the text
     void skip_to_line_end();
+    void open(FileStore& store, std::string_view name, FileStore::Access access, StopCheck stop);
     void commit();
-    void append(std::string_view bytes);
+    void add(std::string_view bytes);
     void release() noexcept;
-    void end_if_asked() const;
+    void stop_if_asked() const;
 
     std::string name_;
-    int fd_ = -1;
+    std::unique_ptr<StoredFile> file_;
     State state_ = State::closed;
-    EndCheck end_check_;
+    StopCheck stop_;
     // Reading: a block of the file, and where the next block starts.
     std::vector<char> buffer_;
     std::size_t position_ = 0;

@@ -11,15 +11,14 @@ build=build/fuzz
 build_tree "$build" cmake -S fuzz -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo
 for target in utf8_keys key_sequences text_file_read text_file_append; do
     corpus=$(mktemp -d)  # what a run finds stays out of the committed seeds
-    files=$(mktemp -d)   # the targets' own files, gone with the run however it ends
     cp fuzz/corpus/"$target"/* "$corpus"/
     log="$build/$target.log"
-    if ! (cd "$build" && TMPDIR="$files" "./fuzz_$target" -max_total_time="$seconds" -print_final_stats=1 "$corpus" >"$target.log" 2>&1); then
+    if ! (cd "$build" && "./fuzz_$target" -max_total_time="$seconds" -print_final_stats=1 "$corpus" >"$target.log" 2>&1); then
         tail -n 40 "$log"
         echo "fuzz_$target: crashed (input and log in $build)" >&2
-        rm -rf "$corpus" "$files"
+        rm -rf "$corpus"
         exit 1
     fi
-    rm -rf "$corpus" "$files"
+    rm -rf "$corpus"
     echo "fuzz_$target: $(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$') runs, no crash"
 done

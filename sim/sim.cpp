@@ -2,6 +2,7 @@
 #include "sim/sim.hpp"
 
 #include <algorithm>
+#include <stdexcept>
 #include <utility>
 
 namespace sim {
@@ -125,9 +126,12 @@ TimeOfDay Sim::time_of_day() {
                      static_cast<int>(t / 1000 % 60), static_cast<int>(t / 10 % 100)};
 }
 
-SimRun run_on_sim(Sim& sim, const std::function<void(Console&)>& program,
-                  const std::filesystem::path& file_directory) {
-    Console console(sim, sim, sim, file_directory);
+SimRun run_on_sim(Sim& sim, const std::function<void(Console&)>& program) {
+    return run_on_sim(sim, program, sim.files());
+}
+
+SimRun run_on_sim(Sim& sim, const std::function<void(Console&)>& program, console::FileStore& files) {
+    Console console(sim, sim, sim, files);
     SimRun run{};
     try {
         program(console);

@@ -1,21 +1,22 @@
-// Sim: the virtual-time backend for tests. It is display+input, speaker and clock at once: keys
-// and Ctrl-Break are scripted at virtual times, pauses move the virtual clock, and every picture,
-// tone and bell is recorded with the virtual time at which it happened. A whole game becomes a
-// fast, deterministic function of its start time of day and its key script.
+// Sim: the virtual-time backend for tests. It is display+input, speaker and clock at once, with its
+// files in memory: keys and Ctrl-Break are scripted at virtual times, pauses move the virtual
+// clock, and every picture, tone and bell is recorded with the virtual time at which it happened.
+// A whole game becomes a fast, deterministic function of its start time of day, its key script
+// and its files.
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "console/console.hpp"
+#include "sim/memory_store.hpp"
 #include "sim/pictures.hpp"
+#include "sim/stops.hpp"
 
 namespace sim {
 
@@ -53,17 +54,6 @@ struct Snapshot {
     Screen screen;
 };
 
-// The program waits for a key that the script will never give, or keeps looking for keys
-// without ever waiting, which virtual time would never end.
-class SimStalled : public std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-// The virtual clock reached the time limit.
-class SimTimeLimit : public std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
 class Sim final : public console::Display, public console::Speaker, public console::Clock {
 public:
     explicit Sim(SimOptions options = {});
@@ -83,6 +73,8 @@ public:
     // The picture the person saw at `at_ms`: the last one presented at or before it.
     const Screen& screen_at(SimMs at_ms) const;
     const std::vector<SimMs>& bells() const { return bells_; }
+    // The files the program opens by name, and how they fail.
+    MemoryStore& files() { return files_; }
 
     // The program computes for `ns` of virtual time between two console calls: a slow step.
     void take_time(Instant ns) { now_ns_ += ns; }
@@ -108,6 +100,7 @@ private:
     int current_hz_ = 0;
     std::vector<Snapshot> snapshots_;
     std::vector<SimMs> bells_;
+    MemoryStore files_;
 };
 
 // How a run on the sim ended.
@@ -117,8 +110,9 @@ struct SimRun {
 };
 
 // Runs `program` on a Console over `sim` until the program ends (or the time limit stops it),
-// with files in `file_directory`. A stall (a key that never comes) propagates as SimStalled.
-SimRun run_on_sim(Sim& sim, const std::function<void(Console&)>& program,
-                  const std::filesystem::path& file_directory = ".");
+// with the sim's files or those of `files`. A stall (a key that never comes) propagates as
+// SimStalled, a kill between two file calls as Killed.
+SimRun run_on_sim(Sim& sim, const std::function<void(Console&)>& program);
+SimRun run_on_sim(Sim& sim, const std::function<void(Console&)>& program, console::FileStore& files);
 
 }  // namespace sim

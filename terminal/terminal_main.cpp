@@ -13,6 +13,7 @@
 
 #include "console/run_to_exit.hpp"
 #include "terminal/command_line.hpp"
+#include "terminal/posix_store.hpp"
 #include "terminal/speaker.hpp"
 #include "terminal/system_clock.hpp"
 #include "terminal/terminal.hpp"
@@ -83,7 +84,8 @@ int run_on_terminal(const std::function<void(Console&)>& program, RunOptions opt
         if (!options.mute) {
             audio.emplace(clock);
         }
-        Console con(*terminal, options.mute ? static_cast<console::Speaker&>(silent) : *audio, clock, ".");
+        PosixStore files(".");
+        Console con(*terminal, options.mute ? static_cast<console::Speaker&>(silent) : *audio, clock, files);
         end = console::run_to_exit(con, program);
     }  // the speaker closes, the terminal is given back and the last picture printed
     if (end.internal_error) {

@@ -27,7 +27,7 @@ protected:
     }
 
     Sim sim;
-    Console con{sim, sim, sim};
+    Console con{sim, sim, sim, sim.files()};
 };
 
 TEST_F(ConsoleTest, NumbersAreWrittenInDecimalWithTheirSign) {
@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(Console, PauseFollowOn, ::testing::Values(
 
 TEST_P(PauseFollowOn, EachPauseReturnsOnTime) {
     Sim sim(sim::SimOptions{.wake_delay_ns = GetParam().wake_delay_ns});
-    Console con(sim, sim, sim);
+    Console con(sim, sim, sim, sim.files());
     for (const PauseStep& step : GetParam().steps) {
         const Instant started = sim.now();
         sim.take_time(step.work_ns);
@@ -134,7 +134,7 @@ TEST_P(PauseFollowOn, EachPauseReturnsOnTime) {
 
 TEST_F(ConsoleTest, APauseAfterAKeyWaitRunsFromItsOwnStart) {
     Sim late(sim::SimOptions{.wake_delay_ns = 600'000});
-    Console c(late, late, late);
+    Console c(late, late, late, late.files());
     late.key_at(300, 'k');
     c.pause_ms(100);
     c.read_key();
@@ -283,7 +283,7 @@ struct PlacingSpeaker final : Speaker {
 TEST(Speaker, AToneChangeSoundsFromTheEndOfThePauseItFollows) {
     Sim sim(sim::SimOptions{.wake_delay_ns = 600'000});
     PlacingSpeaker speaker(sim);
-    Console con(sim, speaker, sim);
+    Console con(sim, speaker, sim, sim.files());
     con.tone_on(343);
     con.pause_ms(200);
     con.tone_off();

@@ -1,27 +1,19 @@
-// Text files: the DOS read rules, append over a trailing end-of-text mark, entries on lines of
-// their own at the end as it is, appends that are all or nothing, and every failure ending the program with
-// its runtime error.
+// Text files over the sim's store in memory: the DOS read rules, append over a trailing
+// end-of-text mark, entries on lines of their own at the end as it is, appends that are all or
+// nothing whatever the store does wrong (short writes, a full disk, a kill between two calls), and
+// every failure ending the program with its runtime error.
 #include "console/text_file.hpp"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/time.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <atomic>
-#include <csignal>
-#include <cstdlib>
-#include <fstream>
+#include <functional>
+#include <limits>
 #include <sstream>
 
 #include "console/console.hpp"
 #include "sim/append_oracle.hpp"
+#include "sim/memory_store.hpp"
 #include "sim/sim.hpp"
-#include "sim/temp_folder.hpp"
 
 namespace console {
 namespace {
@@ -30,23 +22,19 @@ using sim::run_on_sim;
 using sim::Sim;
 using sim::SimRun;
 
-namespace fs = std::filesystem;
 using namespace std::string_literals;
 
 class TextFileTest : public ::testing::Test {
 protected:
-    fs::path write_fixture(const std::string& bytes, const std::string& name = "enkka.dat") {
-        return folder.write(bytes, name);
-    }
-    std::string contents(const std::string& name = "enkka.dat") { return folder.read(name); }
-    // Runs a program on the sim with files in `dir`.
-    sim::SimRun run(const std::function<void(Console&)>& program) {
-        sim::Sim sim;
-        return run_on_sim(sim, program, dir);
+    void write_fixture(std::string bytes) { store.put("enkka.dat", std::move(bytes)); }
+    std::string contents() const { return store.contents(); }
+    // Runs a program on the sim with the fixture's files.
+    SimRun run(const std::function<void(Console&)>& program) {
+        Sim sim;
+        return run_on_sim(sim, program, store);
     }
 
-    sim::TempFolder folder;
-    const fs::path dir = folder.path();
+    sim::MemoryStore store;
 };
 
 // One read step and what it must give.
@@ -66,18 +54,26 @@ struct ReadCase {
 
 class ReadRules : public TextFileTest, public ::testing::WithParamInterface<ReadCase> {};
 
+// Whatever pieces the store's reads give: whole blocks, a byte at a time, or seven bytes, so that
+// every line end and mark falls on the edge of a read somewhere.
 TEST_P(ReadRules, ReadsAsTheDosRuntimeDid) {
     const auto& c = GetParam();
-    TextFile file;
-    file.open_read(write_fixture(c.file));
-    for (std::size_t i = 0; i < c.reads.size(); ++i) {
-        const Read& r = c.reads[i];
-        const std::string got = r.kind == Read::character
-                                    ? std::string(1, static_cast<char>(file.read_char()))
-                                    : file.read_line(r.max);
-        EXPECT_EQ(got, r.expected) << "read " << i;
+    for (const std::size_t piece :
+         {std::numeric_limits<std::size_t>::max(), std::size_t{1}, std::size_t{7}}) {
+        SCOPED_TRACE(piece);
+        write_fixture(c.file);
+        store.faults.read_piece = piece;
+        TextFile file;
+        file.open_read(store, "enkka.dat");
+        for (std::size_t i = 0; i < c.reads.size(); ++i) {
+            const Read& r = c.reads[i];
+            const std::string got = r.kind == Read::character
+                                        ? std::string(1, static_cast<char>(file.read_char()))
+                                        : file.read_line(r.max);
+            EXPECT_EQ(got, r.expected) << "read " << i;
+        }
+        file.close();
     }
-    file.close();
 }
 
 const std::string long_line = std::string(300, 'L');
@@ -144,7 +140,7 @@ TEST_F(TextFileTest, AppendWritesOverATrailingEndOfTextMarkAndKeepsEverythingEls
     for (const auto& c : cases) {
         write_fixture(c.before);
         TextFile file;
-        file.open_append(dir / "enkka.dat");
+        file.open_append(store, "enkka.dat");
         file.write("xy");
         file.close();
         EXPECT_EQ(contents(), c.after) << "from " << testing::PrintToString(c.before);
@@ -174,7 +170,7 @@ TEST_F(TextFileTest, TheAppendCutReachesExactly128BytesBack) {
 TEST_F(TextFileTest, AnEntryShorterThanThePaddingItWritesOverEndsTheFile) {
     write_fixture("abc\r\n" + std::string(40, '\x1A'));
     TextFile file;
-    file.open_append(dir / "enkka.dat");
+    file.open_append(store, "enkka.dat");
     file.write("xy\r\n");
     file.close();
     EXPECT_EQ(contents(), "abc\r\nxy\r\n");
@@ -185,7 +181,7 @@ TEST_F(TextFileTest, AnAppendNeverClosedLeavesTheFileAsItWas) {
     write_fixture(before);
     {
         TextFile file;
-        file.open_append(dir / "enkka.dat");
+        file.open_append(store, "enkka.dat");
         file.write(std::string(300, 'w'));
         EXPECT_EQ(contents(), before);  // the entry waits for the close, whole
     }                                   // ended by an exception, say: never closed
@@ -234,12 +230,13 @@ TEST_F(TextFileTest, TheEntryGoesAtTheEndAsItIsWhenItIsWritten) {
         SCOPED_TRACE(cut ? "cut" : "grown");
         write_fixture(head);
         TextFile file;
-        file.open_append(dir / "enkka.dat");
+        file.open_append(store, "enkka.dat");
         file.write("Game Painolla 250\r\n");
+        std::string& bytes = store.file("enkka.dat").bytes;
         if (cut) {
-            fs::resize_file(dir / "enkka.dat", 4);
+            bytes.resize(4);
         } else {
-            std::ofstream(dir / "enkka.dat", std::ios::binary | std::ios::app) << "Other Painolla 300\r\n";
+            bytes += "Other Painolla 300\r\n";
         }
         file.close();
         EXPECT_EQ(contents(), cut ? "Enkk\r\nGame Painolla 250\r\n"
@@ -247,22 +244,17 @@ TEST_F(TextFileTest, TheEntryGoesAtTheEndAsItIsWhenItIsWritten) {
     }
 }
 
-// chattr +a, as root on a file system that has it: the shell's >> works, and so does the game.
-TEST_F(TextFileTest, AFileThatTakesAppendsOnlyKeepsTheEntry) {
+// A file that cannot be cut (one that takes appends only): a mark cannot be written over there,
+// and the entry goes after it, on a line of its own.
+TEST_F(TextFileTest, AFileThatCannotBeCutKeepsTheEntryAfterAllItHolds) {
     const std::string head = "Enkkalista\r\nA Painolla 300\r\n";
-    for (const std::string& before : {head, head + "\x1A"}) {
-        const auto path = write_fixture(before);
-        const std::string chattr = "chattr +a " + path.string() + " 2>/dev/null";
-        if (std::system(chattr.c_str()) != 0) {
-            GTEST_SKIP() << "chattr +a needs root and a file system with the append-only flag (ext4)";
-        }
+    for (const std::string& before : {head, head + "\x1A", head + "Pekka Painolla 2"}) {
+        SCOPED_TRACE(testing::PrintToString(before));
+        write_fixture(before);
+        store.file("enkka.dat").append_only = true;
         const auto result = run([](Console& con) { append_entry(con, "Kept"_cp, 250); });
-        const std::string after = contents();
-        // The temporary folder can be removed only once the flag is off again.
-        ASSERT_EQ(std::system(("chattr -a " + path.string()).c_str()), 0);
         EXPECT_EQ(result.status, 0);
-        // A mark cannot be written over there: the entry goes after it, on a line of its own.
-        EXPECT_EQ(after, before + (before == head ? "" : "\r\n") + "Kept Painolla 250\r\n");
+        EXPECT_EQ(contents(), before + (before == head ? "" : "\r\n") + "Kept Painolla 250\r\n");
     }
 }
 
@@ -280,16 +272,28 @@ TEST_F(TextFileTest, ConsoleWritesNumbersAndCrLfLineEnds) {
     EXPECT_EQ(contents(), "head\r\nABC Painolla 215\r\n");
 }
 
-TEST_F(TextFileTest, AnAppendHoldsAnExclusiveLockUntilClose) {
-    write_fixture("");
+// An append holds the file's lock from its open to its end, in good order or not; a second append
+// waits for it, and only a request to end the program ends that wait.
+TEST_F(TextFileTest, AnAppendHoldsTheLockUntilItEndsAndAWaitForItEndsOnlyWhenAsked) {
+    write_fixture("head\r\n");
+    for (const bool closed : {true, false}) {
+        TextFile file;
+        file.open_append(store, "enkka.dat");
+        EXPECT_TRUE(store.file("enkka.dat").locked);
+        if (closed) {
+            file.close();
+        } else {
+            file = TextFile();  // given up, as an exception ending the game gives it up
+        }
+        EXPECT_FALSE(store.file("enkka.dat").locked);
+    }
+    store.file("enkka.dat").locked = true;  // another game's append, stuck
+    struct Ended {};
     TextFile file;
-    file.open_append(dir / "enkka.dat");
-    const int other = ::open((dir / "enkka.dat").c_str(), O_RDONLY);
-    ASSERT_GE(other, 0);
-    EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0);
-    file.close();
-    EXPECT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
-    ::close(other);
+    EXPECT_THROW(file.open_append(store, "enkka.dat", [] { throw Ended{}; }), Ended);
+    EXPECT_EQ(file.state(), TextFile::State::closed);
+    EXPECT_THROW(file.open_append(store, "enkka.dat"), sim::SimStalled) << "nothing ends the wait";
+    EXPECT_EQ(contents(), "head\r\n");
 }
 
 // A failure reported on the screen and as the exit status.
@@ -313,180 +317,183 @@ TEST_F(TextFileTest, OpeningAMissingFileIsRuntimeError2) {
                              append ? "Runtime error 002 at open_append(enkka.dat)."
                                     : "Runtime error 002 at open_read(enkka.dat).");
     }
-    EXPECT_FALSE(fs::exists(dir / "enkka.dat")) << "the file is never created";
+    EXPECT_FALSE(store.has("enkka.dat")) << "the file is never created";
 }
 
-TEST_F(TextFileTest, AMissingFolderIsRuntimeError3) {
-    Sim sim;
-    const auto result = run_on_sim(
-        sim, [](Console& con) { con.open_read("enkka.dat"); }, dir / "gone");
-    expect_runtime_error(result, 3, "Runtime error 003 at open_read(enkka.dat).");
-}
-
-TEST_F(TextFileTest, AFolderByThatNameIsRuntimeError5) {
-    fs::create_directory(dir / "enkka.dat");
-    for (const bool append : {false, true}) {
-        const auto result = run([&](Console& con) {
-            TextFile file = append ? con.open_append("enkka.dat") : con.open_read("enkka.dat");
-            con.read_char(file);
-        });
-        EXPECT_EQ(result.status, 5);
-    }
-}
-
-TEST_F(TextFileTest, AReadOnlyFileIsRuntimeError5ForAppendButReadsFine) {
-    write_fixture("abc\r\n");
-    fs::permissions(dir / "enkka.dat",
-                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    fs::permissions(dir, fs::perms::all);
-    // Root may write anything: the check runs as an ordinary user in a child process.
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
-            ::_exit(90);
-        }
-        Sim sim;
-        const auto appended = run_on_sim(
-            sim, [](Console& con) { con.open_append("enkka.dat"); }, dir);
-        Sim sim2;
-        const auto read = run_on_sim(
-            sim2,
-            [](Console& con) {
-                TextFile file = con.open_read("enkka.dat");
+// A folder, FIFO or device by that name is refused, for reading and appending, before a byte is
+// read or written; a read-only file only for appending.
+TEST_F(TextFileTest, AnythingButAWritableRegularFileIsRuntimeError5ForAppend) {
+    for (const bool regular : {false, true}) {
+        for (const bool append : {false, true}) {
+            SCOPED_TRACE(std::string(regular ? "read-only" : "no regular file") +
+                         (append ? " append" : " read"));
+            write_fixture("abc\r\n");
+            store.file("enkka.dat").regular = regular;
+            store.file("enkka.dat").read_only = true;
+            const auto result = run([&](Console& con) {
+                TextFile file = append ? con.open_append("enkka.dat") : con.open_read("enkka.dat");
                 con.exit_program(con.read_char(file));
-            },
-            dir);
-        ::_exit(appended.status == 5 && read.status == 'a' ? 0 : 91);
+            });
+            if (regular && !append) {
+                EXPECT_EQ(result.status, 'a');
+            } else {
+                expect_runtime_error(result, 5,
+                                     append ? "Runtime error 005 at open_append(enkka.dat)."
+                                            : "Runtime error 005 at open_read(enkka.dat).");
+            }
+            EXPECT_EQ(contents(), "abc\r\n");
+        }
     }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(contents(), "abc\r\n");
 }
 
-// A disk that is full after `room` more bytes: the file size limit of a child process, in which
-// a write past it fails (with SIGXFSZ ignored) as on a full disk. Runs `program` on the sim there;
-// the child's status is the run's, or 99 when the report on the screen is not a runtime error.
-int run_on_a_full_disk(const fs::path& dir, std::int64_t room, const std::function<void(Console&)>& program) {
-    const auto limit =
-        static_cast<rlim_t>(static_cast<std::int64_t>(fs::file_size(dir / "enkka.dat")) + room);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit full{limit, limit};
-        ::setrlimit(RLIMIT_FSIZE, &full);
-        Sim sim;
-        const auto run = run_on_sim(sim, program, dir);
-        const bool reported = run.screen.row_utf8(1).rfind("Runtime error ", 0) == 0;
-        ::_exit(run.status && (reported || *run.status == 0) ? *run.status : 99);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-TEST_F(TextFileTest, AFullDiskIsRuntimeError101AndLeavesTheFileByteForByteAsItWas) {
+// Everything that can go wrong under an append, each while the entry is written in one piece and a
+// byte at a time: the report names it with its code at the close, the file is put back byte for
+// byte as it was, and the next game appends as if nothing had happened.
+TEST_F(TextFileTest, AFailedAppendIsItsRuntimeErrorAndLeavesTheFileByteForByteAsItWas) {
     struct Case {
         const char* name;
         std::string before;
         std::string entry;
-        std::int64_t room;  // bytes the disk takes before it is full
+        void (*faults)(sim::StoreFaults&);
+        int code;
     };
     const std::string list = "Enkkalista\r\nA Painolla 300\r\n";
     const Case cases[] = {
-        {"at close, after 5 bytes", list, "Fullness", 5},
-        {"at close, no room at all", list, "Fullness", 0},
-        {"over a trailing mark", list + "\x1A", "Fullness", 5},  // the mark is written over, then back
-        {"over padding", list + "\x1A\0\0\0\0\0\0\0"s, "Fullness", 0},
-        {"in the first block", list, std::string(200, 'x'), 50},
-        {"in the second block", list + "\x1A", std::string(200, 'x'), 150},
+        {"a full disk after 5 bytes", list, "Fullness", [](auto& f) { f.room = 5; }, 101},
+        {"a full disk, no room at all", list, "Fullness", [](auto& f) { f.room = 0; }, 101},
+        {"a full disk over a trailing mark", list + "\x1A", "Fullness", [](auto& f) { f.room = 5; }, 101},
+        {"a full disk over padding", list + "\x1A\0\0\0\0\0\0\0"s, "Fullness", [](auto& f) { f.room = 0; },
+         101},
+        {"a full disk in a long entry", list + "\x1A", std::string(200, 'x'), [](auto& f) { f.room = 150; },
+         101},
+        {"over half an entry", list + "Pekka Painolla 2", "Fullness", [](auto& f) { f.room = 3; }, 101},
+        {"the disk refuses it at the sync", list + "\x1A", "Refused", [](auto& f) { f.refuse_sync = true; },
+         101},
+        {"the end of the file cannot be read", list + "\x1A", "Unread", [](auto& f) { f.fail_reads = true; },
+         100},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        write_fixture(c.before);
-        const int status =
-            run_on_a_full_disk(dir, c.room, [&](Console& con) { append_entry(con, c.entry, 281); });
-        EXPECT_EQ(status, 101);
-        EXPECT_EQ(contents(), c.before);
-        // The file is unlocked and whole: the next game appends as if nothing had happened.
-        const auto next = run([](Console& con) { append_entry(con, "Next"_cp, 281); });
-        EXPECT_EQ(next.status, 0);
-        const std::string kept = c.before.substr(0, c.before.find('\x1A'));
-        EXPECT_EQ(contents(), kept + "Next Painolla 281\r\n");
+        for (const std::size_t piece : {std::numeric_limits<std::size_t>::max(), std::size_t{1}}) {
+            SCOPED_TRACE(std::string(c.name) + (piece == 1 ? ", a byte a write" : ""));
+            write_fixture(c.before);
+            store.faults = {};
+            c.faults(store.faults);
+            store.faults.write_piece = piece;
+            const auto result = run([&](Console& con) { append_entry(con, c.entry, 281); });
+            std::ostringstream report;
+            report << "Runtime error " << c.code << " at close_file(enkka.dat).";
+            expect_runtime_error(result, c.code, report.str());
+            EXPECT_EQ(contents(), c.before);
+            EXPECT_FALSE(store.file("enkka.dat").locked);
+            store.faults = {};
+            const auto next = run([](Console& con) { append_entry(con, "Next"_cp, 281); });
+            EXPECT_EQ(next.status, 0);
+            EXPECT_EQ(contents(), sim::kept_by_append(c.before) + "Next Painolla 281\r\n");
+        }
     }
 }
 
-TEST_F(TextFileTest, AnythingButARegularFileIsRuntimeError5BeforeAByteMoves) {
-    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
-    for (const std::string device : {"zero", "full", "null"}) {
-        fs::create_symlink("/dev/" + device, dir / ("to" + device));
-    }
-    for (const std::string name : {"fifo", "tozero", "tofull", "tonull"}) {
-        for (const bool append : {false, true}) {
-            SCOPED_TRACE(name + (append ? " append" : " read"));
-            const auto result = run([&](Console& con) {
-                TextFile file = append ? con.open_append(name) : con.open_read(name);
-                con.read_line(file, 255);  // /dev/zero would never end its line
-                FAIL() << "opened";
-            });
-            expect_runtime_error(result, 5,
-                                 std::string("Runtime error 005 at ") +
-                                     (append ? "open_append(" : "open_read(") + name + ").");
+// A request to end the program (a signal) that comes at any moment of an append ends it there and
+// puts the file back whole: the putting back is not itself stopped halfway, even by signals that
+// interrupt its writes.
+TEST_F(TextFileTest, AnAppendAskedToEndAtAnyMomentLeavesTheFileAsItWas) {
+    const std::string before = "Enkkalista\r\nA Painolla 300\r\n\x1A";
+    struct Ended {};
+    for (int asks = 0;; ++asks) {
+        SCOPED_TRACE(asks);
+        write_fixture(before);
+        store.faults.write_piece = 1;
+        store.faults.interrupt = true;
+        int asked = 0;
+        const auto stop = [&] {
+            if (asked++ >= asks) {  // once asked to end, the program is asked at every check
+                throw Ended{};
+            }
+        };
+        TextFile file;
+        try {
+            file.open_append(store, "enkka.dat", stop);
+            file.write("Pekka Painolla 250\r\n");
+            file.close();
+        } catch (const Ended&) {
+            EXPECT_EQ(contents(), before);
+            EXPECT_EQ(file.state(), TextFile::State::closed);
+            continue;
         }
+        EXPECT_EQ(contents(), "Enkkalista\r\nA Painolla 300\r\nPekka Painolla 250\r\n");
+        EXPECT_EQ(asks, 1 + 2 * 20) << "asked by the read of the end, and before and in each write of a byte";
+        break;
     }
-    // The FIFO was never opened for writing: a reader waiting at its other end still waits.
-    const int reader = ::open((dir / "fifo").c_str(), O_RDONLY | O_NONBLOCK);
-    ASSERT_GE(reader, 0);
-    char byte = 0;
-    EXPECT_EQ(::read(reader, &byte, 1), 0);
-    ::close(reader);
+}
+
+// A game killed between any two calls of its store (the store takes a byte a write, so the entry
+// can be cut anywhere) loses no line that the file had, and the next game's entry stands on a line
+// of its own: half an entry of the game's shape is taken away, any other cut line is ended.
+TEST(TextFileKill, AKillBetweenAnyTwoCallsLosesNoOldLineAndTheNextEntryStandsAlone) {
+    const std::string text = "Enkkalista\r\nA Painolla 300\r\n";
+    const std::string entry = "Pekka Painolla 250\r\n";
+    int kills = 0;
+    for (int at = 0;; ++at) {
+        SCOPED_TRACE(at);
+        sim::MemoryStore store;  // one game, killed at its call `at`
+        store.put("enkka.dat", text + "\x1A");
+        store.faults.write_piece = 1;
+        store.faults.kill_at = at;
+        Sim sim;
+        try {
+            run_on_sim(
+                sim, [&](Console& con) { append_entry(con, "Pekka"_cp, 250); }, store);
+        } catch (const sim::Killed&) {
+            ++kills;
+            const std::string left = store.contents();
+            ASSERT_TRUE(left.starts_with(text)) << testing::PrintToString(left);
+            const std::string rest = left.substr(text.size());
+            EXPECT_TRUE(rest == "\x1A" || entry.starts_with(rest)) << testing::PrintToString(rest);
+            sim::MemoryStore after;  // the next game, on the file as the kill left it
+            after.put("enkka.dat", left);
+            Sim next;
+            const auto result = run_on_sim(
+                next, [](Console& con) { append_entry(con, "Next"_cp, 281); }, after);
+            EXPECT_EQ(result.status, 0);
+            EXPECT_EQ(after.contents(), sim::kept_by_append(left) + "Next Painolla 281\r\n");
+            EXPECT_TRUE(after.contents().starts_with(text));
+            continue;
+        }
+        EXPECT_EQ(store.contents(), text + entry) << "a kill after the last call changes nothing";
+        break;
+    }
+    EXPECT_GT(kills, static_cast<int>(entry.size()));
+}
+
+// A close that reports a failure (the browser's storage refused the file) comes after the entry is
+// written: the report, and the file closed and unlocked all the same.
+TEST_F(TextFileTest, ACloseThatFailsIsRuntimeError101AndStillCloses) {
+    write_fixture("E\r\n");
+    store.faults.refuse_close = true;
+    const auto result = run([](Console& con) { append_entry(con, "Oma"_cp, 250); });
+    expect_runtime_error(result, 101, "Runtime error 101 at close_file(enkka.dat).");
+    EXPECT_FALSE(store.file("enkka.dat").locked);
 }
 
 TEST_F(TextFileTest, AReadEndsWhereTheFileEndedAtTheOpen) {
     write_fixture("one\r\ntwo");
     TextFile file;
-    file.open_read(dir / "enkka.dat");
-    {
-        std::ofstream grow(dir / "enkka.dat", std::ios::binary | std::ios::app);
-        grow << std::string(1000, 'g') << "\r\nthree\r\n";
-    }
+    file.open_read(store, "enkka.dat");
+    store.file("enkka.dat").bytes += std::string(1000, 'g') + "\r\nthree\r\n";
     EXPECT_EQ(file.read_line(255), "one");
     EXPECT_EQ(file.read_line(255), "two");
     EXPECT_EQ(file.read_line(255), "");
     EXPECT_EQ(file.read_char(), 26);
 }
 
-// A signal that interrupts a blocking call; its handler only sets a flag, as the terminal's do.
-std::atomic<bool> asked_to_end{false};
-extern "C" void ask_to_end(int) { asked_to_end = true; }
-
-TEST_F(TextFileTest, ALockWaitEndsWhenTheProgramIsAskedToEnd) {
-    write_fixture("head\r\n");
-    const int other = ::open((dir / "enkka.dat").c_str(), O_RDONLY);
-    ASSERT_EQ(::flock(other, LOCK_EX), 0);  // another game's append, stuck
-    struct sigaction action {};
-    struct sigaction before {};
-    action.sa_handler = ask_to_end;
-    sigemptyset(&action.sa_mask);  // and no SA_RESTART: the wait is interrupted
-    sigaction(SIGALRM, &action, &before);
-    asked_to_end = false;
-    const itimerval soon{{0, 0}, {0, 50'000}};
-    ::setitimer(ITIMER_REAL, &soon, nullptr);
-    struct Ended {};
-    TextFile file;
-    EXPECT_THROW(file.open_append(dir / "enkka.dat",
-                                  [] {
-                                      if (asked_to_end) {
-                                          throw Ended{};
-                                      }
-                                  }),
-                 Ended);
-    sigaction(SIGALRM, &before, nullptr);
-    EXPECT_EQ(file.state(), TextFile::State::closed);
-    ::close(other);
-    EXPECT_EQ(contents(), "head\r\n");
+TEST_F(TextFileTest, AFailedReadIsRuntimeError100) {
+    write_fixture("abc\r\n");
+    store.faults.fail_reads = true;
+    const auto result = run([](Console& con) {
+        TextFile file = con.open_read("enkka.dat");
+        con.read_line(file, 255);
+    });
+    expect_runtime_error(result, 100, "Runtime error 100 at read_line(enkka.dat).");
 }
 
 TEST(TextFileState, AClosedFileCannotBeReadOrWritten) {

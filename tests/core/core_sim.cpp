@@ -9,7 +9,7 @@ namespace core::testing {
 
 sim::SimMs scene_ms(std::int16_t stage) {
     sim::Sim sim;
-    console::Console con(sim, sim, sim);
+    console::Console con(sim, sim, sim, sim.files());
     game::GameState state;
     state.weight = 100;
     scenes::play_stage_scene(con, state, stage);

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,7 +11,6 @@
 #include "sim/pictures.hpp"
 #include "sim/seed_search.hpp"
 #include "sim/sim.hpp"
-#include "sim/temp_folder.hpp"
 
 namespace core::testing {
 
@@ -21,7 +19,6 @@ sim::SimMs scene_ms(std::int16_t stage);
 
 using sim::row_text;
 using sim::start_for;
-using sim::TempFolder;
 
 // The weight shown on row 1 of a turn's screen ("   Elukkasi painaa <weight> kg"), if it shows.
 std::optional<int> weight_shown(const console::Screen& screen);

@@ -1,10 +1,8 @@
 // The end of the game: the entry above 200 kg, the list from the head of "enkka.dat", the final
-// Enter, the missing file, and two games that end together.
+// Enter and the missing file.
 #include "core/game_end.hpp"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <optional>
 #include <string>
@@ -18,7 +16,6 @@ namespace core {
 namespace {
 
 using console::operator""_cp;
-using testing::TempFolder;
 using testing::trimmed_rows;
 
 const std::string header = "Enkkalista\r\n";
@@ -27,26 +24,28 @@ struct Ended {
     sim::SimRun run;
     game::GameState state;
     sim::SimMs at_ms;
+    std::optional<std::string> file;  // the high-score file at the end, if there is one
 };
 
 // The game ends as the turn loop ends it: the message on row 1 of a cleared 80-column screen,
-// then end_game. `typed` is typed at once.
-Ended end_with(std::int16_t weight, std::string_view typed, const TempFolder& dir) {
+// then end_game. `typed` is typed at once; `file` is the high-score file, none when missing.
+Ended end_with(std::int16_t weight, std::string_view typed, const std::optional<std::string>& file) {
     sim::Sim sim;
+    if (file) {
+        sim.files().put("enkka.dat", *file);
+    }
     sim.keys_at(0, typed);
     game::GameState state;
     state.weight = weight;
-    auto run = sim::run_on_sim(
-        sim,
-        [&](console::Console& con) {
-            con.set_text_mode(80);
-            con.clear_screen();
-            con.write_text("Aikasi loppu äjjä!"_cp);
-            con.write_line();
-            end_game(con, state);
-        },
-        dir.path());
-    return {run, state, sim.now_ms()};
+    auto run = sim::run_on_sim(sim, [&](console::Console& con) {
+        con.set_text_mode(80);
+        con.clear_screen();
+        con.write_text("Aikasi loppu äjjä!"_cp);
+        con.write_line();
+        end_game(con, state);
+    });
+    const bool kept = sim.files().has("enkka.dat");
+    return {run, state, sim.now_ms(), kept ? std::optional(sim.files().contents()) : std::nullopt};
 }
 
 std::string rows(std::initializer_list<std::string_view> lines) {
@@ -94,11 +93,9 @@ TEST(HighScoreEntry, OnlyAWeightOverTwoHundredIsEnteredAsTheNameWasTyped) {
     };
     for (const EntryCase& c : cases) {
         SCOPED_TRACE(c.what);
-        TempFolder dir;
-        dir.write(header);
-        const Ended ended = end_with(c.weight, c.typed, dir);
+        const Ended ended = end_with(c.weight, c.typed, header);
         EXPECT_EQ(ended.run.status, 0);
-        EXPECT_EQ(dir.read(), header + c.file_after);
+        EXPECT_EQ(ended.file, header + c.file_after);
         EXPECT_EQ(trimmed_rows(ended.run.screen, 1, 8), c.screen);
         EXPECT_EQ(ended.state.last_key, 'E');
         if (c.weight > 200) {
@@ -148,9 +145,7 @@ TEST(HighScoreList, TheFirstCharacterOfTheFileAndItsLinesTwoToFour) {
     };
     for (const ListCase& c : cases) {
         SCOPED_TRACE(c.what);
-        TempFolder dir;
-        dir.write(c.file);
-        const Ended ended = end_with(c.weight, c.typed, dir);
+        const Ended ended = end_with(c.weight, c.typed, c.file);
         EXPECT_EQ(ended.run.status, 0);
         const int first = c.weight > 200 ? 4 : 2;
         EXPECT_EQ(trimmed_rows(ended.run.screen, first, first + 3), c.screen);
@@ -159,22 +154,18 @@ TEST(HighScoreList, TheFirstCharacterOfTheFileAndItsLinesTwoToFour) {
 }
 
 TEST(HighScoreList, ALineOverTwoHundredFiftyFiveCharactersShowsItsFirst255) {
-    TempFolder dir;
-    dir.write("H\r\n" + std::string(300, 'a') + "\r\nNEXT\r\nLAST\r\n");
-    const Ended ended = end_with(150, "\r", dir);
+    const Ended ended = end_with(150, "\r", "H\r\n" + std::string(300, 'a') + "\r\nNEXT\r\nLAST\r\n");
     EXPECT_EQ(trimmed_rows(ended.run.screen, 2, 9),
               rows({"H", std::string(80, 'a'), std::string(80, 'a'), std::string(80, 'a'),
                     std::string(15, 'a'), "NEXT", "LAST", ""}));
 }
 
 TEST(HighScoreList, TheGameEndsWithStatusZeroOnlyWhenEnterEndsTheFinalLine) {
-    TempFolder dir;
-    dir.write(header);
     sim::Sim sim;
+    sim.files().put("enkka.dat", header);
     sim.keys_at(1000, "bye"_cp).key_at(4000, '\r');
     game::GameState state;
-    const auto run = sim::run_on_sim(
-        sim, [&](console::Console& con) { end_game(con, state); }, dir.path());
+    const auto run = sim::run_on_sim(sim, [&](console::Console& con) { end_game(con, state); });
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(sim.now_ms(), 4000);
     EXPECT_EQ(trimmed_rows(run.screen, 1, 6), rows({"E", "", "", "", "bye", ""}));
@@ -188,70 +179,16 @@ TEST(HighScoreList, AMissingFileEndsTheGameWithRuntimeErrorTwoAndWritesNothing) 
     };
     for (const MissingCase& c : {MissingCase{201, "NAME\r", 4}, MissingCase{200, "", 2}}) {
         SCOPED_TRACE(c.weight);
-        TempFolder dir;
-        const Ended ended = end_with(c.weight, c.typed, dir);  // no final Enter: none is awaited
+        const Ended ended = end_with(c.weight, c.typed, std::nullopt);  // no final Enter: none is awaited
         EXPECT_EQ(ended.run.status, 2);
         EXPECT_TRUE(testing::row_text(ended.run.screen, c.report_row).starts_with("Runtime error 002 at "))
             << testing::row_text(ended.run.screen, c.report_row);
         EXPECT_TRUE(testing::row_text(ended.run.screen, c.report_row).ends_with("."));
-        EXPECT_FALSE(std::filesystem::exists(dir.high_scores())) << "the game never creates the file";
+        EXPECT_FALSE(ended.file) << "the game never creates the file";
         if (c.weight > 200) {
             EXPECT_EQ(testing::row_text(ended.run.screen, 3), " Annahan nimes!: NAME");
         }
     }
-}
-
-// Two games in two processes end at the same moment, many times over; every entry of both
-// arrives whole, on its own line. The file starts with an end-of-text mark after its header, so
-// the first appends also cut the file: without the lock, one game's cut could drop the other's
-// entry.
-TEST(HighScoreEntry, TwoProcessesAppendingAtOnceBothKeepTheirEntriesWhole) {
-    TempFolder dir;
-    dir.write(header + "\x1A");
-    constexpr int games = 200;
-    int go[2];
-    ASSERT_EQ(::pipe(go), 0);
-    std::vector<pid_t> children;
-    for (const char* name : {"AAAAAAAAAA", "BBBBBBBBBB"}) {
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::close(go[1]);
-            char ready = 0;
-            const bool started = ::read(go[0], &ready, 1) == 0;  // both wait for the same moment
-            int failures = started ? 0 : 1;
-            for (int game = 0; game < games; ++game) {
-                const Ended ended =
-                    end_with(static_cast<std::int16_t>(1000 + game), std::string(name) + "\r\r", dir);
-                failures += ended.run.status == 0 ? 0 : 1;
-            }
-            ::_exit(failures == 0 ? 0 : 1);
-        }
-        children.push_back(child);
-    }
-    ::close(go[0]);
-    ::close(go[1]);  // the end of the pipe starts both at once
-    for (const pid_t child : children) {
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
-    const std::string file = dir.read();
-    ASSERT_TRUE(file.starts_with(header));
-    std::vector<int> next = {1000, 1000};
-    std::size_t at = header.size();
-    int lines = 0;
-    while (at < file.size()) {
-        const std::size_t end = file.find("\r\n", at);
-        ASSERT_NE(end, std::string::npos) << "a torn last line";
-        const std::string line = file.substr(at, end - at);
-        const int who = line.starts_with("AAAAAAAAAA Painolla ") ? 0 : 1;
-        ASSERT_EQ(line, std::string(10, who == 0 ? 'A' : 'B') + " Painolla " + std::to_string(next[who]));
-        ++next[who];
-        ++lines;
-        at = end + 2;
-    }
-    EXPECT_EQ(lines, 2 * games);
 }
 
 }  // namespace

@@ -20,7 +20,6 @@ namespace core {
 namespace {
 
 using console::operator""_cp;
-using testing::TempFolder;
 using testing::weight_shown;
 
 // The start-up with a key waiting from the first moment: the title builds up for 2.5 s and plays
@@ -44,8 +43,7 @@ TEST(StartUp, TitleSplashAndTheTwoKeysThenTheFirstTurnAtTwentyKiloInStageOne) {
     sim::SimOptions options{.start = start, .time_limit_ms = first_turn_ms + stage_scene_ms[0]};
     sim::Sim sim(options);
     sim.key_at(0, '\r').key_at(0, 'x');
-    TempFolder dir;
-    const auto run = sim::run_on_sim(sim, play, dir.path());
+    const auto run = sim::run_on_sim(sim, play);
     EXPECT_FALSE(run.status.has_value());
 
     const console::Screen& title = sim.screen_at(title_ms - 1);
@@ -61,7 +59,7 @@ TEST(StartUp, TitleSplashAndTheTwoKeysThenTheFirstTurnAtTwentyKiloInStageOne) {
     // The first turn is the stage 1 scene over the weight screen of 20 kg, seen at the same time of day.
     sim::Sim reference(sim::SimOptions{.start = sim::time_after(start, first_turn_ms)});
     {
-        console::Console con(reference, reference, reference);
+        console::Console con(reference, reference, reference, reference.files());
         con.set_text_mode(80);
         con.clear_screen();
         game::GameState state;
@@ -88,8 +86,7 @@ TEST(StartUp, TheCreatureStartsAtTwentyKilo) {
     const sim::SimOptions start = testing::start_for({{first_turn_ms, 6, 5}});
     sim::Sim sim(sim::SimOptions{.start = start.start, .time_limit_ms = first_turn_ms + 1000});
     sim.key_at(0, '\r').key_at(0, 'x');
-    TempFolder dir;
-    sim::run_on_sim(sim, play, dir.path());
+    sim::run_on_sim(sim, play);
     EXPECT_EQ(testing::row_text(sim.screen_at(first_turn_ms), 24), "Painoni laski 20 k,g eli ruoki homo!");
 }
 
@@ -97,12 +94,11 @@ TEST(StartUp, AnyKeyEndsTheTitleAndIsTheFirstKeyOfTheLineAfterTheSplash) {
     sim::Sim sim(sim::SimOptions{.time_limit_ms = 40000});
     sim.key_at(6000, 'a');                       // in the second playing of the tune
     sim.key_at(30000, '\r').key_at(32000, 'x');  // Enter ends the line, one more key starts the game
-    TempFolder dir;
-    sim::run_on_sim(sim, play, dir.path());
+    sim::run_on_sim(sim, play);
     const sim::SimMs splash_start = 2500 + 2 * 2910;
     EXPECT_EQ(sim.tones().back(), (sim::ToneChange{splash_start, 0}));
     sim::Sim alone;
-    console::Console splash_alone(alone, alone, alone);
+    console::Console splash_alone(alone, alone, alone, alone.files());
     title::show_splash(splash_alone);
     const console::Screen& before = splash_alone.screen();
     const console::Screen& echoed = sim.screen_at(splash_start + splash_ms);
@@ -125,8 +121,7 @@ TEST(StartUp, AnyKeyEndsTheTitleAndIsTheFirstKeyOfTheLineAfterTheSplash) {
 TEST(StartUp, CtrlBreakDuringTheTuneActsAtTheSplashsFirstOutput) {
     sim::Sim sim(sim::SimOptions{.time_limit_ms = 40000});
     sim.break_at(3000).key_at(4000, 'a');  // both in the first playing
-    TempFolder dir;
-    const auto run = sim::run_on_sim(sim, play, dir.path());
+    const auto run = sim::run_on_sim(sim, play);
     EXPECT_EQ(run.status, 255);
     EXPECT_EQ(sim.tones().size(), 13U) << "twelve notes and the silence after them";
     EXPECT_EQ(sim.tones().back(), (sim::ToneChange{title_ms, 0}));
@@ -147,16 +142,15 @@ TEST(StartUp, CtrlBreakDuringTheTuneActsAtTheSplashsFirstOutput) {
 TEST(StartUp, WithoutKeysAfterTheStartTheGameGoesOnTurnAfterTurnWithoutAMenu) {
     sim::Sim sim(sim::SimOptions{.time_limit_ms = 3LL * 60 * 60 * 1000});
     sim.key_at(0, '\r').key_at(0, 'x');
-    TempFolder dir;
-    dir.write(header);
-    const auto run = sim::run_on_sim(sim, play, dir.path());
+    sim.files().put("enkka.dat", header);
+    const auto run = sim::run_on_sim(sim, play);
     EXPECT_FALSE(run.status.has_value());
     for (const sim::Snapshot& shot : sim.snapshots()) {
         if (shot.at_ms >= first_turn_ms) {
             ASSERT_EQ(shot.screen.columns(), 80) << "a menu at " << shot.at_ms << " ms";
         }
     }
-    EXPECT_EQ(dir.read(), header);
+    EXPECT_EQ(sim.files().contents(), header);
 }
 
 // A whole game of thirty meals, every key typed at once at the start: the title's Enter, the key
@@ -186,10 +180,9 @@ struct Game {
 Game thirty_meals(const console::TimeOfDay& start) {
     sim::Sim sim(sim::SimOptions{.start = start});
     sim.keys_at(0, thirty_meal_keys());
-    TempFolder dir;
-    dir.write(header);
-    const auto run = sim::run_on_sim(sim, play, dir.path());
-    return {start, run, sim.snapshots(), dir.read()};
+    sim.files().put("enkka.dat", header);
+    const auto run = sim::run_on_sim(sim, play);
+    return {start, run, sim.snapshots(), sim.files().contents()};
 }
 
 TEST(WholeGame, ThirtyMealsFromTheStartUpToTheExit) {

@@ -50,17 +50,16 @@ TEST(Soak, WholeGamesWithRandomKeysAndFilesEndWellAndLeaveAWellFormedFile) {
     int stopped = 0;  // at the play limit, or waiting for a key
     int waiting = 0;
     for (int game = 0; game < games; ++game) {
-        testing::TempFolder dir;
         const bool missing = random() % 16 == 0;
         const std::string before = random_file(random);
-        if (!missing) {
-            dir.write(before);
-        }
         sim::SimOptions options;
         options.start = {static_cast<int>(random() % 24), static_cast<int>(random() % 60),
                          static_cast<int>(random() % 60), static_cast<int>(random() % 100)};
         options.time_limit_ms = play_limit_ms;
         sim::Sim sim(options);
+        if (!missing) {
+            sim.files().put("enkka.dat", before);
+        }
         // Keys now and then: digits (meals) most, Enter, letters, a rare Ctrl-Break.
         sim::SimMs at = 0;
         const int keys = static_cast<int>(random() % 400);
@@ -84,7 +83,7 @@ TEST(Soak, WholeGamesWithRandomKeysAndFilesEndWellAndLeaveAWellFormedFile) {
         SCOPED_TRACE("game " + std::to_string(game));
         sim::SimRun run;
         try {
-            run = sim::run_on_sim(sim, core::run_game, dir.path());
+            run = sim::run_on_sim(sim, core::run_game);
         } catch (const sim::SimStalled&) {
             ++waiting;  // the game waits for a key that the script never gives, as it should
         }
@@ -96,10 +95,10 @@ TEST(Soak, WholeGamesWithRandomKeysAndFilesEndWellAndLeaveAWellFormedFile) {
             ++ended[*run.status];
         }
         if (missing) {
-            EXPECT_FALSE(std::filesystem::exists(dir.high_scores()));
+            EXPECT_FALSE(sim.files().has("enkka.dat"));
             continue;
         }
-        const std::string after = dir.read();
+        const std::string after = sim.files().contents();
         if (after != before) {
             const std::string kept = sim::kept_by_append(before);
             ASSERT_EQ(after.substr(0, kept.size()), kept);

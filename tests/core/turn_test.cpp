@@ -21,7 +21,6 @@ using console::operator""_cp;
 using testing::golden;
 using testing::scene_ms;
 using testing::start_for;
-using testing::TempFolder;
 using testing::weight_shown;
 
 // The values that the start-up gives.
@@ -34,7 +33,7 @@ game::GameState started() {
 
 TEST(WeightScreen, TheFirstTurnShowsTwentyKiloInTheNormalColourOnBlue) {
     sim::Sim sim;
-    console::Console con(sim, sim, sim);
+    console::Console con(sim, sim, sim, sim.files());
     con.set_text_mode(80);
     con.clear_screen();
     const game::GameState state = started();
@@ -53,7 +52,7 @@ TEST(WeightScreen, TheFirstTurnShowsTwentyKiloInTheNormalColourOnBlue) {
 
 TEST(WeightScreen, ANegativeWeightShowsItsMinusSign) {
     sim::Sim sim;
-    console::Console con(sim, sim, sim);
+    console::Console con(sim, sim, sim, sim.files());
     game::GameState state;
     state.weight = -32768;
     show_weight_screen(con, state);
@@ -110,7 +109,7 @@ TEST(Drift, EachDrawMovesTheWeightByItsStepOnAClearedScreen) {
     const std::vector<int> weights = {-32761, 32760, -32763, 32762, 32767};
     for (std::uint16_t d = 0; d < 5; ++d) {
         sim::Sim sim(start_for({{0, 5, d}}));
-        console::Console con(sim, sim, sim);
+        console::Console con(sim, sim, sim, sim.files());
         game::GameState state;
         state.weight = 32765;
         con.set_background(1);
@@ -124,9 +123,8 @@ TEST(Drift, EachDrawMovesTheWeightByItsStepOnAClearedScreen) {
 }
 
 // Runs the turn loop from its top on `state` until the time limit stops it.
-sim::SimRun loop(sim::Sim& sim, game::GameState& state, const TempFolder& dir) {
-    return sim::run_on_sim(
-        sim, [&](console::Console& con) { turn_loop(con, state); }, dir.path());
+sim::SimRun loop(sim::Sim& sim, game::GameState& state) {
+    return sim::run_on_sim(sim, [&](console::Console& con) { turn_loop(con, state); });
 }
 
 // The stage stays at 50 kg in play: a drift of -5 from 55 kg and of +2 from 48 kg.
@@ -142,11 +140,10 @@ TEST(TurnLoop, FiftyKiloKeepsTheStageOfThePreviousTurn) {
         sim::SimOptions options = start_for({{first_scene, 5, c.drift_draw}});
         options.time_limit_ms = first_scene + 1;
         sim::Sim sim(options);
-        TempFolder dir;
         game::GameState state = started();
         state.weight = c.weight;
         state.stage = 9;
-        const auto run = loop(sim, state, dir);
+        const auto run = loop(sim, state);
         EXPECT_FALSE(run.status.has_value());
         EXPECT_EQ(state.weight, 50);
         EXPECT_EQ(state.stage, c.stage);
@@ -173,10 +170,9 @@ TEST(TurnLoop, TheWeightLineIsBrownOnlyAfterATurnWithoutAMenu) {
         if (c.meal) {
             sim.key_at(1000, '5').key_at(1000, 'x');
         }
-        TempFolder dir;
         game::GameState state = started();
         state.weight = 200;
-        loop(sim, state, dir);
+        loop(sim, state);
         const console::Screen& first = sim.screen_at(0);
         const console::Screen& next = sim.screen_at(second_turn);
         ASSERT_EQ(weight_shown(first), 200);
@@ -192,9 +188,8 @@ TEST(TurnLoop, NoKeyMeansNoMenuTurnAfterTurnForEver) {
     sim::SimOptions options;
     options.time_limit_ms = 2LL * 60 * 60 * 1000;
     sim::Sim sim(options);
-    TempFolder dir;
     game::GameState state = started();
-    const auto run = loop(sim, state, dir);
+    const auto run = loop(sim, state);
     EXPECT_FALSE(run.status.has_value()) << "the run never ends by itself";
     EXPECT_EQ(state.meals, 0);
     int turns = 0;
@@ -235,15 +230,14 @@ TEST(EndChecks, EachMessageAtItsLimitAndNotOneBelow) {
         options.time_limit_ms = 1000;
         sim::Sim sim(options);
         sim.key_at(0, 'k').key_at(0, '\r');
-        TempFolder dir;
-        dir.write("H\r\nA\r\n");
+        sim.files().put("enkka.dat", "H\r\nA\r\n");
         game::GameState state = started();
         state.weight = 100;
         state.meals = c.meals;
         state.thirst = c.thirst;
         state.meals_without_meat = c.meals_without_meat;
         state.chicken_streak = c.chicken_streak;
-        const auto run = loop(sim, state, dir);
+        const auto run = loop(sim, state);
         if (!c.message) {
             EXPECT_FALSE(run.status.has_value());
             EXPECT_EQ(weight_shown(sim.screen_at(0)), 100);
@@ -279,20 +273,16 @@ TEST(EndChecks, OnlyTheThirtyMenusLeaveTheScreenAsItWas) {
         SCOPED_TRACE(check.message);
         sim::Sim sim;
         sim.key_at(0, 'k').key_at(0, '\r');
-        TempFolder dir;
-        dir.write("H\r\n");
+        sim.files().put("enkka.dat", "H\r\n");
         game::GameState state = started();
         state.*check.counter = check.value;
-        const auto run = sim::run_on_sim(
-            sim,
-            [&](console::Console& con) {
-                con.set_text_mode(80);
-                con.go_to(1, 20);
-                con.write_text("left over"_cp);
-                con.go_to(1, 1);
-                check_end(con, state);
-            },
-            dir.path());
+        const auto run = sim::run_on_sim(sim, [&](console::Console& con) {
+            con.set_text_mode(80);
+            con.go_to(1, 20);
+            con.write_text("left over"_cp);
+            con.go_to(1, 1);
+            check_end(con, state);
+        });
         EXPECT_EQ(testing::row_text(run.screen, 1), check.message);
         EXPECT_EQ(testing::row_text(run.screen, 20), check.clears ? "" : "left over");
         EXPECT_EQ(state.last_key, 'H');

@@ -109,7 +109,7 @@ TEST(Messages, StagesShareTheirPlainComplaints) {
 
 TEST(Messages, OnARowOfTheirOwnTheyStartWhereTheCursorStands) {
     sim::Sim sim(start_for_draw(1));
-    console::Console con(sim, sim, sim);
+    console::Console con(sim, sim, sim, sim.files());
     con.set_text_mode(80);
     con.set_background(blue);
     con.clear_screen();
@@ -122,7 +122,7 @@ TEST(Messages, OnARowOfTheirOwnTheyStartWhereTheCursorStands) {
 TEST(Messages, AKeyPressedDuringTheSceneStaysWaitingForTheTurnLoop) {
     sim::Sim sim(start_for_draw(0));
     sim.key_at(1000, 'x');
-    console::Console con(sim, sim, sim);
+    console::Console con(sim, sim, sim, sim.files());
     prepare_turn(con, 75);
     game::GameState state;
     state.weight = 75;

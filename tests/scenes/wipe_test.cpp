@@ -83,7 +83,7 @@ TEST(Wipe, PaintsRows5To22FromColumn10OfRow5WhereverTheCursorStood) {
         SCOPED_TRACE("cursor at column " + std::to_string(start.column) + " row " +
                      std::to_string(start.row));
         sim::Sim sim;
-        console::Console con(sim, sim, sim);
+        console::Console con(sim, sim, sim, sim.files());
         fill_with_dots(con);
         con.set_text_colour(14);
         con.go_to(start.column, start.row);
@@ -103,7 +103,7 @@ TEST(Wipe, PaintsRows5To22FromColumn10OfRow5WhereverTheCursorStood) {
 
 TEST(Wipe, OnTheBlueOfATurnItLeavesNothingToSee) {
     sim::Sim sim;
-    console::Console con(sim, sim, sim);
+    console::Console con(sim, sim, sim, sim.files());
     prepare_turn(con, 250);
     con.set_text_colour(brown);
     con.go_to(1, 12);

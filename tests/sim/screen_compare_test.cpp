@@ -31,7 +31,7 @@ TEST(ScreenCompare, PicturesStandSideBySideWithTheDifferingCellsMarked) {
 
 TEST(ScreenCompare, ColourPicturesNameTheirDifferences) {
     Sim sim;
-    console::Console con(sim, sim, sim);
+    console::Console con(sim, sim, sim, sim.files());
     con.set_text_mode(80);
     con.set_text_colour(6);
     con.go_to(3, 2);

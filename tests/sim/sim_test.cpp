@@ -12,7 +12,7 @@ using console::TimeOfDay;
 
 TEST(Sim, TimeOfDayStartsWhereTheTestSaysAndRunsWithTheVirtualClock) {
     Sim sim(SimOptions{.start = {23, 59, 59, 95}});
-    Console con(sim, sim, sim);
+    Console con(sim, sim, sim, sim.files());
     con.reseed_from_clock();
     EXPECT_EQ(con.random_seed(), (59U * 256 + 95) * 65536 + 23U * 256 + 59);
     con.pause_ms(55);  // past midnight
@@ -43,7 +43,7 @@ TEST(Sim, AWaitThatRunsToItsDeadlineWakesLateByTheWakeDelayAndAKeyWakesItOnTime)
 
 TEST(Sim, WaitingForAKeyThatNeverComesFailsWithThePicture) {
     Sim sim;
-    Console con(sim, sim, sim);
+    Console con(sim, sim, sim, sim.files());
     con.write_text("waiting here"_cp);
     try {
         con.read_key();
@@ -66,7 +66,7 @@ TEST(Sim, TheTimeLimitStopsARunThatGoesOnForEver) {
 
 TEST(Sim, ScreensAreRecordedAsSeenWhenTheProgramBlocks) {
     Sim sim;
-    Console con(sim, sim, sim);
+    Console con(sim, sim, sim, sim.files());
     con.write_text("one"_cp);
     con.clear_screen();
     con.write_text("two"_cp);  // "one" was never seen: nothing blocked in between
@@ -83,7 +83,7 @@ TEST(Sim, ScreensAreRecordedAsSeenWhenTheProgramBlocks) {
 
 TEST(Sim, PicturesShowGlyphsAndColours) {
     Sim sim;
-    Console con(sim, sim, sim);
+    Console con(sim, sim, sim, sim.files());
     con.set_text_mode(40);
     con.set_background(1);
     con.clear_screen();
@@ -112,14 +112,14 @@ TEST(Sim, ABreakDueBeforeTheFirstWaitIsActedOnAtTheFirstOutput) {
 
 TEST(Sim, LookingForKeysWithoutEverWaitingFailsInsteadOfHanging) {
     Sim sim;
-    Console con(sim, sim, sim);
+    Console con(sim, sim, sim, sim.files());
     EXPECT_THROW(
         for (;;) { con.key_waiting(); }, SimStalled);
 }
 
 TEST(Sim, TheBlinkPictureMarksBlinkingCells) {
     Sim sim;
-    Console con(sim, sim, sim);
+    Console con(sim, sim, sim, sim.files());
     con.set_text_colour(132);
     con.write_text("ab"_cp);
     con.set_text_colour(4);

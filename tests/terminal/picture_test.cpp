@@ -10,7 +10,6 @@
 #include "game/game_state.hpp"
 #include "scenes/scene_player.hpp"
 #include "sim/sim.hpp"
-#include "sim/temp_folder.hpp"
 
 namespace terminal {
 namespace {
@@ -154,11 +153,9 @@ TEST(Picture, EveryPictureOfTheGameIsWholeOnTheLeastRows) {
     keys += "kPALLERO\r\r";
     sim::Sim sim(sim::SimOptions{.start = {19, 1, 25, 0}});
     sim.keys_at(0, keys);
-    sim::TempFolder dir;
-    dir.write("Enkkalista\r\n");
-    sim::run_on_sim(
-        sim, [](console::Console& con) { core::run_game(con); }, dir.path());
-    ASSERT_NE(dir.read(), "Enkkalista\r\n") << "the game reaches the list";
+    sim.files().put("enkka.dat", "Enkkalista\r\n");
+    sim::run_on_sim(sim, [](console::Console& con) { core::run_game(con); });
+    ASSERT_NE(sim.files().contents(), "Enkkalista\r\n") << "the game reaches the list";
     ASSERT_GT(sim.snapshots().size(), 200U);
     for (const auto& [at_ms, screen] : sim.snapshots()) {
         expect_whole_on_fewer_rows(screen, at_ms);
@@ -168,7 +165,7 @@ TEST(Picture, EveryPictureOfTheGameIsWholeOnTheLeastRows) {
     for (std::int16_t stage = 1; stage <= 9; ++stage) {
         SCOPED_TRACE("stage " + std::to_string(stage));
         sim::Sim scene;
-        console::Console con(scene, scene, scene);
+        console::Console con(scene, scene, scene, scene.files());
         con.set_text_mode(80);
         con.set_background(console::colour::blue);
         con.clear_screen();

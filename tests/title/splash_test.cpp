@@ -24,7 +24,7 @@ struct SplashRun {
     void show() { title::show_splash(con); }
 
     sim::Sim sim;
-    console::Console con{sim, sim, sim};
+    console::Console con{sim, sim, sim, sim.files()};
 };
 
 // The order in which the logo comes together, with the pause after each piece, written out again

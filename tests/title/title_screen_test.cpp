@@ -14,7 +14,7 @@ using sim::ToneChange;
 
 struct TitleRun {
     sim::Sim sim;
-    console::Console con{sim, sim, sim};
+    console::Console con{sim, sim, sim, sim.files()};
 };
 
 // The twelve notes from `start_ms`, then the silence after them.
@@ -180,7 +180,7 @@ TEST(TitleScreen, KeysTypedEarlyAllStayWaitingInOrder) {
 
 TEST(TitleScreen, WithoutAKeyTheTuneRepeatsWithoutEnd) {
     sim::Sim sim({.start = {12, 0, 0, 0}, .time_limit_ms = 60'000});
-    console::Console con(sim, sim, sim);
+    console::Console con(sim, sim, sim, sim.files());
     EXPECT_THROW(title::show_title(con), sim::SimTimeLimit);
 
     std::vector<ToneChange> expected;

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace sim {
+namespace terminal {
 
 // Made empty under the system's temporary folder; removed with everything in it at the end, even
 // when a test took its write permission away.
@@ -26,4 +26,4 @@ private:
     std::filesystem::path path_;
 };
 
-}  // namespace sim
+}  // namespace terminal

@@ -1,11 +1,11 @@
 // Temporary folders for tests.
-#include "sim/temp_folder.hpp"
+#include "temp_folder.hpp"
 
 #include <fstream>
 #include <random>
 #include <stdexcept>
 
-namespace sim {
+namespace terminal {
 
 TempFolder::TempFolder() {
     std::random_device entropy;
@@ -39,4 +39,4 @@ std::string TempFolder::read(const std::string& name) const {
     return bytes;
 }
 
-}  // namespace sim
+}  // namespace terminal
