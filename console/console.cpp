@@ -141,11 +141,11 @@ std::string Console::read_line(int max) {
 
 void Console::tone_on(int hz) {
     if (hz >= lowest_tone_hz) {
-        speaker_.tone_on(hz, tone_late_by());
+        speaker_.tone_on(hz, chain_tone_change());
     }
 }
 
-void Console::tone_off() { speaker_.tone_off(tone_late_by()); }
+void Console::tone_off() { speaker_.tone_off(chain_tone_change()); }
 
 // The moment the program is at: the end of the last pause while only drawing and waking up have
 // come since, so pauses in a row add up to exactly their sum, as on the PC, however late each
@@ -159,7 +159,7 @@ Instant Console::moment(Instant now) const {
 // A tone change belongs to the moment the program is at, as a pause does. One that follows on
 // keeps the chain for the pause straight after it: the note and its pause begin at one moment
 // even when the window closes between the two.
-Instant Console::tone_late_by() {
+Instant Console::chain_tone_change() {
     const Instant now = clock_.now();
     const Instant at = moment(now);
     if (at == last_pause_end_) {

@@ -231,7 +231,7 @@ void AudioSpeaker::State::lengthen() {
 }
 
 // The main loop's: the latency is what the server holds of ours, whatever it made of what was asked.
-// A longer one is taken up by the schedule at its next tone change, with the underrun's own gap.
+// A longer one is slewed by the schedule at its next tone change, with the underrun's own gap.
 void AudioSpeaker::State::take_latency() {
     const pa_buffer_attr* attr = pa_stream_get_buffer_attr(stream);
     const double now_latency =
