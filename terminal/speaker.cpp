@@ -312,7 +312,8 @@ void AudioSpeaker::State::write(std::size_t bytes) {
         }
     }
     if (device) {
-        const double end = device->first_sample + static_cast<double>(written / sizeof(float)) / sample_rate;
+        const std::size_t frames = written / sizeof(float);
+        const double end = device->first_sample + static_cast<double>(frames) / sample_rate;
         clock.sounds_until(static_cast<console::Instant>(end * 1e9));
     }
 }
