@@ -111,6 +111,7 @@ class Audio(unittest.TestCase):
     # Ctrl-Z and `fg` in a shell: silence for as long as each stop, then the tune goes on from
     # where it was, every note as long as the table says and none lost; and the entry written
     # while the game is stopped once more is whole in the file.
+    @unittest.skipUnless(STOPS, "no stops asked for (PALLEROKAMU_SOAK_STOPS=0)")
     def test_the_tune_goes_on_after_stops_at_random_moments_and_the_entry_is_whole(self):
         notes = title_tune_notes() * 2
         for kind in ("signal", "ctrl-z"):
