@@ -137,11 +137,11 @@ std::string Console::read_line(int max) {
 
 void Console::tone_on(int hz) {
     if (hz >= lowest_tone_hz) {
-        speaker_.tone_on(hz, tone_late_by());
+        speaker_.tone_on(hz, chain_tone_change());
     }
 }
 
-void Console::tone_off() { speaker_.tone_off(tone_late_by()); }
+void Console::tone_off() { speaker_.tone_off(chain_tone_change()); }
 
 // The moment the program is at: the deadline of the last pause while the chain holds, else now.
 Instant Console::moment(Instant now) const {
@@ -152,7 +152,7 @@ Instant Console::moment(Instant now) const {
 // A tone change belongs to the moment the program is at, as a pause does. One that follows on
 // keeps the chain for the pause straight after it: the note and its pause begin at one moment
 // even when the drawing window closes between the two.
-Instant Console::tone_late_by() {
+Instant Console::chain_tone_change() {
     const Instant now = clock_.now();
     const Instant at = moment(now);
     if (at == last_pause_end_) {

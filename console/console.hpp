@@ -113,7 +113,8 @@ private:
     void act_on_break();
     void erase_last_echo();
     Instant moment(Instant now) const;
-    Instant tone_late_by();
+    // Places a tone change on the chain of pauses (and moves the chain on): how late it comes.
+    Instant chain_tone_change();
     template <typename Operation>
     auto file_operation(std::string_view location, Operation&& operation);
 

@@ -231,7 +231,7 @@ void AudioSpeaker::State::lengthen() {
 }
 
 // The main loop's: the latency is what the server holds of ours, whatever it made of what was asked.
-// A longer one is taken up by the schedule at its next tone change, with the underrun's own gap.
+// A longer one is slewed by the schedule at its next tone change, with the underrun's own gap.
 void AudioSpeaker::State::take_latency() {
     const pa_buffer_attr* attr = pa_stream_get_buffer_attr(stream);
     const double now_latency =
@@ -253,8 +253,11 @@ void AudioSpeaker::State::open_stream() {
     pa_stream_set_state_callback(stream, on_stream, this);
     pa_stream_set_write_callback(stream, on_write, this);
     pa_stream_set_underflow_callback(stream, on_underflow, this);
-    const auto flags = static_cast<pa_stream_flags_t>(
-        PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
+    // Not held monotonic: the library's estimate of the server's time runs on through a stop, and
+    // held so it would stay ahead of the server for good, its latency 0 from the first stop on.
+    const auto flags =
+        static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING |
+                                       PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_NOT_MONOTONIC);
     pa_stream_connect_playback(stream, nullptr, &attr, flags, nullptr, nullptr);
 }
 
@@ -264,13 +267,16 @@ void AudioSpeaker::State::open_stream() {
 // its estimate runs on with a clock that stands, and a reference taken then would move the tune
 // by as much at its next tone change.
 std::optional<DeviceTimes> AudioSpeaker::State::device_times() {
+    const double now = seconds(clock.now());  // first: a continue not yet counted is counted now
     pa_usec_t usec = 0;
     int negative = 0;
     const pa_timing_info* info = pa_stream_get_timing_info(stream);
     if (info == nullptr || pa_stream_get_latency(stream, &usec, &negative) != 0) {
         return std::nullopt;
     }
-    const console::Instant reported = static_cast<console::Instant>(pa_timeval_load(&info->timestamp)) * 1000;
+    // The report's time is the wall clock's: its age places it on the monotonic clock.
+    const console::Instant reported =
+        SystemClock::monotonic_now() - static_cast<console::Instant>(pa_timeval_age(&info->timestamp)) * 1000;
     if (reported < clock.continued_at() || (stale && info->playing == 0)) {
         stale = true;
         return std::nullopt;
@@ -279,7 +285,6 @@ std::optional<DeviceTimes> AudioSpeaker::State::device_times() {
         schedule.rebase();
         underflow = false;  // the stop's
     }
-    const double now = seconds(clock.now());
     const double ahead = static_cast<double>(usec) / 1e6;
     return DeviceTimes{negative != 0 ? now - ahead : now + ahead, now, underflow.exchange(false)};
 }
@@ -290,19 +295,26 @@ void AudioSpeaker::State::write(std::size_t bytes) {
         return;  // stopped: the request is met when the stream plays again
     }
     const std::optional<DeviceTimes> device = device_times();
+    std::size_t written = 0;
     while (bytes >= sizeof(float)) {
         void* data = nullptr;
         std::size_t size = bytes;
         if (pa_stream_begin_write(stream, &data, &size) != 0 || data == nullptr) {
-            return;
+            break;
         }
         size -= size % sizeof(float);
         const bool stop = render({static_cast<float*>(data), size / sizeof(float)}, device);
         pa_stream_write(stream, data, size, nullptr, 0, PA_SEEK_RELATIVE);
+        written += size;
         bytes -= std::min(bytes, size);
         if (stop) {
-            return;
+            break;
         }
+    }
+    if (device) {
+        const std::size_t frames = written / sizeof(float);
+        const double end = device->first_sample + static_cast<double>(frames) / sample_rate;
+        clock.sounds_until(static_cast<console::Instant>(end * 1e9));
     }
 }
 

@@ -3,6 +3,9 @@
 
 #include <sys/prctl.h>
 
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
 #include <ctime>
 
 #include "terminal/terminal_signals.hpp"
@@ -13,12 +16,20 @@ using console::Instant;
 using console::TimeOfDay;
 
 namespace {
-Instant monotonic_now() {
+// A SIGCONT the kernel has not yet handed to the game's thread: the program goes on from the
+// moment the signal is sent, and the speaker's thread, which blocks it and runs before the game's,
+// may look at the clock before the handler has counted the continue.
+bool continue_pending() {
+    sigset_t pending{};
+    return sigpending(&pending) == 0 && sigismember(&pending, SIGCONT) == 1;
+}
+}  // namespace
+
+Instant SystemClock::monotonic_now() {
     timespec t{};
     clock_gettime(CLOCK_MONOTONIC, &t);
     return static_cast<Instant>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
-}  // namespace
 
 // The kernel may let a sleep run up to the thread's timer slack past its end (50 µs by default) to
 // gather wake-ups; the game's pauses want theirs on the deadline, and a nanosecond is the least
@@ -29,20 +40,26 @@ SystemClock::SystemClock() : last_running_(monotonic_now()) {
 
 // Better: A stop neither cuts a pause short nor holds a tone.
 // A stop cannot be seen as it begins (SIGSTOP is not caught), only at the SIGCONT that ends it:
-// it is taken to have begun at the latest moment a thread of ours was seen running. While a tone
-// sounds the speaker's thread looks every few milliseconds; in a silent pause, the pause's start
-// is the latest, so a stop may lengthen that pause but never shorten it.
+// it is taken to have begun at the latest moment a thread of ours was seen running, or, later,
+// when the last sample given to the sound server had sounded, for the server plays on through the
+// stop. While a tone sounds the speaker's thread looks every few milliseconds; in a silent pause,
+// the pause's start is the latest, so a stop may lengthen that pause but never shorten it.
 Instant SystemClock::now() {
     const std::lock_guard lock(mutex_);
     const Instant real = monotonic_now();
-    const unsigned continues = continues_so_far();
-    if (continues != continues_seen_) {
+    if (const unsigned continues = continues_so_far() + (continue_pending() ? 1 : 0);
+        continues > continues_seen_) {
         continues_seen_ = continues;
-        stopped_ += real - last_running_;
+        stopped_ += real - std::clamp(sounding_until_, last_running_, real);
         continued_at_ = real;
     }
     last_running_ = real;
     return real - stopped_;
+}
+
+void SystemClock::sounds_until(Instant game_time) {
+    const std::lock_guard lock(mutex_);
+    sounding_until_ = game_time + stopped_;
 }
 
 Instant SystemClock::continued_at() {

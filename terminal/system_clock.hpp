@@ -21,17 +21,24 @@ public:
     // on from where it was. Safe to call from any thread (the speaker's too).
     Instant now() override;
     TimeOfDay time_of_day() override;
+    // The speaker's samples given to the sound server sound until `game_time`. The server plays
+    // them on while the program is stopped, so the stop is counted from there: the game's time
+    // runs on as long as its sound does, and the tune goes on from the very sample it had reached.
+    void sounds_until(Instant game_time);
     // The monotonic time (not the program's) at which the program last went on after a stop; 0
     // before the first.
     Instant continued_at();
+    // CLOCK_MONOTONIC, stops and all.
+    static Instant monotonic_now();
     // True within a second of the program going on after a stop: what the speaker hears of the
     // sound server then (its stream ran dry) is the stop's doing.
     bool continued_lately();
 
 private:
     std::mutex mutex_;
-    Instant last_running_ = 0;  // monotonic: the latest moment a thread was seen running
-    Instant stopped_ = 0;       // in all
+    Instant last_running_ = 0;    // monotonic: the latest moment a thread was seen running
+    Instant sounding_until_ = 0;  // monotonic: when the samples given to the server end
+    Instant stopped_ = 0;         // in all
     unsigned continues_seen_ = 0;
     Instant continued_at_ = 0;
 };

@@ -7,9 +7,9 @@
 namespace terminal {
 
 namespace {
-// A parting this large is no wobble of the device's estimates: the stream was held up.
+// An offset this large is no wobble of the device's estimates: the stream was held up.
 constexpr double break_size = 0.100;
-// A silence at least this long may take up the whole parting at once; the moment between two
+// A silence at least this long may slew the whole offset at once; the moment between two
 // playings of a tune may not, or the second would start early or late.
 constexpr double settled_silence = 0.050;
 }  // namespace
@@ -25,15 +25,15 @@ double ToneSchedule::due_frame(double at) const {
     return std::ceil((at + latency_ - anchor_) * rate_) - static_cast<double>(frames_done_);
 }
 
-void ToneSchedule::take_up(double seconds) {
+void ToneSchedule::slew(double seconds) {
     anchor_ += seconds;
-    parting_ -= seconds;
+    offset_ -= seconds;
     broken_ = false;
 }
 
-// The device's times and the sample clock part slowly as their clocks differ, and the device's
+// The device's times and the sample clock drift apart slowly as their clocks differ, and the device's
 // own estimates wobble and step (a sound server's latency report moves by tens of milliseconds
-// in the first seconds of a stream): that is taken up a little in every buffer, never heard, and
+// in the first seconds of a stream): that offset is slewed a little in every buffer, never heard, and
 // the rest in a silence. When the device ran dry (an underrun, a suspended process) its samples
 // sound later all at once, and the tune catches up with the game at the next silence or tone
 // change, not inside a tone.
@@ -46,8 +46,8 @@ void ToneSchedule::follow_device(std::uint64_t frames, const DeviceTimes& device
         // A device that reports its times ahead of the call ran dry when it asks only once the
         // samples given before have sounded.
         const bool ran_dry = device.underflow || (device_ahead_ && device.now >= next_first_sample_);
-        parting_ = device.first_sample - sample_clock - reference_;
-        broken_ = broken_ || ran_dry || std::abs(parting_) > break_size;
+        offset_ = device.first_sample - sample_clock - reference_;
+        broken_ = broken_ || ran_dry || std::abs(offset_) > break_size;
     }
     device_ahead_ = device.first_sample > device.now;
     next_first_sample_ = device.first_sample + static_cast<double>(frames) / rate_;
@@ -55,10 +55,10 @@ void ToneSchedule::follow_device(std::uint64_t frames, const DeviceTimes& device
     const bool long_silent =
         silent && static_cast<double>(frames_done_ - silent_since_) >= settled_silence * rate_;
     if ((silent && broken_) || long_silent) {
-        take_up(parting_);
+        slew(offset_);
     } else if (!broken_) {
         const double most = most_slew * static_cast<double>(frames) / rate_;
-        take_up(std::clamp(parting_, -most, most));
+        slew(std::clamp(offset_, -most, most));
     }
 }
 

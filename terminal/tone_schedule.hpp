@@ -41,7 +41,7 @@ public:
     // The device holds `seconds` more of the stream from now on (its target length grew after it
     // ran dry), so it asks for each sample that much earlier: a change is placed that much later
     // after its stamp. The sample clock moves at the next tone change or silence, as for the
-    // underrun that made it grow, and the two take each other up: no note is moved by more than
+    // underrun that made it grow, and the two cancel out: no note is moved by more than
     // the difference.
     void lengthen(double seconds) {
         latency_ += seconds;
@@ -56,26 +56,27 @@ public:
                  Play&& play);
 
     double hz() const { return hz_; }
-    // Seconds by which the device sounds the samples later than the sample clock says, not yet
-    // taken up.
-    double parting() const { return parting_; }
+    // The offset: seconds by which the device sounds the samples later than the sample clock
+    // says, not yet slewed.
+    double offset() const { return offset_; }
 
     // The most the clock moves while a tone sounds: 1 ms in a second of sound, which no ear hears.
     static constexpr double most_slew = 0.001;
 
 private:
     void follow_device(std::uint64_t frames, const DeviceTimes& device);
-    void take_up(double seconds);
+    // Moves the sample clock `seconds` towards the device's.
+    void slew(double seconds);
     double due_frame(double at) const;
 
     double rate_;
     double latency_ = 0.0;
-    double anchor_ = 0.0;  // the stream time of sample 0, less what has been taken up since
+    double anchor_ = 0.0;  // the stream time of sample 0, plus what has been slewed since
     std::uint64_t frames_done_ = 0;
     double hz_ = 0.0;
     bool have_reference_ = false;
     double reference_ = 0.0;  // device time less sample clock at the first buffer
-    double parting_ = 0.0;
+    double offset_ = 0.0;
     bool broken_ = false;             // a break waits for the next silence or tone change
     std::uint64_t silent_since_ = 0;  // the sample from which the speaker has been silent
     bool device_ahead_ = false;
@@ -100,7 +101,7 @@ void ToneSchedule::lay_out(std::uint64_t frames, const std::optional<DeviceTimes
                 hz_ = change->hz;
                 changes.pop();
                 if (broken_) {  // the tone starts here, so the clock may move here
-                    take_up(parting_);
+                    slew(offset_);
                 }
                 continue;
             }

@@ -1,11 +1,15 @@
-"""Recordings of the speaker: a private PulseAudio server with a null sink, and the tones and
-silences measured in what its monitor records, for the audio tests and the audio bench."""
+"""Recordings of the speaker: a private PulseAudio server with a null sink, the program recorded
+on it, and the tones and silences measured in what its monitor records, for the audio tests and
+the audio benches."""
 
+import array
 import os
 import shutil
 import subprocess
 import tempfile
 import time
+
+from pty_terminal import PtyTerminal
 
 RATE = 48000
 
@@ -112,3 +116,48 @@ class PulseServer:
                 self.process.wait(10)
         self.log.close()
         shutil.rmtree(self.directory, ignore_errors=True)
+
+
+def wait_for_audio(path, size, seconds, deadline):
+    """Waits until the recording at `path` holds `seconds` of audio more than `size` bytes; its size."""
+    want = size + int(seconds * RATE) * 2
+    while os.path.getsize(path) < want:
+        if time.monotonic() > deadline:
+            got = os.path.getsize(path) - size
+            raise AssertionError(f"the recorder delivered {got} bytes, not {want - size}")
+        time.sleep(0.05)
+    return os.path.getsize(path)
+
+
+def record(argv, meddle=None, cwd=None, env=None):
+    """Samples recorded from a null sink while `argv` runs on a terminal (and `meddle(terminal)`
+    meanwhile), and how many bytes the recorder had delivered before the program started. The
+    program must end with status 0 and nothing on standard error."""
+    server = PulseServer()
+    try:
+        recording = os.path.join(server.directory, "recording.raw")
+        with open(recording, "wb") as out:
+            recorder = subprocess.Popen(
+                ["parec", "--device=recorder.monitor", f"--rate={RATE}", "--channels=1",
+                 "--format=s16le", "--latency-msec=10"], env=server.env, stdout=out,
+                stderr=subprocess.DEVNULL)
+            try:
+                # A new server's monitor delivers nothing for a second or two: the program
+                # starts only once the recording runs.
+                size = wait_for_audio(recording, 0, 0.25, time.monotonic() + 60)
+                with PtyTerminal(argv, cwd=cwd, env=dict(server.env, **(env or {}))) as t:
+                    if meddle is not None:
+                        meddle(t)
+                    if t.finish(timeout=60) != 0 or t.stderr() != "":
+                        raise AssertionError("the program failed:\n" + t.text())
+                # The tones end half a second before the program: that much more is recorded.
+                wait_for_audio(recording, os.path.getsize(recording), 0.5, time.monotonic() + 60)
+            finally:
+                recorder.terminate()
+                recorder.wait(10)
+        samples = array.array("h")
+        with open(recording, "rb") as f:
+            samples.frombytes(f.read())
+        return samples, size
+    finally:
+        server.close()

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "console/console.hpp"
+#include "core/game_end.hpp"
 #include "terminal/terminal_main.hpp"
 #include "title/title_screen.hpp"
 
@@ -257,20 +258,46 @@ void title_tune(Console& con) {
     con.exit_program(0);
 }
 
+// The title tune twice, then the end of a game whose creature weighs 250 kg: the name typed, its
+// entry appended to enkka.dat, the list, and the final Enter. A whole game in seconds, for the
+// soak that stops the program at random moments of it.
+void tune_and_entry(Console& con) {
+    con.set_text_mode(80);
+    con.write_text("tune"_cp);
+    con.write_line();
+    con.pause_ms(1000);
+    title::title_tune(con);
+    title::title_tune(con);
+    game::GameState state;
+    state.weight = 250;
+    core::end_game(con, state);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::map<std::string, std::function<void(Console&)>> scripts = {
-        {"colours", colours},       {"forty", forty},       {"file", file_line}, {"keys", keys},
-        {"paste", paste},           {"ways-out", ways_out}, {"blue", blue},      {"tones", tones},
-        {"append", append},         {"count", count},       {"flood", flood},    {"hold", hold},
+        {"colours", colours},
+        {"forty", forty},
+        {"file", file_line},
+        {"keys", keys},
+        {"paste", paste},
+        {"ways-out", ways_out},
+        {"blue", blue},
+        {"tones", tones},
+        {"append", append},
+        {"count", count},
+        {"flood", flood},
+        {"hold", hold},
         {"title-tune", title_tune},
+        {"tune-and-entry", tune_and_entry},
     };
     const auto script = argc == 2 ? scripts.find(argv[1]) : scripts.end();
     if (script == scripts.end()) {
         std::fputs(
             "usage: terminal_probe "
-            "colours|forty|file|keys|paste|ways-out|blue|tones|append|count|flood|hold|title-tune\n",
+            "colours|forty|file|keys|paste|ways-out|blue|tones|append|count|flood|hold|title-tune|tune-and-"
+            "entry\n",
             stderr);
         return 64;
     }

@@ -1,42 +1,22 @@
 """The speaker through the real audio path: a PulseAudio server of our own with a null sink,
-recorded while the program plays 225 Hz for 300 ms and then 300 Hz for 200 ms; and with no audio
-server at all the program runs silent with nothing on standard error."""
+recorded while the program plays 225 Hz for 300 ms and then 300 Hz for 200 ms, the title tune,
+and a short game stopped at random moments; and with no audio server at all the program runs
+silent with nothing on standard error."""
 
-import array
 import os
-import random
-import signal
-import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
-from audio_recording import RATE, PulseServer, sounds, tone_segments
-from pc_tables import pc_tables
+from audio_recording import RATE, record, sounds, tone_segments
 from pty_terminal import PtyTerminal
+from stop_soak import ENTRY, SCORES, Soak, heard, note_errors, title_tune_notes, unmatched_silences
 
-PROBE = sys.argv.pop(1)
-# Stops in the soak, which runs only when asked for (PALLEROKAMU_SOAK_STOPS=3): a note next to a
-# stop still comes out up to about 12 ms long (the stop is counted from the last moment the
-# program was seen running).
-STOPS = int(os.environ.get("PALLEROKAMU_SOAK_STOPS", "0"))
-
-
-def title_tune_notes():
-    """[(hz, ms)] of the title tune, from the game's own table."""
-    return [(hz, ms) for hz, ms in pc_tables()["title_tune"]]
-
-
-def wait_for_audio(path, size, seconds, deadline):
-    """Waits until the recording at `path` holds `seconds` of audio more than `size` bytes; its size."""
-    want = size + int(seconds * RATE) * 2
-    while os.path.getsize(path) < want:
-        if time.monotonic() > deadline:
-            got = os.path.getsize(path) - size
-            raise AssertionError(f"the recorder delivered {got} bytes, not {want - size}")
-        time.sleep(0.05)
-    return os.path.getsize(path)
+PROBE = os.path.abspath(sys.argv.pop(1))
+# Stops in each game of the soak: a few here, more on request (PALLEROKAMU_SOAK_STOPS=8), and
+# many in bench/stop_soak.py.
+STOPS = int(os.environ.get("PALLEROKAMU_SOAK_STOPS", "3"))
+SEED = os.environ.get("PALLEROKAMU_SOAK_SEED", "1")
 
 
 def synthetic(tones, amplitude=6553):
@@ -83,39 +63,6 @@ class Measurement(unittest.TestCase):
             self.assertAlmostEqual(ms2, 300, delta=0.1, msg=first)
 
 
-def record(script, meddle=None):
-    """Samples recorded from a null sink while the probe runs `script` (and `meddle(terminal)`
-    meanwhile), and how many bytes the recorder had delivered before the probe started."""
-    server = PulseServer()
-    try:
-        recording = os.path.join(server.directory, "recording.raw")
-        with open(recording, "wb") as out:
-            recorder = subprocess.Popen(
-                ["parec", "--device=recorder.monitor", f"--rate={RATE}", "--channels=1",
-                 "--format=s16le", "--latency-msec=10"], env=server.env, stdout=out,
-                stderr=subprocess.DEVNULL)
-            try:
-                # A new server's monitor delivers nothing for a second or two: the program
-                # starts only once the recording runs.
-                size = wait_for_audio(recording, 0, 0.25, time.monotonic() + 60)
-                with PtyTerminal([PROBE, script], env=server.env) as t:
-                    if meddle is not None:
-                        meddle(t)
-                    if t.finish(timeout=60) != 0 or t.stderr() != "":
-                        raise AssertionError("the probe failed:\n" + t.text())
-                # The tones end half a second before the program: that much more is recorded.
-                wait_for_audio(recording, os.path.getsize(recording), 0.5, time.monotonic() + 60)
-            finally:
-                recorder.terminate()
-                recorder.wait(10)
-        samples = array.array("h")
-        with open(recording, "rb") as f:
-            samples.frombytes(f.read())
-        return samples, size
-    finally:
-        server.close()
-
-
 def report(segments):
     print("recorded tones (Hz, from ms, ms):",
           ", ".join(f"{hz:.2f} {at:.1f} {ms:.2f}" for hz, at, ms in segments), file=sys.stderr)
@@ -123,7 +70,7 @@ def report(segments):
 
 class Audio(unittest.TestCase):
     def test_tones_recorded_from_a_null_sink(self):
-        samples, size = record("tones")
+        samples, size = record([PROBE, "tones"])
         segments = tone_segments(samples)
         report(segments)
         self.assertEqual(len(segments), 2, segments)
@@ -142,7 +89,7 @@ class Audio(unittest.TestCase):
     # The first playing after the stream starts is as exact as the next: every note, the short
     # eighth (300 Hz, 120 ms) of the first playing included, as long as the table says.
     def test_two_whole_playings_of_the_title_tune(self):
-        samples, _ = record("title-tune")
+        samples, _ = record([PROBE, "title-tune"])
         segments = tone_segments(samples)
         report(segments)
         notes = title_tune_notes() * 2
@@ -160,40 +107,28 @@ class Audio(unittest.TestCase):
         self.assertGreater(len(samples) - end, RATE // 4)
         self.assertFalse(any(samples[end + 1:]), "sound after the last note")
 
-    # SIGSTOP, which cannot be caught, at random moments of the tune: while stopped, silence; then
-    # the tune goes on from where it was, every note as long as the table says and none lost.
-    @unittest.skipUnless(STOPS, "the soak is asked for with PALLEROKAMU_SOAK_STOPS")
-    def test_the_tune_goes_on_after_stops_at_random_moments(self):
-        stops = []
-
-        def stop_and_continue(t):
-            randomness = random.Random(os.environ.get("PALLEROKAMU_SOAK_SEED"))
-            time.sleep(1.0)
-            for _ in range(STOPS):
-                time.sleep(randomness.uniform(0.1, 0.9))
-                t.kill(signal.SIGSTOP)
-                stopped_for = randomness.uniform(0.2, 1.0)
-                stops.append(round(stopped_for, 3))
-                time.sleep(stopped_for)
-                t.kill(signal.SIGCONT)
-
-        samples, _ = record("title-tune", stop_and_continue)
-        print("stops (s):", stops, file=sys.stderr)
+    # Stopped at random moments of the tune, by SIGSTOP (which cannot be caught) from outside or by
+    # Ctrl-Z and `fg` in a shell: silence for as long as each stop, then the tune goes on from
+    # where it was, every note as long as the table says and none lost; and the entry written
+    # while the game is stopped once more is whole in the file.
+    @unittest.skipUnless(STOPS, "no stops asked for (PALLEROKAMU_SOAK_STOPS=0)")
+    def test_the_tune_goes_on_after_stops_at_random_moments_and_the_entry_is_whole(self):
         notes = title_tune_notes() * 2
-        heard = []  # [hz, ms, pieces]: a stop splits a note into two runs of sound
-        for hz, _, ms in tone_segments(samples):
-            if heard and abs(heard[-1][0] - hz) < hz * 0.01:
-                heard[-1][1] += ms
-                heard[-1][2] += 1
-            else:
-                heard.append([hz, ms, 1])
-        report([(hz, pieces, ms) for hz, ms, pieces in heard])
-        self.assertEqual([round(hz / 5) for hz, _, _ in heard], [round(hz / 5) for hz, _ in notes])
-        for i, ((hz, ms, pieces), (want_hz, want_ms)) in enumerate(zip(heard, notes)):
-            with self.subTest(playing=i // 12 + 1, note=i % 12 + 1, pieces=pieces):
-                self.assertLessEqual(ms, want_ms + 5, "the tone outlasted its pause")
-                # A piece shorter than a few cycles is not measured, so a split note may seem short.
-                self.assertGreaterEqual(ms, want_ms - (5 if pieces == 1 else 30), "the note was cut short")
+        for kind in ("signal", "ctrl-z"):
+            with self.subTest(kind):
+                soak = Soak(PROBE, kind, STOPS, SEED)
+                samples, scores = soak.run()
+                silences, heard_notes = heard(samples)
+                print(f"{kind}: stops (s):", [round(s, 3) for s in soak.stops], "silences (ms):",
+                      [round(ms) for ms in silences], file=sys.stderr)
+                report([(hz, next_to_stop, ms) for hz, ms, next_to_stop in heard_notes])
+                self.assertEqual(scores, SCORES + ENTRY)
+                self.assertEqual(unmatched_silences(silences, soak.stops), [], "a silence that is no stop")
+                self.assertEqual([round(hz / 5) for hz, _, _ in heard_notes], [round(hz / 5) for hz, _ in notes])
+                for n, too_long in note_errors(heard_notes, notes):
+                    with self.subTest(kind, playing=n // 12 + 1, note=n % 12 + 1):
+                        self.assertLessEqual(too_long, 5, "the tone outlasted its pause")
+                        self.assertGreaterEqual(too_long, -5, "the note was cut short")
 
     def test_no_audio_server_means_silence_and_an_empty_standard_error(self):
         with tempfile.TemporaryDirectory() as directory:

@@ -84,7 +84,7 @@ struct Heard {
 
 struct Playing {
     std::vector<Heard> heard;  // the tones, without the silences
-    double parting_at_end = 0.0;
+    double offset_at_end = 0.0;
 };
 
 Playing play(const Device& device) {
@@ -104,7 +104,7 @@ Playing play(const Device& device) {
             }
         });
     }
-    Playing playing{{}, schedule.parting()};
+    Playing playing{{}, schedule.offset()};
     for (const Heard& run : runs) {
         if (run.hz != 0.0) {
             playing.heard.push_back(run);
@@ -160,7 +160,7 @@ TEST_P(SteadyRhythm, EveryNoteLastsTheSamplesOfItsPause) {
         EXPECT_NEAR(static_cast<double>(playing.heard[i].count), static_cast<double>(samples_of(note)),
                     slack);
     }
-    EXPECT_NEAR(playing.parting_at_end, 0.0, 1e-9);
+    EXPECT_NEAR(playing.offset_at_end, 0.0, 1e-9);
 }
 
 TEST(ToneSchedule, OnASteadyDeviceEveryNoteSoundsAFixedTimeAfterItWasAskedFor) {
@@ -262,16 +262,16 @@ TEST(ToneSchedule, AReportedUnderflowWaitsForTheNextToneChange) {
         one_buffer(0.0, false);
     }
     one_buffer(0.020, true);
-    EXPECT_NEAR(schedule.parting(), 0.020, 1e-9) << "not taken up while 440 Hz sounds";
+    EXPECT_NEAR(schedule.offset(), 0.020, 1e-9) << "not slewed while 440 Hz sounds";
     while (static_cast<double>(n) < 0.4 * rate) {
         one_buffer(0.020, false);
     }
-    EXPECT_NEAR(schedule.parting(), 0.020, 1e-9);
+    EXPECT_NEAR(schedule.offset(), 0.020, 1e-9);
     while (static_cast<double>(n) < 0.7 * rate) {
         one_buffer(0.020, false);
     }
     EXPECT_EQ(schedule.hz(), 220.0);
-    EXPECT_NEAR(schedule.parting(), 0.0, 1e-9) << "taken up at the change to 220 Hz";
+    EXPECT_NEAR(schedule.offset(), 0.0, 1e-9) << "slewed at the change to 220 Hz";
 }
 
 }  // namespace

@@ -1,0 +1,41 @@
+#!/usr/bin/python3
+"""The stop soak at length: short games (the title tune twice, then a high-score entry) recorded
+from a null sink while they are stopped and continued at random moments, by SIGSTOP and SIGCONT
+and by Ctrl-Z and `fg` in a shell; every note against the game's table, every silence against
+its stop, the high-score file checked whole after each game. Usage: stop_soak.py BUILD_DIR
+[GAMES] [STOPS] [SEED] (a game of each kind per round, about 20 s a round)."""
+
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "terminal"))
+from stop_soak import ENTRY, SCORES, Soak, heard, note_errors, title_tune_notes, unmatched_silences  # noqa: E402
+
+PROBE = os.path.abspath(os.path.join(sys.argv[1], "tests", "terminal", "terminal_probe"))
+os.environ.setdefault("PALLEROKAMU_PC_TABLES", os.path.join(sys.argv[1], "pc_tables.json"))
+GAMES = int(sys.argv[2]) if len(sys.argv) > 2 else 5
+STOPS = int(sys.argv[3]) if len(sys.argv) > 3 else 4
+SEED = sys.argv[4] if len(sys.argv) > 4 else "1"
+
+table = title_tune_notes() * 2
+stops, errors, wrong_notes, wrong_silences, broken_files = 0, [], 0, [], 0
+for game in range(GAMES):
+    for kind in ("signal", "ctrl-z"):
+        soak = Soak(PROBE, kind, STOPS, f"{SEED}-{game}")
+        samples, scores = soak.run()
+        silences, notes = heard(samples)
+        stops += len(soak.stops) + 1
+        broken_files += scores != SCORES + ENTRY
+        wrong_silences += unmatched_silences(silences, soak.stops)
+        if [round(hz / 5) for hz, _, _ in notes] != [round(hz / 5) for hz, _ in table]:
+            wrong_notes += 1
+            continue
+        errors += [too_long for _, too_long in note_errors(notes, table)]
+print(f"{'games':32} {2 * GAMES}")
+print(f"{'stops':32} {stops}")
+print(f"{'games_with_notes_lost_or_added':32} {wrong_notes}")
+print(f"{'silences_unlike_their_stop':32} {len(wrong_silences)} {wrong_silences[:5]}")
+print(f"{'note_longest_ms':32} {max(errors):+.2f}")
+print(f"{'note_shortest_ms':32} {min(errors):+.2f}")
+print(f"{'notes_off_by_more_than_5_ms':32} {sum(abs(e) > 5 for e in errors)} of {len(errors)}")
+print(f"{'high_score_files_broken':32} {broken_files}")

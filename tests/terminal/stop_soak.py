@@ -1,0 +1,154 @@
+"""The stop soak: a short game (the title tune twice, then a creature of 250 kg entered in the
+high-score list) recorded from a null sink while it is stopped and continued at random moments,
+by SIGSTOP and SIGCONT from outside or by Ctrl-Z and `fg` in a shell with job control. For the
+audio test (a few stops) and the soak bench (many)."""
+
+import os
+import random
+import signal
+import tempfile
+import time
+
+from audio_recording import RATE, record, sounds, tone_segments
+from pc_tables import pc_tables
+
+NAME = "Soak"
+ENTRY = NAME.encode() + b" Painolla 250\r\n"
+SCORES = b"ENKKA\r\nKalle Painolla 301\r\n"
+# Only a shell with job control makes Ctrl-Z a real stop: a program started straight on the pty
+# leads an orphaned process group, where the kernel drops SIGTSTP. Without line editing the shell
+# keeps the terminal's settings as they are while it reads a line.
+SHELL = ["sh", "-c", "exec bash --norc --noprofile --noediting -i 2>&1"]
+SHELL_ENV = {"PS1": "$ ", "HISTFILE": ""}
+
+
+def title_tune_notes():
+    """[(hz, ms)] of the title tune, from the game's own table."""
+    return [(hz, ms) for hz, ms in pc_tables()["title_tune"]]
+
+
+def shell_child(shell, timeout=30.0):
+    """The pid of the one process that the shell has started."""
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        with open(f"/proc/{shell}/task/{shell}/children") as children:
+            pids = children.read().split()
+        if pids:
+            return int(pids[0])
+        time.sleep(0.05)
+    raise AssertionError("the shell started nothing")
+
+
+def process_state(pid):
+    """The state letter of /proc/<pid>/stat (R, S, T, Z, ...); None once the process is gone."""
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            return stat.read().rsplit(")", 1)[1].split()[0]
+    except (FileNotFoundError, ProcessLookupError):
+        return None
+
+
+class Soak:
+    """One game under stops: `kind` is "signal" or "ctrl-z"; `stops` of them fall in the tune
+    and one more right after the name's Enter, while the entry is written."""
+
+    def __init__(self, probe, kind, stops, seed):
+        self.probe, self.kind, self.count = probe, kind, stops
+        self.randomness = random.Random(f"{seed}-{kind}")
+        self.stops = []  # seconds, of the stops in the tune
+
+    def run(self):
+        """The recording, and the high-score file as the game left it."""
+        with tempfile.TemporaryDirectory() as directory:
+            scores = os.path.join(directory, "enkka.dat")
+            with open(scores, "wb") as f:
+                f.write(SCORES)
+            if self.kind == "signal":
+                samples, _ = record([self.probe, "tune-and-entry"], self.play, cwd=directory)
+            else:
+                samples, _ = record(SHELL, self.play_in_shell, cwd=directory, env=SHELL_ENV)
+            with open(scores, "rb") as f:
+                return samples, f.read()
+
+    def play_in_shell(self, t):
+        t.wait_for_text("$ ", timeout=30)
+        t.send(f"{self.probe} tune-and-entry\r")
+        self.play(t, shell_child(t.process.pid))
+        t.wait_for(lambda t: process_state(self.pid) in (None, "Z"), 30, "the program's end")
+        t.send("exit $?\r")
+
+    def play(self, t, pid=None):
+        self.t, self.pid = t, pid or t.process.pid
+        t.wait_for_text("tune", timeout=30)
+        t.pump(1.0)  # the second of silence before the tune
+        # At most 0.9 s of running between stops: every stop falls inside the two playings.
+        for _ in range(self.count):
+            t.pump(self.randomness.uniform(0.1, 0.9))
+            self.stops.append(self.stop(self.randomness.uniform(0.2, 0.6)))
+        t.wait_for_text("Annahan nimes", timeout=30)
+        t.send(NAME + "\r")
+        time.sleep(self.randomness.uniform(0.0, 0.03))
+        self.stop(0.2)
+        t.wait_for_text(NAME + " Painolla 250", timeout=30)
+        t.send("\r")
+
+    def stop(self, seconds):
+        """Stops the program for about `seconds`; how long it was stopped as far as we know."""
+        if self.kind == "signal":
+            self.t.kill(signal.SIGSTOP)
+            began = time.monotonic()
+            self.t.pump(seconds)
+            self.t.kill(signal.SIGCONT)
+            return time.monotonic() - began
+        # The game gives the terminal back before it stops itself: the stop is timed from then.
+        self.t.send("\x1a")
+        end = time.monotonic() + 30
+        while process_state(self.pid) != "T" and time.monotonic() < end:
+            self.t.pump(0.001)
+        began = time.monotonic()
+        self.t.pump(seconds)
+        self.t.send("fg\r")
+        self.t.wait_for(lambda t: process_state(self.pid) != "T", 30, "the program going on")
+        return time.monotonic() - began
+
+
+def heard(samples):
+    """The silences (ms) between the runs of sound, and the notes heard: [hz, ms, next to a stop]
+    with the pieces of a note that a stop split added up."""
+    runs = sounds(samples)
+    silences = [(first - end) * 1000 / RATE for (_, end), (first, _) in zip(runs, runs[1:])]
+    notes = []
+    for first, end in runs:
+        for n, (hz, _, ms) in enumerate(tone_segments(samples[first:end])):
+            if n == 0 and notes and abs(notes[-1][0] - hz) < hz * 0.01:
+                notes[-1][1] += ms
+            else:
+                notes.append([hz, ms, n == 0 and bool(notes)])
+            if n == 0 and len(notes) > 1:
+                notes[-2][2] = True  # the note before the stop
+    return silences, notes
+
+
+def note_errors(notes, table):
+    """[(note number, ms too long)] of the notes heard against the table. The piece of a note that
+    a stop leaves on one side of it may be too short to measure (a cycle or two), and is counted
+    with its neighbour: a note next to a stop is judged together with the one after it."""
+    errors = []
+    n = 0
+    while n < len(table):
+        if notes[n][2] and n + 1 < len(table):
+            errors.append((n, notes[n][1] + notes[n + 1][1] - table[n][1] - table[n + 1][1]))
+            n += 2
+        else:
+            errors.append((n, notes[n][1] - table[n][1]))
+            n += 1
+    return errors
+
+
+def unmatched_silences(silences, stops):
+    """The silences that are not as long as the stop they belong to (in order): the speaker goes
+    quiet once the server has played what it holds of it (40 ms at most, where it grew after an
+    underrun, and the server's own few), and plays again as the program goes on."""
+    if len(silences) != len(stops):
+        return list(zip(silences, stops)) + [("missing", s) for s in stops[len(silences):]]
+    return [(ms, round(s * 1000)) for ms, s in zip(silences, stops) if not -60 <= ms - s * 1000 <= 30]
