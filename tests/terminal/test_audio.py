@@ -13,7 +13,7 @@ from pty_terminal import PtyTerminal
 from stop_soak import ENTRY, SCORES, Soak, heard, note_errors, title_tune_notes, unmatched_silences
 
 PROBE = os.path.abspath(sys.argv.pop(1))
-# Stops in each game of the soak: a few here, more on request (PALLEROKAMU_SOAK_STOPS=8), and
+# Stops in each game of the soak when it is run by hand (ctest sets none; PALLEROKAMU_SOAK_STOPS=8 asks for more), and
 # many in bench/stop_soak.py.
 STOPS = int(os.environ.get("PALLEROKAMU_SOAK_STOPS", "3"))
 SEED = os.environ.get("PALLEROKAMU_SOAK_SEED", "1")
