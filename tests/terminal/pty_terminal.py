@@ -106,6 +106,27 @@ def stty_settings(fd):
                           check=True).stdout.strip()
 
 
+def shell_child(shell, timeout=30.0):
+    """The pid of the one process that the shell has started."""
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        with open(f"/proc/{shell}/task/{shell}/children") as children:
+            pids = children.read().split()
+        if pids:
+            return int(pids[0])
+        time.sleep(0.05)
+    raise AssertionError("the shell started nothing")
+
+
+def process_state(pid):
+    """The state letter of /proc/<pid>/stat (R, S, T, Z, ...); None once the process is gone."""
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            return stat.read().rsplit(")", 1)[1].split()[0]
+    except (FileNotFoundError, ProcessLookupError):
+        return None
+
+
 class PtyTerminal:
     # in_child: called in the child before the program starts (limits, signal dispositions).
     def __init__(self, argv, columns=80, rows=25, term="xterm-256color", cwd=None, env=None,

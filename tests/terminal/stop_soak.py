@@ -11,6 +11,7 @@ import time
 
 from audio_recording import RATE, record, sounds, tone_segments
 from pc_tables import pc_tables
+from pty_terminal import process_state, shell_child
 
 NAME = "Soak"
 ENTRY = NAME.encode() + b" Painolla 250\r\n"
@@ -25,27 +26,6 @@ SHELL_ENV = {"PS1": "$ ", "HISTFILE": ""}
 def title_tune_notes():
     """[(hz, ms)] of the title tune, from the game's own table."""
     return [(hz, ms) for hz, ms in pc_tables()["title_tune"]]
-
-
-def shell_child(shell, timeout=30.0):
-    """The pid of the one process that the shell has started."""
-    end = time.monotonic() + timeout
-    while time.monotonic() < end:
-        with open(f"/proc/{shell}/task/{shell}/children") as children:
-            pids = children.read().split()
-        if pids:
-            return int(pids[0])
-        time.sleep(0.05)
-    raise AssertionError("the shell started nothing")
-
-
-def process_state(pid):
-    """The state letter of /proc/<pid>/stat (R, S, T, Z, ...); None once the process is gone."""
-    try:
-        with open(f"/proc/{pid}/stat") as stat:
-            return stat.read().rsplit(")", 1)[1].split()[0]
-    except (FileNotFoundError, ProcessLookupError):
-        return None
 
 
 class Soak:

@@ -11,7 +11,7 @@ import time
 import unittest
 
 from pc_tables import pc_tables
-from pty_terminal import PtyTerminal
+from pty_terminal import PtyTerminal, process_state, shell_child
 
 STATUS = pc_tables()["status"]
 
@@ -30,27 +30,6 @@ WAYS = [
     ("crash",    ("key", "c"),           {-signal.SIGSEGV, -signal.SIGABRT},     None),
     ("overflow", ("key", "o"),           {-signal.SIGSEGV, -signal.SIGABRT},     None),
 ]
-
-
-def shell_child(shell, timeout=30.0):
-    """The pid of the one process that the shell has started."""
-    end = time.monotonic() + timeout
-    while time.monotonic() < end:
-        with open(f"/proc/{shell}/task/{shell}/children") as children:
-            pids = children.read().split()
-        if pids:
-            return int(pids[0])
-        time.sleep(0.05)
-    raise AssertionError("the shell started nothing")
-
-
-def process_state(pid):
-    """The state letter of /proc/<pid>/stat (R, S, T, Z, ...); None once the process is gone."""
-    try:
-        with open(f"/proc/{pid}/stat") as stat:
-            return stat.read().rsplit(")", 1)[1].split()[0]
-    except (FileNotFoundError, ProcessLookupError):
-        return None
 
 
 class WaysOut(unittest.TestCase):
