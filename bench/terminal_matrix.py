@@ -52,8 +52,6 @@ class ErasingScreen(pty_terminal.XtermScreen):
 
 pty_terminal.XtermScreen = ErasingScreen
 
-PC_PALETTE = ["000000", "0000aa", "00aa00", "00aaaa", "aa0000", "aa00aa", "aa5500", "aaaaaa",
-              "555555", "5555ff", "55ff55", "55ffff", "ff5555", "ff55ff", "ffff55", "ffffff"]
 PC_NAMES = ["black", "blue", "green", "cyan", "red", "magenta", "brown", "light grey", "dark grey",
             "light blue", "light green", "light cyan", "light red", "light magenta", "yellow",
             "white"]
@@ -90,9 +88,16 @@ def nearest(rgb, table):
 
 
 XTERM_256 = xterm_256()
-PC_RGB = [hex_rgb(c) for c in PC_PALETTE]
-# What counts as right for each PC colour: the colour itself or its nearest 256-colour entry.
-ACCEPTED = [(rgb, nearest(rgb, XTERM_256)) for rgb in PC_RGB]
+# The PC's colours, from the tables the build writes (set by use_palette once it has built), and
+# what counts as right for each: the colour itself or its nearest 256-colour entry.
+PC_RGB = []
+ACCEPTED = []
+
+
+def use_palette(build_dir):
+    with open(os.path.join(build_dir, "pc_tables.json"), encoding="utf-8") as f:
+        PC_RGB[:] = [hex_rgb(c.lstrip("#")) for c in json.load(f)["palette"]]
+    ACCEPTED[:] = [(rgb, nearest(rgb, XTERM_256)) for rgb in PC_RGB]
 
 
 def close(a, b):
@@ -802,6 +807,7 @@ def main():
     source = os.path.abspath(args.source)
     build_dir = os.path.join(source, "build", "matrix")
     game = build(source, build_dir)
+    use_palette(build_dir)
     shots = os.path.join(build_dir, "shots")
     shutil.rmtree(shots, ignore_errors=True)
     os.makedirs(shots)
