@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "console/console.hpp"
+#include "sim/append_entry.hpp"
 #include "sim/append_oracle.hpp"
 #include "sim/memory_store.hpp"
 #include "sim/sim.hpp"
@@ -99,15 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& param_info) { return param_info.param.name; });
 // clang-format on
 
-void append_entry(Console& con, std::string_view name, std::int16_t weight) {
-    TextFile file = con.open_append("enkka.dat");
-    con.write_text(file, name);
-    con.write_text(file, " Painolla "_cp);
-    con.write_text(file, weight);
-    con.write_line(file);
-    con.close_file(file);
-    con.exit_program(0);
-}
+using sim::append_entry;
 
 TEST_F(TextFileTest, AppendWritesOverATrailingEndOfTextMarkAndKeepsEverythingElse) {
     struct Case {

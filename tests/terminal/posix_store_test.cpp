@@ -24,6 +24,7 @@
 
 #include "console/console.hpp"
 #include "console/text_file.hpp"
+#include "sim/append_entry.hpp"
 #include "sim/append_oracle.hpp"
 #include "sim/memory_store.hpp"
 #include "sim/sim.hpp"
@@ -59,15 +60,7 @@ protected:
     PosixStore store{dir};
 };
 
-void append_entry(Console& con, std::string_view name, std::int16_t weight) {
-    TextFile file = con.open_append("enkka.dat");
-    con.write_text(file, name);
-    con.write_text(file, " Painolla "_cp);
-    con.write_text(file, weight);
-    con.write_line(file);
-    con.close_file(file);
-    con.exit_program(0);
-}
+using sim::append_entry;
 
 // A failure reported on the screen and as the exit status.
 void expect_runtime_error(const SimRun& run, int code, const std::string& report) {
