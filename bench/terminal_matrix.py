@@ -420,25 +420,17 @@ def play_in_terminal(display, row, game, work, folder, reference):
             os.kill(pid, signal.SIGTERM)
         return result
     finally:
-        pids = processes_with(token.encode()) + [terminal.pid]
-        for p in pids:
+        # Asked to end first, then made to: each time what still carries the run's token.
+        for sig, extra in ((signal.SIGTERM, [terminal.pid]), (signal.SIGKILL, [])):
+            for p in processes_with(token.encode()) + extra:
+                try:
+                    os.kill(p, sig)
+                except OSError:
+                    pass
             try:
-                os.kill(p, signal.SIGTERM)
-            except OSError:
+                terminal.wait(3)
+            except subprocess.TimeoutExpired:
                 pass
-        try:
-            terminal.wait(3)
-        except subprocess.TimeoutExpired:
-            pass
-        for p in processes_with(token.encode()):
-            try:
-                os.kill(p, signal.SIGKILL)
-            except OSError:
-                pass
-        try:
-            terminal.wait(3)
-        except subprocess.TimeoutExpired:
-            pass
         log.close()
         shutil.copy(log.name, os.path.join(folder, slug(name) + ".log"))
         end = time.monotonic() + 5
