@@ -61,6 +61,9 @@ constexpr std::optional<Byte> cp437_from_unicode(char32_t c) {
     return std::nullopt;
 }
 
+// A character as its UTF-8 bytes.
+std::string utf8_of(char32_t c);
+
 // The glyph of byte b as UTF-8.
 std::string glyph_utf8(Byte b);
 

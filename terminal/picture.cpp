@@ -5,6 +5,8 @@
 #include <array>
 #include <utility>
 
+#include "console/cp437.hpp"
+
 namespace terminal {
 
 using console::Byte;
@@ -85,26 +87,6 @@ View message_view(int columns, int rows) {
     return view;
 }
 
-std::string utf8_of(char32_t c) {
-    std::string out;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return out;
-}
-
 std::string pen_change(ColourDepth depth, const std::optional<Pen>& from, const Pen& to) {
     if (from == to) {
         return "";
@@ -146,7 +128,7 @@ std::string pen_change(ColourDepth depth, const std::optional<Pen>& from, const 
 
 Painter::Painter(PaintedTerminal terminal) : terminal_(std::move(terminal)) {
     if (!terminal_.encode) {
-        terminal_.encode = utf8_of;
+        terminal_.encode = console::utf8_of;
     }
 }
 

@@ -65,9 +65,6 @@ struct PaintedTerminal {
     std::function<std::string(char32_t)> encode;
 };
 
-// The glyph in UTF-8.
-std::string utf8_of(char32_t glyph);
-
 // The SGR that selects `cell`'s colours for the next output, from what the terminal has selected
 // (nullopt: not known); the shorter of changing what differs and starting again from the reset.
 struct Pen {

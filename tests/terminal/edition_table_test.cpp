@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "console/cp437.hpp"
 #include "terminal/square_wave.hpp"
 #include "terminal/terminal_keys.hpp"
 
@@ -25,22 +26,6 @@ std::vector<std::string> rows(const std::string& name) {
         }
     }
     return found;
-}
-
-// A code point as a terminal sends it.
-std::string utf8(char32_t c) {
-    std::string bytes;
-    if (c < 0x80) {
-        bytes += static_cast<char>(c);
-    } else if (c < 0x800) {
-        bytes += static_cast<char>(0xC0 | (c >> 6));
-        bytes += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        bytes += static_cast<char>(0xE0 | (c >> 12));
-        bytes += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        bytes += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return bytes;
 }
 
 // The PC codes that the key reader makes of `keys`, in the table's words.
@@ -83,7 +68,7 @@ TEST(EditionTable, TypedCharactersGiveTheTablesKeys) {
         const auto c = static_cast<char32_t>(std::stoul(point.substr(2), nullptr, 16));
         KeyReader reader({});
         std::vector<KeyMeaning> keys;
-        reader.feed(utf8(c), keys);
+        reader.feed(console::utf8_of(c), keys);
         reader.give_up(keys);
         EXPECT_EQ(codes_of(keys), expected) << row;
     }

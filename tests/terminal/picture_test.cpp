@@ -20,7 +20,7 @@ using console::Screen;
 std::string view_row(const View& view, int row) {
     std::string text;
     for (int column = 0; column < view.columns; ++column) {
-        text += utf8_of(view.at(column, row).glyph);
+        text += console::utf8_of(view.at(column, row).glyph);
     }
     return text.substr(0, text.find_last_not_of(' ') + 1);
 }
