@@ -154,7 +154,8 @@ class Keys(unittest.TestCase):
             t.wait_for_text(f"counted {size}", timeout=120)
             took = time.monotonic() - start
             print(f"20 MB paste: {took:.1f} s", file=sys.stderr)
-            self.assertLess(took, 30)
+            # Small reads would take minutes; the sanitizers' build needs about 30 s on a busy machine.
+            self.assertLess(took, 60)
             t.send("q")
             self.assertEqual(t.finish(), 0)
 
