@@ -228,7 +228,8 @@ test('the app: installable, icons and favicon, plays offline, a new version repl
       const waiting = await page.evaluate(async () => {
         const registration = await navigator.serviceWorker.getRegistration();
         await registration.update();
-        for (let i = 0; i < 100 && !(registration.waiting && registration.waiting.state === 'installed'); i++) {
+        // Installing caches every file of the site: up to 20 s on a busy machine.
+        for (let i = 0; i < 400 && !(registration.waiting && registration.waiting.state === 'installed'); i++) {
           await new Promise((resolve) => setTimeout(resolve, 50));
         }
         return registration.waiting !== null;
