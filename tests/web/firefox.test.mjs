@@ -33,6 +33,25 @@ async function waitForScreen(page, text) {
   return (await page.evaluate(() => window.pallerokamu.rows)).split('\n').map((row) => row.trimEnd());
 }
 
+// The last lines of a meal's two screens, eaten or spoiled; the key that follows closes them.
+const MEAL_ENDS = ['Annathan pian lisää!!', 'Nyt mää laihun!'];
+
+async function waitForMealEnd(page, shown) {
+  await page.waitForFunction((ends, wanted) => {
+    const rows = window.pallerokamu?.rows ?? '';
+    return ends.some((end) => rows.includes(end)) === wanted;
+  }, { timeout: 30000 }, MEAL_ENDS, shown);
+}
+
+// Meals one at a time: each choice waits for its meal's screen, each closing key for that screen
+// to go, so that a later wait cannot take an earlier meal's screen for its own.
+async function serveMeals(page, keys) {
+  for (const key of keys) {
+    await page.keyboard.press(key);
+    await waitForMealEnd(page, key !== 'x');
+  }
+}
+
 async function press(page, keys) {
   for (const key of keys) await page.keyboard.press(key);
 }
@@ -60,7 +79,8 @@ test('Firefox: the start-up, a meal, a name with ä and ö, and the list kept ac
   assert.equal(rows[5], '             PALLEROKAMU');
   // The game's keys up to its beer, the fourth meal.
   const beer = GAME_KEYS.indexOf('5') + 1;
-  await press(page, GAME_KEYS.slice(0, beer));
+  await press(page, GAME_KEYS.slice(0, 2));
+  await serveMeals(page, GAME_KEYS.slice(2, beer));
   rows = await waitForScreen(page, 'Annathan pian lisää!!');
   assert.equal(rows[12], ' Rouskis, nam, hyvää, aahhh, orkkujen');
   await press(page, GAME_KEYS.slice(beer));
