@@ -18,7 +18,7 @@ STOPS = int(sys.argv[3]) if len(sys.argv) > 3 else 4
 SEED = sys.argv[4] if len(sys.argv) > 4 else "1"
 
 table = title_tune_notes() * 2
-stops, errors, wrong_notes, wrong_silences, broken_files = 0, [], 0, [], 0
+stops, errors, wrong_notes, wrong_silences, broken_files, stops_in_groups = 0, [], 0, [], 0, 0
 for game in range(GAMES):
     for kind in ("signal", "ctrl-z"):
         soak = Soak(PROBE, kind, STOPS, f"{SEED}-{game}")
@@ -31,6 +31,7 @@ for game in range(GAMES):
             wrong_notes += 1
             continue
         errors += [too_long for _, too_long in note_errors(notes, table)]
+        stops_in_groups += sum(len(group) - 1 for group, _ in note_errors(notes, table))
 print(f"{'games':32} {2 * GAMES}")
 print(f"{'stops':32} {stops}")
 print(f"{'games_with_notes_lost_or_added':32} {wrong_notes}")
@@ -38,4 +39,5 @@ print(f"{'silences_unlike_their_stop':32} {len(wrong_silences)} {wrong_silences[
 print(f"{'note_longest_ms':32} {max(errors):+.2f}")
 print(f"{'note_shortest_ms':32} {min(errors):+.2f}")
 print(f"{'notes_off_by_more_than_5_ms':32} {sum(abs(e) > 5 for e in errors)} of {len(errors)}")
+print(f"{'notes_judged_with_a_neighbour':32} {stops_in_groups}")
 print(f"{'high_score_files_broken':32} {broken_files}")

@@ -3,7 +3,6 @@
 
 #include <sys/prctl.h>
 
-#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
@@ -34,43 +33,39 @@ Instant SystemClock::monotonic_now() {
 // The kernel may let a sleep run up to the thread's timer slack past its end (50 µs by default) to
 // gather wake-ups; the game's pauses want theirs on the deadline, and a nanosecond is the least
 // it takes. A refusal only costs precision.
-SystemClock::SystemClock() : last_running_(monotonic_now()) {
-    ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
-}
+SystemClock::SystemClock() : stopped_(monotonic_now()) { ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL); }
 
 // Better: A stop neither cuts a pause short nor holds a tone.
-// A stop cannot be seen as it begins (SIGSTOP is not caught), only at the SIGCONT that ends it:
-// it is taken to have begun at the latest moment a thread of ours was seen running, or, later,
-// when the last sample given to the sound server had sounded, for the server plays on through the
-// stop. While a tone sounds the speaker's thread looks every few milliseconds; in a silent pause,
-// the pause's start is the latest, so a stop may lengthen that pause but never shorten it.
+// While a tone sounds the speaker's thread runs every few milliseconds, so a stop is seen to the
+// millisecond, and counted from when the last sample given to the sound server had sounded, for
+// the server plays on through the stop. In a silent pause, the pause's start is the latest moment
+// seen running, so a stop may lengthen that pause but never shorten it.
 Instant SystemClock::now() {
     const std::lock_guard lock(mutex_);
     const Instant real = monotonic_now();
+    stopped_.running(real);
     if (const unsigned continues = continues_so_far() + (continue_pending() ? 1 : 0);
         continues > continues_seen_) {
         continues_seen_ = continues;
-        stopped_ += real - std::clamp(sounding_until_, last_running_, real);
-        continued_at_ = real;
+        stopped_.continued(real);
     }
-    last_running_ = real;
-    return real - stopped_;
+    return real - stopped_.total();
 }
 
 void SystemClock::sounds_until(Instant game_time) {
     const std::lock_guard lock(mutex_);
-    sounding_until_ = game_time + stopped_;
+    stopped_.sounds_until(game_time + stopped_.total());
 }
 
 Instant SystemClock::continued_at() {
     const std::lock_guard lock(mutex_);
-    return continued_at_;
+    return stopped_.continued_at();
 }
 
 bool SystemClock::continued_lately() {
     now();  // a continue not yet counted is counted now
     const std::lock_guard lock(mutex_);
-    return continued_at_ != 0 && monotonic_now() - continued_at_ < 1'000'000'000;
+    return stopped_.continued_at() != 0 && monotonic_now() - stopped_.continued_at() < 1'000'000'000;
 }
 
 TimeOfDay SystemClock::time_of_day() {

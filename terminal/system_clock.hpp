@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "console/backend.hpp"
+#include "terminal/stopped_time.hpp"
 
 namespace terminal {
 
@@ -36,11 +37,8 @@ public:
 
 private:
     std::mutex mutex_;
-    Instant last_running_ = 0;    // monotonic: the latest moment a thread was seen running
-    Instant sounding_until_ = 0;  // monotonic: when the samples given to the server end
-    Instant stopped_ = 0;         // in all
+    StoppedTime stopped_;
     unsigned continues_seen_ = 0;
-    Instant continued_at_ = 0;
 };
 
 }  // namespace terminal

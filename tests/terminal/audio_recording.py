@@ -12,6 +12,9 @@ import time
 from pty_terminal import PtyTerminal
 
 RATE = 48000
+# Half periods (samples) this close are one tone: the fits are good to a hundredth of a sample, and
+# the closest tones the game plays (230 and 225 Hz, 343 and 335 Hz) differ by more than 1.5.
+SAME_TONE = 0.5
 
 
 def edges(samples, first, end):
@@ -73,12 +76,22 @@ def tone_segments(samples):
         # The half cycle at a retune mixes both tones: the outer edges are left out of the fits.
         lines = [fit_line([(k, at[k]) for k in range(first + 1, last)])
                  for first, last in runs if last - first >= 6]
+        # Two lines of one tone are one tone that lost or gained a few samples in between (a
+        # sound server that drops some as it plays again after running dry): no retune lies
+        # between them, and their crossing, where they run parallel, means nothing.
+        tones = []
+        for line in lines:
+            if tones and abs(tones[-1][-1][1] - line[1]) < SAME_TONE:
+                tones[-1].append(line)
+            else:
+                tones.append([line])
         bounds = [first_sound]
-        for (c1, h1), (c2, h2) in zip(lines, lines[1:]):
+        for before, after in zip(tones, tones[1:]):
+            (c1, h1), (c2, h2) = before[-1], after[0]
             bounds.append(c1 + h1 * (c2 - c1) / (h1 - h2))
         bounds.append(end_sound)
-        segments += [(RATE / (2 * h), begin * 1000 / RATE, (end - begin) * 1000 / RATE)
-                     for (_, h), begin, end in zip(lines, bounds, bounds[1:])]
+        segments += [(RATE / (2 * tone[0][1]), begin * 1000 / RATE, (end - begin) * 1000 / RATE)
+                     for tone, begin, end in zip(tones, bounds, bounds[1:])]
     return segments
 
 

@@ -93,8 +93,12 @@ class Soak:
 
 
 def heard(samples):
-    """The silences (ms) between the runs of sound, and the notes heard: [hz, ms, next to a stop]
-    with the pieces of a note that a stop split added up."""
+    """The silences (ms) between the runs of sound, and the notes heard: [hz, ms, begins at a stop]
+    with the pieces of a note that a stop split added up. Each run of sound is measured on its own:
+    the server drops a few samples as it plays again after running dry, so the wave's phase does
+    not go on across a stop, and a piece of a note too short to measure (a cycle or two) is
+    counted with its neighbour. Where a new note begins a run, the retune lay near the stop, and
+    the line between that note and the one before it is not known to the millisecond."""
     runs = sounds(samples)
     silences = [(first - end) * 1000 / RATE for (_, end), (first, _) in zip(runs, runs[1:])]
     notes = []
@@ -104,25 +108,19 @@ def heard(samples):
                 notes[-1][1] += ms
             else:
                 notes.append([hz, ms, n == 0 and bool(notes)])
-            if n == 0 and len(notes) > 1:
-                notes[-2][2] = True  # the note before the stop
     return silences, notes
 
 
 def note_errors(notes, table):
-    """[(note number, ms too long)] of the notes heard against the table. The piece of a note that
-    a stop leaves on one side of it may be too short to measure (a cycle or two), and is counted
-    with its neighbour: a note next to a stop is judged together with the one after it."""
-    errors = []
-    n = 0
-    while n < len(table):
-        if notes[n][2] and n + 1 < len(table):
-            errors.append((n, notes[n][1] + notes[n + 1][1] - table[n][1] - table[n + 1][1]))
-            n += 2
+    """[(note numbers, ms too long)] of the notes heard against the table: a note that begins at a
+    stop is judged together with the one before it, as their sum is known where their line is not."""
+    groups = []
+    for n, (_, _, begins_at_stop) in enumerate(notes[:len(table)]):
+        if begins_at_stop and groups:
+            groups[-1].append(n)
         else:
-            errors.append((n, notes[n][1] - table[n][1]))
-            n += 1
-    return errors
+            groups.append([n])
+    return [(group, sum(notes[n][1] - table[n][1] for n in group)) for group in groups]
 
 
 def unmatched_silences(silences, stops):

@@ -3,6 +3,7 @@ recorded while the program plays 225 Hz for 300 ms and then 300 Hz for 200 ms, t
 and a short game stopped at random moments; and with no audio server at all the program runs
 silent with nothing on standard error."""
 
+import array
 import os
 import sys
 import tempfile
@@ -13,8 +14,8 @@ from pty_terminal import PtyTerminal
 from stop_soak import ENTRY, SCORES, Soak, heard, note_errors, title_tune_notes, unmatched_silences
 
 PROBE = os.path.abspath(sys.argv.pop(1))
-# Stops in each game of the soak when it is run by hand (ctest sets none; PALLEROKAMU_SOAK_STOPS=8 asks for more), and
-# many in bench/stop_soak.py.
+# Stops in each game of the soak (PALLEROKAMU_SOAK_STOPS=8 asks for more, 0 for none); many more in
+# bench/stop_soak.py.
 STOPS = int(os.environ.get("PALLEROKAMU_SOAK_STOPS", "3"))
 SEED = os.environ.get("PALLEROKAMU_SOAK_SEED", "1")
 
@@ -61,6 +62,55 @@ class Measurement(unittest.TestCase):
             self.assertAlmostEqual(ms1, first * 1000 / RATE, delta=0.1, msg=first)
             self.assertAlmostEqual(start2, 500.5 + first * 1000 / RATE, delta=0.03)
             self.assertAlmostEqual(ms2, 300, delta=0.1, msg=first)
+
+
+def stopped(samples, stops):
+    """`samples` as a stopped program's stream is recorded: at each (ms into the sound, ms
+    stopped, samples dropped) the server runs dry, is silent, and plays the rest with the phase it
+    had, less the samples it dropped as it played again."""
+    out, at = [], 0
+    for ms, silence_ms, dropped in stops:
+        cut = RATE // 2 + ms * RATE // 1000
+        out += samples[at:cut] + [0] * (silence_ms * RATE // 1000)
+        at = cut + dropped
+    return array.array("h", out + samples[at:])
+
+
+class StopMeasurement(unittest.TestCase):
+    TUNE = [(125, 300), (100, 200), (335, 300)]
+
+    def test_a_tone_that_lost_samples_is_one_tone(self):
+        samples = synthetic([(300, 9700)])
+        del samples[RATE // 2 + 4800:RATE // 2 + 4900]
+        (hz, _, ms), = tone_segments(samples)
+        self.assertAlmostEqual(hz, 300, delta=0.1)
+        self.assertAlmostEqual(ms, 200, delta=0.1)
+
+    # Stops anywhere in a tune: inside a note, a few milliseconds before or after a retune (a piece
+    # of a note too short to measure on its own), twice in one note; each silence is its stop, the
+    # notes come in the table's order, and a note that a stop split is whole but for the samples
+    # dropped, judged with its neighbour where the retune lay beside the stop.
+    def test_notes_split_by_stops(self):
+        wave = synthetic([(hz, ms * RATE // 1000) for hz, ms in self.TUNE])
+        cases = [  # stops, the groups judged together
+            ([(150, 400, 0)], [[0], [1], [2]]),
+            ([(150, 400, 60)], [[0], [1], [2]]),
+            ([(295, 250, 40)], [[0, 1], [2]]),
+            ([(304, 250, 40)], [[0, 1], [2]]),
+            ([(420, 300, 20), (495, 200, 50)], [[0], [1, 2]]),
+            ([(298, 300, 20), (360, 300, 10), (497, 200, 30)], [[0, 1, 2]]),
+        ]
+        for stops, groups in cases:
+            with self.subTest(stops=stops):
+                silences, notes = heard(stopped(wave, stops))
+                self.assertEqual([round(ms) for ms in silences], [ms for _, ms, _ in stops])
+                self.assertEqual([round(hz) for hz, _, _ in notes], [hz for hz, _ in self.TUNE])
+                errors = note_errors(notes, self.TUNE)
+                self.assertEqual([group for group, _ in errors], groups)
+                dropped_ms = sum(dropped for _, _, dropped in stops) * 1000 / RATE
+                self.assertAlmostEqual(sum(ms for _, ms in errors), -dropped_ms, delta=0.2)
+                for group, ms in errors:
+                    self.assertLessEqual(ms, 0.2, group)
 
 
 def report(segments):
@@ -121,12 +171,12 @@ class Audio(unittest.TestCase):
                 silences, heard_notes = heard(samples)
                 print(f"{kind}: stops (s):", [round(s, 3) for s in soak.stops], "silences (ms):",
                       [round(ms) for ms in silences], file=sys.stderr)
-                report([(hz, next_to_stop, ms) for hz, ms, next_to_stop in heard_notes])
+                report([(hz, at_stop, ms) for hz, ms, at_stop in heard_notes])
                 self.assertEqual(scores, SCORES + ENTRY)
                 self.assertEqual(unmatched_silences(silences, soak.stops), [], "a silence that is no stop")
                 self.assertEqual([round(hz / 5) for hz, _, _ in heard_notes], [round(hz / 5) for hz, _ in notes])
-                for n, too_long in note_errors(heard_notes, notes):
-                    with self.subTest(kind, playing=n // 12 + 1, note=n % 12 + 1):
+                for group, too_long in note_errors(heard_notes, notes):
+                    with self.subTest(kind, playing=group[0] // 12 + 1, notes=[n % 12 + 1 for n in group]):
                         self.assertLessEqual(too_long, 5, "the tone outlasted its pause")
                         self.assertGreaterEqual(too_long, -5, "the note was cut short")
 
