@@ -3,7 +3,7 @@
 // store that the player clears under a running game.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { appendFileSync, cpSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { appendFileSync, cpSync, mkdirSync, mkdtempSync, rmSync, utimesSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -223,18 +223,33 @@ test('the app: installable, icons and favicon, plays offline, a new version repl
     appendFileSync(path.join(site, 'page.css'), '\n/* the new version */\n');
     execFileSync('python3', [path.join(repository, 'web/make_service_worker.py'),
       path.join(repository, 'web/page/service_worker.js'), site, path.join(site, 'service_worker.js')]);
+    // A web server tells a changed file by its time to the second: written in the same second as
+    // the copy, the new files would be answered "not modified".
+    const later = new Date(Date.now() + 5000);
+    for (const file of ['page.css', 'service_worker.js']) utimesSync(path.join(site, file), later, later);
     const again = await serve(site, new URL(own.url).port);
     try {
-      const waiting = await page.evaluate(async () => {
+      // The update is looked for again while none is found (the first look may come before the
+      // server answers), and the new version is followed until it has installed or failed.
+      const outcome = await page.evaluate(async () => {
         const registration = await navigator.serviceWorker.getRegistration();
-        await registration.update();
-        // Installing caches every file of the site: up to 20 s on a busy machine.
-        for (let i = 0; i < 400 && !(registration.waiting && registration.waiting.state === 'installed'); i++) {
-          await new Promise((resolve) => setTimeout(resolve, 50));
+        const settled = (worker) => new Promise((resolve) => {
+          const check = () => worker.state !== 'installing' && resolve(worker.state);
+          worker.addEventListener('statechange', check);
+          check();
+        });
+        for (let look = 0; look < 20; look++) {
+          await registration.update().catch(() => {});
+          const worker = registration.installing || registration.waiting;
+          if (worker) {
+            const state = await Promise.race([settled(worker), new Promise((resolve) => setTimeout(resolve, 60000, 'still installing after 60 s'))]);
+            return registration.waiting === worker ? 'waiting' : `the new version: ${state}`;
+          }
+          await new Promise((resolve) => setTimeout(resolve, 250));
         }
-        return registration.waiting !== null;
+        return 'no new version found';
       });
-      assert.ok(waiting, 'the new version waits');
+      assert.equal(outcome, 'waiting', 'the new version waits');
       const css = () => page.evaluate(async () => (await fetch('page.css')).text());
       assert.doesNotMatch(await css(), /the new version/, 'the old tab keeps the old files');
       await page.close();
