@@ -9,7 +9,8 @@ import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "terminal"))
-from stop_soak import ENTRY, SCORES, Soak, heard, note_errors, title_tune_notes, unmatched_silences  # noqa: E402
+from stop_soak import (ENTRY, SCORES, Soak, heard, note_errors, shortest_allowed, title_tune_notes,  # noqa: E402
+                       unmatched_silences)
 
 PROBE = os.path.abspath(os.path.join(sys.argv[1], "tests", "terminal", "terminal_probe"))
 os.environ.setdefault("PALLEROKAMU_PC_TABLES", os.path.join(sys.argv[1], "pc_tables.json"))
@@ -18,7 +19,7 @@ STOPS = int(sys.argv[3]) if len(sys.argv) > 3 else 4
 SEED = sys.argv[4] if len(sys.argv) > 4 else "1"
 
 table = title_tune_notes() * 2
-stops, errors, wrong_notes, wrong_silences, broken_files, stops_in_groups = 0, [], 0, [], 0, 0
+stops, errors, wrong_notes, wrong_silences, broken_files, stops_in_groups, out_of_bounds = 0, [], 0, [], 0, 0, 0
 for game in range(GAMES):
     for kind in ("signal", "ctrl-z"):
         soak = Soak(PROBE, kind, STOPS, f"{SEED}-{game}")
@@ -27,11 +28,13 @@ for game in range(GAMES):
         stops += len(soak.stops) + 1
         broken_files += scores != SCORES + ENTRY
         wrong_silences += unmatched_silences(silences, soak.stops)
-        if [round(hz / 5) for hz, _, _ in notes] != [round(hz / 5) for hz, _ in table]:
+        if [round(note.hz / 5) for note in notes] != [round(hz / 5) for hz, _ in table]:
             wrong_notes += 1
             continue
-        errors += [too_long for _, too_long in note_errors(notes, table)]
-        stops_in_groups += sum(len(group) - 1 for group, _ in note_errors(notes, table))
+        judged = note_errors(notes, table)
+        errors += [too_long for _, too_long, _ in judged]
+        stops_in_groups += sum(len(group) - 1 for group, _, _ in judged)
+        out_of_bounds += sum(not shortest_allowed(stops_at) <= too_long <= 5 for _, too_long, stops_at in judged)
 print(f"{'games':32} {2 * GAMES}")
 print(f"{'stops':32} {stops}")
 print(f"{'games_with_notes_lost_or_added':32} {wrong_notes}")
@@ -40,4 +43,5 @@ print(f"{'note_longest_ms':32} {max(errors):+.2f}")
 print(f"{'note_shortest_ms':32} {min(errors):+.2f}")
 print(f"{'notes_off_by_more_than_5_ms':32} {sum(abs(e) > 5 for e in errors)} of {len(errors)}")
 print(f"{'notes_judged_with_a_neighbour':32} {stops_in_groups}")
+print(f"{'notes_out_of_bounds':32} {out_of_bounds} (over +5 ms, or short by more than 5 ms and 3 a stop)")
 print(f"{'high_score_files_broken':32} {broken_files}")

@@ -8,6 +8,7 @@ import random
 import signal
 import tempfile
 import time
+from dataclasses import dataclass
 
 from audio_recording import RATE, record, sounds, tone_segments
 from pc_tables import pc_tables
@@ -92,35 +93,58 @@ class Soak:
         return time.monotonic() - began
 
 
+# What a sound server drops of a stream, at most, where it plays again after running dry in a
+# stop (a few milliseconds, whatever the client: the samples written are whole): a note beside a
+# stop may come out that much shorter for each stop it touches, and never longer.
+DROPPED_MS_A_STOP = 3.0
+
+
+@dataclass
+class Note:
+    hz: float
+    ms: float
+    begins_at_stop: bool  # its retune lay near a stop: its line with the note before is not known
+    stops: int = 0  # the stops that split it or that it begins at
+
+
 def heard(samples):
-    """The silences (ms) between the runs of sound, and the notes heard: [hz, ms, begins at a stop]
-    with the pieces of a note that a stop split added up. Each run of sound is measured on its own:
-    the server drops a few samples as it plays again after running dry, so the wave's phase does
-    not go on across a stop, and a piece of a note too short to measure (a cycle or two) is
-    counted with its neighbour. Where a new note begins a run, the retune lay near the stop, and
-    the line between that note and the one before it is not known to the millisecond."""
+    """The silences (ms) between the runs of sound, and the notes heard, with the pieces of a note
+    that a stop split added up. Each run of sound is measured on its own: the server drops a few
+    samples as it plays again after running dry, so the wave's phase does not go on across a stop,
+    and a piece of a note too short to measure (a cycle or two) is counted with its neighbour.
+    Where a new note begins a run, the retune lay near the stop, and the line between that note and
+    the one before it is not known to the millisecond."""
     runs = sounds(samples)
     silences = [(first - end) * 1000 / RATE for (_, end), (first, _) in zip(runs, runs[1:])]
     notes = []
     for first, end in runs:
         for n, (hz, _, ms) in enumerate(tone_segments(samples[first:end])):
-            if n == 0 and notes and abs(notes[-1][0] - hz) < hz * 0.01:
-                notes[-1][1] += ms
+            if n == 0 and notes and abs(notes[-1].hz - hz) < hz * 0.01:
+                notes[-1].ms += ms
+                notes[-1].stops += 1
             else:
-                notes.append([hz, ms, n == 0 and bool(notes)])
+                at_stop = n == 0 and bool(notes)
+                notes.append(Note(hz, ms, at_stop, int(at_stop)))
     return silences, notes
 
 
 def note_errors(notes, table):
-    """[(note numbers, ms too long)] of the notes heard against the table: a note that begins at a
-    stop is judged together with the one before it, as their sum is known where their line is not."""
+    """[(note numbers, ms too long, stops)] of the notes heard against the table: a note that begins
+    at a stop is judged together with the one before it, as their sum is known where their line is
+    not."""
     groups = []
-    for n, (_, _, begins_at_stop) in enumerate(notes[:len(table)]):
-        if begins_at_stop and groups:
+    for n, note in enumerate(notes[:len(table)]):
+        if note.begins_at_stop and groups:
             groups[-1].append(n)
         else:
             groups.append([n])
-    return [(group, sum(notes[n][1] - table[n][1] for n in group)) for group in groups]
+    return [(group, sum(notes[n].ms - table[n][1] for n in group), sum(notes[n].stops for n in group))
+            for group in groups]
+
+
+def shortest_allowed(stops):
+    """The most (ms, negative) that notes touching `stops` stops may come out short."""
+    return -5 - DROPPED_MS_A_STOP * stops
 
 
 def unmatched_silences(silences, stops):

@@ -11,7 +11,7 @@ import unittest
 
 from audio_recording import RATE, record, sounds, tone_segments
 from pty_terminal import PtyTerminal
-from stop_soak import ENTRY, SCORES, Soak, heard, note_errors, title_tune_notes, unmatched_silences
+from stop_soak import ENTRY, SCORES, Soak, heard, note_errors, shortest_allowed, title_tune_notes, unmatched_silences
 
 PROBE = os.path.abspath(sys.argv.pop(1))
 # Stops in each game of the soak (PALLEROKAMU_SOAK_STOPS=8 asks for more, 0 for none); many more in
@@ -104,17 +104,18 @@ class StopMeasurement(unittest.TestCase):
             with self.subTest(stops=stops):
                 silences, notes = heard(stopped(wave, stops))
                 self.assertEqual([round(ms) for ms in silences], [ms for _, ms, _ in stops])
-                self.assertEqual([round(hz) for hz, _, _ in notes], [hz for hz, _ in self.TUNE])
+                self.assertEqual([round(note.hz) for note in notes], [hz for hz, _ in self.TUNE])
                 errors = note_errors(notes, self.TUNE)
-                self.assertEqual([group for group, _ in errors], groups)
+                self.assertEqual([group for group, _, _ in errors], groups)
                 dropped_ms = sum(dropped for _, _, dropped in stops) * 1000 / RATE
-                self.assertAlmostEqual(sum(ms for _, ms in errors), -dropped_ms, delta=0.2)
-                for group, ms in errors:
+                self.assertAlmostEqual(sum(ms for _, ms, _ in errors), -dropped_ms, delta=0.2)
+                self.assertEqual(sum(count for _, _, count in errors), len(stops))
+                for group, ms, _ in errors:
                     self.assertLessEqual(ms, 0.2, group)
 
 
-def report(segments):
-    print("recorded tones (Hz, from ms, ms):",
+def report(segments, columns="Hz, from ms, ms"):
+    print(f"recorded tones ({columns}):",
           ", ".join(f"{hz:.2f} {at:.1f} {ms:.2f}" for hz, at, ms in segments), file=sys.stderr)
 
 
@@ -171,14 +172,14 @@ class Audio(unittest.TestCase):
                 silences, heard_notes = heard(samples)
                 print(f"{kind}: stops (s):", [round(s, 3) for s in soak.stops], "silences (ms):",
                       [round(ms) for ms in silences], file=sys.stderr)
-                report([(hz, at_stop, ms) for hz, ms, at_stop in heard_notes])
+                report([(note.hz, note.stops, note.ms) for note in heard_notes], "Hz, stops, ms")
                 self.assertEqual(scores, SCORES + ENTRY)
                 self.assertEqual(unmatched_silences(silences, soak.stops), [], "a silence that is no stop")
-                self.assertEqual([round(hz / 5) for hz, _, _ in heard_notes], [round(hz / 5) for hz, _ in notes])
-                for group, too_long in note_errors(heard_notes, notes):
+                self.assertEqual([round(note.hz / 5) for note in heard_notes], [round(hz / 5) for hz, _ in notes])
+                for group, too_long, stops in note_errors(heard_notes, notes):
                     with self.subTest(kind, playing=group[0] // 12 + 1, notes=[n % 12 + 1 for n in group]):
                         self.assertLessEqual(too_long, 5, "the tone outlasted its pause")
-                        self.assertGreaterEqual(too_long, -5, "the note was cut short")
+                        self.assertGreaterEqual(too_long, shortest_allowed(stops), "the note was cut short")
 
     def test_no_audio_server_means_silence_and_an_empty_standard_error(self):
         with tempfile.TemporaryDirectory() as directory:
