@@ -83,14 +83,20 @@ class Soak:
             return time.monotonic() - began
         # The game gives the terminal back before it stops itself: the stop is timed from then.
         self.t.send("\x1a")
-        end = time.monotonic() + 30
-        while process_state(self.pid) != "T" and time.monotonic() < end:
-            self.t.pump(0.001)
+        self.wait_until_stopped(True)
         began = time.monotonic()
         self.t.pump(seconds)
         self.t.send("fg\r")
-        self.t.wait_for(lambda t: process_state(self.pid) != "T", 30, "the program going on")
+        self.wait_until_stopped(False)
         return time.monotonic() - began
+
+    def wait_until_stopped(self, stopped):
+        """Looks every millisecond, so the stop is timed as closely as the silence it leaves."""
+        end = time.monotonic() + 30
+        while (process_state(self.pid) == "T") != stopped:
+            if time.monotonic() > end:
+                raise AssertionError(f"the program {'did not stop' if stopped else 'stayed stopped'}")
+            self.t.pump(0.001)
 
 
 # What a sound server drops of a stream, at most, where it plays again after running dry in a
