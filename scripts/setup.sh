@@ -4,6 +4,7 @@
 # line that is needed and stops. build_tree configures and builds one build folder.
 
 setup_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source_tree=$(cd "$setup_dir/.." && pwd)
 packages() { sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$setup_dir/packages/$1"; }
 mapfile -t build_packages < <(packages build)
 mapfile -t test_packages < <(packages test)
@@ -15,11 +16,12 @@ if command -v npm >/dev/null 2>&1; then
 fi
 
 ensure_packages() {
-    local missing=() pkg
+    local missing=() pkg installed
+    # One look at dpkg's database for all of them: a look for each would take longer than the
+    # game's start.
+    installed=$(dpkg-query -W -f='${Package} ${Status}\n' "$@" 2>/dev/null | sed -n 's/ install ok installed$//p')
     for pkg in "$@"; do
-        if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
-            missing+=("$pkg")
-        fi
+        grep -qxF -- "$pkg" <<<"$installed" || missing+=("$pkg")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
     if [ "$(id -u)" -eq 0 ]; then
@@ -40,12 +42,49 @@ jobs=${PALLEROKAMU_JOBS:-$(nproc)}
 
 # build_tree FOLDER CONFIGURE-COMMAND...: configures FOLDER with the command given (cmake, or
 # emcmake cmake, with its -S and options) and builds it; quiet unless it fails, and the log stays
-# in FOLDER/build.log.
+# in FOLDER/build.log. The configure step runs only when FOLDER has none, the command differs from
+# the last one, or a CMake file of the tree changed since; the build only when a file of the tree
+# changed since the last build (cmake's own look over an up-to-date tree takes longer than the
+# game's start).
 build_tree() {
     local build=$1
     shift
     mkdir -p "$build"
-    if ! { "$@" -B "$build" && cmake --build "$build" -j "$jobs"; } >"$build/build.log" 2>&1; then
+    local configured=$build/.configured-with built=$build/.built command configure=
+    command=$(printf '%q ' "$@")
+    if [ ! -f "$build/CMakeCache.txt" ] || [ ! -f "$configured" ] || [ "$(<"$configured")" != "$command" ] ||
+        tree_changed_since "$configured" '(' -name CMakeLists.txt -o -path "$source_tree/cmake/*" ')'; then
+        configure=yes
+    elif [ -f "$built" ] && ! tree_changed_since "$built"; then
+        return 0
+    fi
+    # The marks carry the time a step began: a file changed while it runs is newer, and the next
+    # start runs it again.
+    : >"$build/build.log"
+    touch "$build/.building"
+    if [ -n "$configure" ]; then
+        rm -f "$configured"
+        run_logged "$build" "$@" -B "$build"
+        printf '%s' "$command" >"$configured"
+        touch -r "$build/.building" "$configured"
+    fi
+    run_logged "$build" cmake --build "$build" -j "$jobs"
+    mv "$build/.building" "$built"
+}
+
+# tree_changed_since MARK [FIND-TEST...]: whether a file of the source tree (those FIND-TESTs
+# pick) is newer than MARK; build folders, git's own and installed node modules are passed over.
+tree_changed_since() {
+    local mark=$1
+    shift
+    [ -n "$(find "$source_tree" '(' -path "$source_tree/build" -o -name .git -o -name node_modules ')' -prune -o \
+        -newer "$mark" -type f "$@" -print -quit)" ]
+}
+
+run_logged() {
+    local build=$1
+    shift
+    if ! "$@" >>"$build/build.log" 2>&1; then
         cat "$build/build.log" >&2
         echo "pallerokamu: $build did not build (log above, and in $build/build.log)" >&2
         exit 1
