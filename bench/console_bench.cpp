@@ -11,7 +11,7 @@
 
 #include "console/screen.hpp"
 #include "console/text_file.hpp"
-#include "terminal/picture.hpp"
+#include "terminal/painter.hpp"
 #include "terminal/posix_store.hpp"
 #include "terminal/square_wave.hpp"
 
@@ -41,7 +41,7 @@ void bytes_of_a_picture(benchmark::State& state) {
         screens[1].set_background(1);
         screens[1].put(219);
     }
-    terminal::Painter painter({terminal::ColourDepth::xterm256, true, "", "", nullptr});
+    terminal::Painter painter({terminal::ColourDepth::xterm256, terminal::ColourDepth::xterm256, true, "", "", nullptr});
     std::size_t bytes = 0;
     int i = 0;
     for (auto _ : state) {

@@ -12,9 +12,11 @@ Then the turns of the larger stages (4, 5, 6 and 8, two of each, as the turn loo
 without a menu: terminal_bench_probe's "turns") the same way, picture by picture; and once more
 through a metered reader that takes the terminal's output at 960 bytes a second, as a 9600-baud
 line delivers it, and checks that every picture has arrived whole before the next one begins
-(the end of its pause). Usage: terminal_bytes.py GAME SCORES PROBE [SECONDS] (about two minutes)."""
+(the end of its pause). Usage: terminal_bytes.py GAME SCORES PROBE [SECONDS] [TERM] (about two minutes; TERM is
+xterm-256color unless told)."""
 
 import fcntl
+import json
 import os
 import select
 import struct
@@ -29,6 +31,10 @@ from pty_terminal import PtyTerminal, SGR, with_semicolons, XtermScreen, XtermSt
 
 GAME, SCORES, PROBE = os.path.abspath(sys.argv[1]), sys.argv[2], os.path.abspath(sys.argv[3])
 SECONDS = float(sys.argv[4]) if len(sys.argv) > 4 else 40
+TERM = sys.argv[5] if len(sys.argv) > 5 else "xterm-256color"
+# The PC's bright colours, as the terminal shows them: what a background of them costs more.
+with open(os.path.join(os.path.dirname(GAME), "pc_tables.json"), encoding="utf-8") as f:
+    PALETTE = [int(c[1:], 16) for c in json.load(f)["palette"]]
 BAUD_BYTES_PER_SECOND = 960
 QUIET = 0.03  # between two pictures
 # The stage of each weight the probe plays, and the order it plays them in.
@@ -44,6 +50,19 @@ def look(cell):
     return (cell.data, (cell.fg, cell.bold), cell.bg)
 
 
+def nearest_pc(colour):
+    """The PC colour (0-15) nearest to a colour as pyte has it: a name is a normal ANSI colour."""
+    if not isinstance(colour, str) or len(colour) != 6:
+        return 0
+    rgb = int(colour, 16)
+    channels = lambda c: ((c >> 16) & 255, (c >> 8) & 255, c & 255)
+    return min(range(16), key=lambda pc: sum((a - b) ** 2 for a, b in zip(channels(rgb), channels(PALETTE[pc]))))
+
+
+def background_cost(colour):
+    return 3 if nearest_pc(colour) >= 8 else 2
+
+
 def lower_bound(before, after, columns, rows):
     total = 0
     pen = (None, None)  # foreground, background
@@ -57,9 +76,9 @@ def lower_bound(before, after, columns, rows):
             if cursor != (x, y):
                 total += 3  # the shortest move: CSI, a count of one, its letter
             glyph, fg, bg = after[y][x]
-            changes = (fg is not None and fg != pen[0]) + (bg != pen[1])
-            if changes:
-                total += 3 + 7 * changes + (changes - 1)  # CSI, "38;5;N" at least, ";", "m"
+            fg_change, bg_change = fg is not None and fg != pen[0], bg != pen[1]
+            if fg_change or bg_change:  # CSI, "3N", ";", "4N" or "10N", "m"
+                total += 3 + 2 * fg_change + background_cost(bg) * bg_change + (fg_change and bg_change)
                 pen = (fg if fg is not None else pen[0], bg)
             if glyph == " ":
                 run = x
@@ -103,7 +122,7 @@ def game_pictures():
     with tempfile.TemporaryDirectory() as directory:
         shutil.copy(SCORES, os.path.join(directory, "enkka.dat"))
         silent = dict(os.environ, PULSE_SERVER="unix:/nowhere")
-        with PtyTerminal([GAME], cwd=directory, env=silent) as t:
+        with PtyTerminal([GAME], cwd=directory, env=silent, term=TERM) as t:
             t.wait_for_text("P A L L E R O K A M U", timeout=30)
             t.send("x")
             t.wait_for_text("R E S T A R T T E D", timeout=25)
@@ -126,7 +145,7 @@ def probe_turns(t):
 
 def stage_pictures():
     with tempfile.TemporaryDirectory() as directory:
-        with PtyTerminal([PROBE, "turns", os.path.join(directory, "results")], env=silent_env()) as t:
+        with PtyTerminal([PROBE, "turns", os.path.join(directory, "results")], env=silent_env(), term=TERM) as t:
             base = probe_turns(t)
             reads = read_stamped(t, lambda: t.process.poll() is not None)
             return base, bursts_of(reads)
@@ -141,7 +160,7 @@ def metered_stage_pictures():
     what the program wrote at once (the bytes waiting on the terminal grew); it is late when
     bytes of it were still on the line when the next one was written."""
     with tempfile.TemporaryDirectory() as directory:
-        with PtyTerminal([PROBE, "turns", os.path.join(directory, "results")], env=silent_env()) as t:
+        with PtyTerminal([PROBE, "turns", os.path.join(directory, "results")], env=silent_env(), term=TERM) as t:
             probe_turns(t)
             taken = 0  # bytes read since the key
             written = 0  # bytes the program had written, as last seen
@@ -197,7 +216,7 @@ def main():
     sent = [s for s, _, _ in shown]
     least = [b for _, b, _ in shown]
     turns = len(shown) / 2
-    print("the game's first turns")
+    print(f"the game's first turns, TERM={TERM}")
     print(f"{'pictures':32} {len(shown)}")
     print(f"{'bytes_per_turn':32} {round(sum(sent) / turns)}")
     print(f"{'lower_bound_per_turn':32} {round(sum(least) / turns)}")

@@ -85,7 +85,7 @@ std::string Drawing::last_picture() const {
     if (!have_shown_) {
         return "";
     }
-    const ColourDepth depth = terminal_.depth;
+    const ColourDepth depth = terminal_.own_depth;
     const View view = screen_view(shown_, shown_columns, shown_rows, true, depth);
     std::string out;
     std::optional<Pen> pen;

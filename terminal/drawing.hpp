@@ -8,7 +8,7 @@
 #include <string>
 
 #include "console/console.hpp"
-#include "terminal/picture.hpp"
+#include "terminal/painter.hpp"
 
 namespace terminal {
 

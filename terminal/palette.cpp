@@ -2,9 +2,6 @@
 #include "terminal/palette.hpp"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
-#include <initializer_list>
 #include <limits>
 #include <string>
 
@@ -14,9 +11,6 @@ namespace {
 constexpr std::array<int, 6> cube_levels = {0, 95, 135, 175, 215, 255};
 constexpr int first_fixed_entry = 16;
 constexpr int first_grey_entry = 232;
-constexpr int direct_colours = 1 << 24;
-// VTE has drawn any RGB value since its version 0.36.
-constexpr long first_direct_vte = 3600;
 
 int distance(Rgb a, Rgb b) {
     const int dr = a.r - b.r;
@@ -24,85 +18,7 @@ int distance(Rgb a, Rgb b) {
     const int db = a.b - b.b;
     return dr * dr + dg * dg + db * db;
 }
-
-bool starts_with_any(std::string_view s, std::initializer_list<std::string_view> prefixes) {
-    return std::any_of(prefixes.begin(), prefixes.end(),
-                       [s](std::string_view p) { return s.starts_with(p); });
-}
-
-bool is_any(std::string_view s, std::initializer_list<std::string_view> names) {
-    return std::find(names.begin(), names.end(), s) != names.end();
-}
-
-// What the terminal itself announces; none when it says nothing.
-ColourDepth announced_depth(const TerminalEnvironment& e) {
-    const long vte = std::strtol(std::string(e.vte_version).c_str(), nullptr, 10);
-    if (is_any(e.colorterm, {"truecolor", "24bit"}) || !e.kitty_window_id.empty() ||
-        e.term == "xterm-kitty" || !e.konsole_version.empty() || vte >= first_direct_vte ||
-        !e.wt_session.empty() || is_any(e.term_program, {"iTerm.app", "WezTerm", "vscode"})) {
-        return ColourDepth::direct;
-    }
-    if (!e.xterm_version.empty() || !e.mlterm.empty() || !e.vte_version.empty() ||
-        e.term_program == "Apple_Terminal") {
-        return ColourDepth::xterm256;
-    }
-    return ColourDepth::none;
-}
-
-// The depths are listed from the most colours to the least.
-ColourDepth more_of(ColourDepth a, ColourDepth b) { return std::min(a, b); }
-
-// The ANSI colour whose palette entry holds PC colour `pc`.
-int pc_of_ansi(int ansi) {
-    for (int pc = 0; pc < 16; ++pc) {
-        if (ansi_colour(pc) == ansi) {
-            return pc;
-        }
-    }
-    return 0;
-}
-
-// Inside screen a string for the terminal outside goes in a device control string, which
-// screen passes on as it is.
-std::string for_terminal(const ColourChoice& choice, const std::string& control) {
-    return choice.through_screen ? "\x1bP" + control + "\x1b\\" : control;
-}
 }  // namespace
-
-ColourDepth colour_depth(std::string_view term, int colours) {
-    if (term.empty() || term == "dumb" || colours < 8) {
-        return ColourDepth::none;
-    }
-    if (colours >= direct_colours) {
-        return ColourDepth::direct;
-    }
-    if (colours >= 256) {
-        return ColourDepth::xterm256;
-    }
-    return colours >= 16 ? ColourDepth::ansi16 : ColourDepth::ansi8;
-}
-
-ColourChoice choose_colours(const TerminalEnvironment& environment, int entry_colours) {
-    const ColourDepth own = colour_depth(environment.term, entry_colours);
-    if (own == ColourDepth::none) {
-        return {};
-    }
-    // tmux reads every colour form and shows it as the terminal outside can, whatever TERM says;
-    // what the environment says is of the terminal outside, which tmux stands between.
-    if (!environment.tmux.empty() || environment.term.starts_with("tmux")) {
-        return {more_of(own, ColourDepth::xterm256)};
-    }
-    // GNU screen shows its TERM's colours, and the terminal outside is not known: its palette is
-    // set through screen.
-    if (!environment.sty.empty() || environment.term.starts_with("screen")) {
-        return {own, own > ColourDepth::xterm256, own > ColourDepth::xterm256};
-    }
-    const ColourDepth depth = more_of(own, announced_depth(environment));
-    // Terminals of these families take the palette strings; the Linux console's palette is the
-    // PC's already, and a terminal of another kind might show the strings as text.
-    const bool takes_palette = starts_with_any(environment.term, {"xterm", "mlterm", "rxvt"});
-    return {depth, depth > ColourDepth::xterm256 && takes_palette, false};
-}
 
 Rgb xterm256_rgb(int index) {
     if (index >= first_grey_entry) {
@@ -159,24 +75,6 @@ std::string colour_parameters(ColourDepth depth, int colour, bool background) {
             break;
     }
     return base + std::to_string(ansi_colour(colour & 7));
-}
-
-std::string palette_setting(const ColourChoice& choice) {
-    if (!choice.set_palette) {
-        return "";
-    }
-    std::string entries = "\x1b]4";
-    for (int ansi = 0; ansi < 16; ++ansi) {
-        const Rgb c = pc_palette[static_cast<std::size_t>(pc_of_ansi(ansi))];
-        std::array<char, 32> entry{};
-        std::snprintf(entry.data(), entry.size(), ";%d;rgb:%02x/%02x/%02x", ansi, c.r, c.g, c.b);
-        entries += entry.data();
-    }
-    return for_terminal(choice, entries + "\a");
-}
-
-std::string palette_giving_back(const ColourChoice& choice) {
-    return choice.set_palette ? for_terminal(choice, "\x1b]104\a") : "";
 }
 
 }  // namespace terminal

@@ -5,7 +5,6 @@
 #include <array>
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 #include "console/palette.hpp"
 
@@ -22,41 +21,6 @@ enum class ColourDepth {
     ansi8,     // 8 ANSI colours; bright foregrounds through bold
     none,      // no colour at all
 };
-
-// What TERM's terminfo entry shows, from its number of colours.
-ColourDepth colour_depth(std::string_view term, int colours);
-
-// What the terminal says of itself in the environment, beside TERM: each variable as found, empty
-// when unset.
-struct TerminalEnvironment {
-    std::string_view term{};             // TERM
-    std::string_view colorterm{};        // COLORTERM: "truecolor" or "24bit" where any RGB value is shown
-    std::string_view xterm_version{};    // XTERM_VERSION: xterm itself
-    std::string_view vte_version{};      // VTE_VERSION: a VTE terminal (gnome-terminal, tilix...), 5 digits
-    std::string_view konsole_version{};  // KONSOLE_VERSION
-    std::string_view kitty_window_id{};  // KITTY_WINDOW_ID
-    std::string_view mlterm{};           // MLTERM: mlterm's version
-    std::string_view term_program{};     // TERM_PROGRAM: iTerm.app, WezTerm, vscode, Apple_Terminal...
-    std::string_view wt_session{};       // WT_SESSION: Windows Terminal
-    std::string_view tmux{};             // TMUX: inside tmux
-    std::string_view sty{};              // STY: inside GNU screen
-};
-
-// How the PC colours go out.
-struct ColourChoice {
-    ColourDepth depth = ColourDepth::none;
-    // The terminal's sixteen palette entries are set to the PC's (OSC 4) and given back at the end
-    // (OSC 104): where nothing says more than the ANSI colours, so brown shows as brown.
-    bool set_palette = false;
-    // Inside GNU screen the palette strings are wrapped for screen to pass on to the terminal
-    // outside, which owns the palette.
-    bool through_screen = false;
-
-    friend bool operator==(const ColourChoice&, const ColourChoice&) = default;
-};
-
-// From what the terminal says of itself and the number of colours of TERM's terminfo entry.
-ColourChoice choose_colours(const TerminalEnvironment& environment, int entry_colours);
 
 // The xterm-256 index nearest to `c` among the fixed entries 16-255 (the colour cube and the
 // grey ramp), which no theme redefines.
@@ -88,10 +52,5 @@ std::string colour_parameters(ColourDepth depth, int colour, bool background);
 constexpr bool needs_bold(ColourDepth depth, int foreground) {
     return (depth == ColourDepth::ansi8 || depth == ColourDepth::none) && foreground >= 8;
 }
-
-// The strings that set the terminal's sixteen palette entries to the PC colours, and that give
-// them back; for `choice.set_palette`, else empty.
-std::string palette_setting(const ColourChoice& choice);
-std::string palette_giving_back(const ColourChoice& choice);
 
 }  // namespace terminal

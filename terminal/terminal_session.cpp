@@ -299,7 +299,7 @@ int TerminalSession::rows() const { return LINES; }
 bool TerminalSession::too_small() const { return !screen_origin(COLS, LINES).has_value(); }
 
 PaintedTerminal TerminalSession::painted() const {
-    return PaintedTerminal{colours_.depth, tigetflag("bce") > 0, terminfo_string("cnorm"),
+    return PaintedTerminal{playing_depth(colours_), colours_.depth, tigetflag("bce") > 0, terminfo_string("cnorm"),
                            terminfo_string("civis"), [this](char32_t glyph) { return encode(glyph); }};
 }
 

@@ -13,8 +13,8 @@
 
 #include "console/console.hpp"
 #include "terminal/locale_characters.hpp"
-#include "terminal/palette.hpp"
-#include "terminal/picture.hpp"
+#include "terminal/colour_choice.hpp"
+#include "terminal/painter.hpp"
 #include "terminal/restore_stack.hpp"
 #include "terminal/terminal_signals.hpp"
 

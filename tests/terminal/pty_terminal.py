@@ -1,7 +1,7 @@
 """A terminal emulator on a pseudo-terminal for the terminal tests: runs a program on a pty of a
 given size and TERM, feeds everything it writes into a pyte screen (with the few xterm controls
-that ncurses uses and pyte lacks: REP, SU, SD, the alternate screen and the colon form of direct
-colours), and reads the screen back cell by cell. Every read has a deadline; nothing waits for ever."""
+that ncurses uses and pyte lacks: REP, SU, SD, the alternate screen, the colon form of direct
+colours and the palette set by OSC 4), and reads the screen back cell by cell. Every read has a deadline; nothing waits for ever."""
 
 import fcntl
 import os
@@ -16,14 +16,52 @@ import time
 import pyte
 
 
+# The ANSI colours by number, as pyte names them (it names 90-97 as 30-37).
+ANSI_NAMES = ("black", "red", "green", "brown", "blue", "magenta", "cyan", "white")
+PALETTE_ENTRY = re.compile(r"(\d+);rgb:([0-9a-f]{2})[0-9a-f]*/([0-9a-f]{2})[0-9a-f]*/([0-9a-f]{2})[0-9a-f]*", re.I)
+
+
 class XtermScreen(pyte.Screen):
-    """pyte's screen with repeat, scroll up/down, the alternate screen and the erase of xterm."""
+    """pyte's screen with repeat, scroll up/down, the alternate screen and the erase of xterm, and
+    the sixteen palette entries that OSC 4 sets and OSC 104 gives back: a cell drawn in an entry
+    that was set has its colour as six hex digits, as a colour given as RGB has; one drawn in an
+    entry as the terminal had it keeps pyte's name (which tells 90-97 from 30-37 by "bright")."""
 
     def __init__(self, columns, lines):
         super().__init__(columns, lines)
         self.last_char = " "
         self.saved_main = None
         self.bells = 0
+        self.palette = {}  # ANSI colour number -> "rrggbb", for the entries set
+
+    def set_palette(self, body):
+        """An OSC 4 or OSC 104 string, without its introducer and terminator."""
+        if body == "104":
+            self.palette.clear()
+        for number, r, g, b in PALETTE_ENTRY.findall(body[2:] if body.startswith("4;") else ""):
+            self.palette[int(number)] = (r + g + b).lower()
+
+    def select_graphic_rendition(self, *attrs, private=False):
+        attrs = list(attrs) or [0]
+        i = 0
+        while i < len(attrs):
+            a = attrs[i]
+            if a in (38, 48) and i + 1 < len(attrs):  # 38;5;N or 38;2;R;G;B, taken whole
+                taken = 3 if attrs[i + 1] == 5 else 5
+                super().select_graphic_rendition(*attrs[i:i + taken])
+                i += taken
+                continue
+            bold = self.cursor.attrs.bold
+            super().select_graphic_rendition(a)
+            if 90 <= a <= 97 or 100 <= a <= 107:  # pyte makes them bold, which they are not
+                self.cursor.attrs = self.cursor.attrs._replace(bold=bold)
+            for first, plane in ((30, "fg"), (90, "fg"), (40, "bg"), (100, "bg")):
+                if first <= a < first + 8:
+                    number = a - first + (8 if first >= 90 else 0)
+                    name = ("bright" if number >= 8 else "") + ANSI_NAMES[number & 7]
+                    colour = self.palette.get(number, name)
+                    self.cursor.attrs = self.cursor.attrs._replace(**{plane: colour})
+            i += 1
 
     def draw(self, data):
         if data:
@@ -81,14 +119,26 @@ class XtermScreen(pyte.Screen):
         super().reset_mode(*modes, **kwargs)
 
 
+# The palette strings, which pyte does not read: OSC 4 (set entries) and OSC 104 (give them back).
+PALETTE_STRING = re.compile(rb"\x1b\]((?:4;|104)[^\x07\x1b]*)(?:\x07|\x1b\\)")
+
+
 class XtermStream(pyte.ByteStream):
     csi = dict(pyte.ByteStream.csi, b="repeat_last", S="scroll_up", T="scroll_down")
+
+    def feed(self, data):
+        at = 0
+        for string in PALETTE_STRING.finditer(data):
+            super().feed(data[at:string.start()])
+            self.listener.set_palette(string.group(1).decode("ascii", "replace"))
+            at = string.end()
+        super().feed(data[at:])
 
 
 # SGR colours in the ISO 8613-6 colon form ("38:2::170:85:0", as xterm-direct sends them), which
 # pyte reads only with semicolons.
 SGR = re.compile(rb"\x1b\[([0-9;:]*)m")
-UNFINISHED_CSI = re.compile(rb"\x1b(\[[0-9;:?]*)?$")
+UNFINISHED_CSI = re.compile(rb"\x1b(\[[0-9;:?]*|\][^\x07\x1b]*\x1b?)?$")
 
 
 def with_semicolons(match):

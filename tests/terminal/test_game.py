@@ -16,10 +16,10 @@ STATUS = pc_tables()["status"]
 GAME = sys.argv.pop(1)
 SCORES = sys.argv.pop(1)
 
-LIGHT_MAGENTA = "ff5fff"  # nearest xterm-256 entries of the PC colours
-BLUE = "0000af"
-CYAN = "00afaf"
-BROWN = "af5f00"
+LIGHT_MAGENTA = "ff55ff"  # the PC colours, in the palette entries that the game sets
+BLUE = "0000aa"
+CYAN = "00aaaa"
+BROWN = "aa5500"
 
 
 class Game(unittest.TestCase):

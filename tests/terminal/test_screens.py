@@ -14,7 +14,9 @@ STATUS = pc_tables()["status"]
 
 PROBE = sys.argv.pop(1)
 
-# The PC colour -> what an xterm-256 terminal shows (the nearest fixed palette entry).
+# The PC colour -> what an xterm-256color terminal shows: the PC's own, in palette entries set to
+# them; and where the palette is not set (GNU screen's 256-colour entry) the nearest fixed entry.
+PC = [colour[1:] for colour in pc_tables()["palette"]]
 XTERM256 = ["000000", "0000af", "00af00", "00afaf", "af0000", "af00af", "af5f00", "a8a8a8",
             "585858", "5f5fff", "5fff5f", "5fffff", "ff5f5f", "ff5fff", "ffff5f", "ffffff"]
 # The PC colour -> an 8-colour terminal's colour name and bold.
@@ -49,10 +51,22 @@ class Colours(unittest.TestCase):
                 self.assertEqual(background(t.cell(x, 16 + bg)), background_of(bg), (bg, x))
                 self.assertEqual(foreground(t.cell(x, 16 + bg)), foreground_of(15), (bg, x))
 
+    def test_every_colour_exact_where_the_palette_is_set(self):
+        global foreground_of, background_of
+        foreground_of = background_of = lambda c: PC[c]
+        for term in ("xterm-256color", "xterm"):
+            with self.subTest(term), probe("colours", term=term) as t:
+                t.wait_for_text("still")
+                self.check_rows(t, lambda c: c.fg, lambda c: c.bg, solid=lambda c: True)
+                self.assertTrue(all(not t.cell(x, 0).bold for x in range(10)))
+                t.send("q")
+                self.assertEqual(t.finish(), 0)
+                self.assertEqual(t.screen.palette, {}, "the palette is given back")
+
     def test_every_colour_on_a_256_colour_terminal(self):
         global foreground_of, background_of
         foreground_of = background_of = lambda c: XTERM256[c]
-        with probe("colours", term="xterm-256color") as t:
+        with probe("colours", term="screen-256color") as t:
             t.wait_for_text("still")
             self.check_rows(t, lambda c: c.fg, lambda c: c.bg, solid=lambda c: True)
             self.assertTrue(all(not t.cell(x, 0).bold for x in range(10)))
@@ -63,7 +77,7 @@ class Colours(unittest.TestCase):
         global foreground_of, background_of
         foreground_of = lambda c: ANSI8[c]
         background_of = lambda c: ANSI8[c][0]
-        with probe("colours", term="xterm") as t:
+        with probe("colours", term="linux") as t:
             t.wait_for_text("still")
             self.check_rows(t, lambda c: (c.fg, c.bold), lambda c: c.bg, solid=lambda c: c < 8)
             t.send("q")
@@ -86,7 +100,7 @@ class Colours(unittest.TestCase):
             self.assertGreaterEqual(len(halves), 5, changes)
             median = sorted(halves)[len(halves) // 2]
             self.assertAlmostEqual(median, 0.23, delta=0.05)
-            self.assertEqual(t.cell(0, 24).fg, XTERM256[14])
+            self.assertEqual(t.cell(0, 24).fg, PC[14])
             t.send("q")
             self.assertEqual(t.finish(), 0)
 
@@ -97,13 +111,13 @@ class Geometry(unittest.TestCase):
             t.wait_for_text("Z")
             left, top = 10, 2
             self.assertEqual(t.row(top)[left:left + 20], "A b ░░▒▒▓▓  ▀▀▄▄ä   ")  # █ as yellow blanks
-            self.assertEqual((t.cell(left + 10, top).bg, t.cell(left + 11, top).bg), (XTERM256[14],) * 2)
+            self.assertEqual((t.cell(left + 10, top).bg, t.cell(left + 11, top).bg), (PC[14],) * 2)
             self.assertEqual(t.row(top)[:left], " " * left)
             self.assertEqual(t.row(top + 24)[left + 76:left + 80], "Z   ")
             for x in [*range(left, left + 10), *range(left + 12, left + 80)]:
-                self.assertEqual(t.cell(x, top).bg, XTERM256[1], x)
-                self.assertEqual(t.cell(x, top + 24).bg, XTERM256[1], x)
-            self.assertEqual(t.cell(left, top).fg, XTERM256[14])
+                self.assertEqual(t.cell(x, top).bg, PC[1], x)
+                self.assertEqual(t.cell(x, top + 24).bg, PC[1], x)
+            self.assertEqual(t.cell(left, top).fg, PC[14])
             for x, y in ((left - 1, top), (left + 80, top), (left, top - 1), (left, top + 25)):
                 self.assertEqual(t.cell(x, y).bg, "default", (x, y))
             # the cursor at column 3 of row 2, in terminal columns
@@ -121,7 +135,7 @@ class Geometry(unittest.TestCase):
             self.assertNotIn("Pääte", t.text())
             self.assertEqual(t.row(2)[10:18], "top left")
             self.assertEqual(t.row(26)[82:90], "bottom  ")
-            self.assertTrue(all(t.cell(x, y).bg == XTERM256[1] for x in range(10, 90) for y in range(2, 27)))
+            self.assertTrue(all(t.cell(x, y).bg == PC[1] for x in range(10, 90) for y in range(2, 27)))
             t.resize(60, 24)
             t.wait_for(lambda t: "80×20 merkkiä." in t.text(), what="the message again")
             t.send("q")  # the key waits while the picture cannot be seen
@@ -146,7 +160,7 @@ class Geometry(unittest.TestCase):
                 self.assertNotIn("bottom", t.text())
                 self.assertEqual(t.row(0)[:8], "top left")
                 self.assertEqual((t.screen.cursor.x, t.screen.cursor.y), (0, 1))
-                self.assertTrue(all(t.cell(x, rows - 1).bg == XTERM256[1] for x in range(80)))
+                self.assertTrue(all(t.cell(x, rows - 1).bg == PC[1] for x in range(80)))
                 t.send("q")
                 self.assertEqual(t.finish(), 0)
         with probe("blue", columns=80, rows=19) as t:
@@ -176,7 +190,7 @@ class FileLines(unittest.TestCase):
                 self.assertEqual(t.row(1).rstrip(), "←[2J←[H←]0;title←[31mred←[0m♫¢2J←c end")
                 self.assertEqual(t.row(2).rstrip(), "END")
                 self.assertEqual(t.screen.bells, 1)  # byte 7 rings the bell and shows nothing
-                self.assertEqual(t.cell(0, 1).fg, XTERM256[7])
+                self.assertEqual(t.cell(0, 1).fg, PC[7])
                 t.send("q")
                 self.assertEqual(t.finish(), 0)
 

@@ -1,7 +1,8 @@
 """The game's terminal on other kinds of terminal than the usual one: a vt100, whose terminfo
 strings carry padding marks, gets none of them written out and is given back as found, on every
 way out; and the PC colours come from what the terminal says of itself (COLORTERM, XTERM_VERSION)
-as well as from its TERM, except inside tmux or screen."""
+as well as from its TERM, except inside tmux or screen; where its palette is set (through screen
+too), the cells show the PC colours themselves (screen's bright ones through bold)."""
 
 import sys
 import tempfile
@@ -15,13 +16,14 @@ BROWN_ROW, YELLOW_ROW = 6, 14  # the probe's colour lines "fg6 ..." and "fg14 ..
 
 #  TERM              what the terminal says                       brown      yellow     yellow bold
 COLOURS = [
-    ("xterm",          {},                                          "brown",   "brown",   True),
-    ("xterm",          {"XTERM_VERSION": "XTerm(379)"},             "af5f00",  "ffff5f",  False),
+    ("xterm",          {},                                          "aa5500",  "ffff55",  False),
+    ("xterm",          {"XTERM_VERSION": "XTerm(379)"},             "aa5500",  "ffff55",  False),
     ("xterm",          {"COLORTERM": "truecolor"},                  "aa5500",  "ffff55",  False),
     ("xterm-256color", {"COLORTERM": "24bit"},                      "aa5500",  "ffff55",  False),
-    ("xterm-256color", {},                                          "af5f00",  "ffff5f",  False),
+    ("xterm-256color", {},                                          "aa5500",  "ffff55",  False),
+    ("xterm-256color", {"TERM_PROGRAM": "Apple_Terminal"},          "af5f00",  "ffff5f",  False),
     ("xterm",          {"COLORTERM": "truecolor", "TMUX": "/tmp/t"}, "af5f00",  "ffff5f",  False),
-    ("screen",         {"XTERM_VERSION": "XTerm(379)"},             "brown",   "brown",   True),
+    ("screen",         {"XTERM_VERSION": "XTerm(379)"},             "aa5500",  "aa5500",  True),
 ]
 
 

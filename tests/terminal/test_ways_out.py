@@ -52,6 +52,8 @@ class WaysOut(unittest.TestCase):
                     self.assertEqual(rows[1:], [""] * (len(rows) - 1))
                     continue
                 self.assertEqual(rows[1:3], PICTURE)
+                # after the palette is given back, in the fixed xterm-256 entries, which stay
+                self.assertEqual(t.screen.palette, {})
                 self.assertEqual(t.cell(0, 1).fg, "ffff5f")
                 self.assertEqual(t.cell(0, 1).bg, "0000af")
                 self.assertEqual(t.cell(0, 2).fg, "a8a8a8")
@@ -104,7 +106,7 @@ class WaysOut(unittest.TestCase):
             self.assertFalse(t.screen.cursor.hidden)
             t.send("fg\r")
             t.wait_for(lambda t: "bottom" in t.text() and t.row(0)[:8] == "top left", 30, "the picture again")
-            self.assertEqual(t.cell(40, 12).bg, "0000af")
+            self.assertEqual(t.cell(40, 12).bg, "0000aa")
             self.assertNotIn("Stopped", t.text())
             self.assertNotEqual(process_state(probe), "T")
             self.assertNotEqual(t.settings_now(), found)
@@ -126,7 +128,7 @@ class WaysOut(unittest.TestCase):
             t.wait_for(lambda t: t.settings_now() == own, 10, "the program's settings again")
             t.wait_for_text("bottom")
             self.assertEqual(t.row(0)[:8], "top left")
-            self.assertEqual(t.cell(40, 12).bg, "0000af")
+            self.assertEqual(t.cell(40, 12).bg, "0000aa")
             t.send("q")  # a key arrives alone, not waiting for a line
             self.assertEqual(t.finish(), 0)
             self.assertEqual(t.settings_now(), t.settings_before)

@@ -57,7 +57,9 @@ View message_view(int columns, int rows);
 
 // What the painter needs to know of the terminal.
 struct PaintedTerminal {
-    ColourDepth depth = ColourDepth::none;
+    ColourDepth depth = ColourDepth::none;  // while the game plays
+    // With the terminal's own palette, as the last picture is drawn after the palette is given back.
+    ColourDepth own_depth = ColourDepth::none;
     bool erases_in_colour = false;  // an erase fills with the current background (terminfo bce)
     std::string show_cursor;        // terminfo cnorm
     std::string hide_cursor;        // terminfo civis

@@ -1,6 +1,6 @@
 // The terminal's picture: solid blocks as blanks in their colour, the view of fewer rows and the
 // game's pictures in it on the sim, and the bytes from one picture to the next.
-#include "terminal/picture.hpp"
+#include "terminal/painter.hpp"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ Screen screen_with(std::initializer_list<std::pair<int, console::Byte>> colour_a
     return screen;
 }
 
-TEST(Picture, SolidBlocksThatDoNotBlinkAreBlanksInTheirColourWhereTheTerminalHasIt) {
+TEST(Painter, SolidBlocksThatDoNotBlinkAreBlanksInTheirColourWhereTheTerminalHasIt) {
     using console::colour::blink;
     using console::colour::brown;
     using console::colour::yellow;
@@ -72,7 +72,7 @@ Screen blue_with_letters_on(std::initializer_list<int> rows, int cursor_row) {
     return screen;
 }
 
-TEST(Picture, FewerRowsLeaveOutBlankEdgeRowsFirstThenTheEdgeRowsFarthestFromTheCursor) {
+TEST(Painter, FewerRowsLeaveOutBlankEdgeRowsFirstThenTheEdgeRowsFarthestFromTheCursor) {
     struct Case {
         const char* what;
         Screen screen;
@@ -144,7 +144,7 @@ void expect_whole_on_fewer_rows(const Screen& screen, sim::SimMs at_ms) {
 
 // Every picture of a whole game (the title, the splash, the scenes of stages 1 to 6, the eating
 // screens, the menu, the end and the list), and the scenes of every stage.
-TEST(Picture, EveryPictureOfTheGameIsWholeOnTheLeastRows) {
+TEST(Painter, EveryPictureOfTheGameIsWholeOnTheLeastRows) {
     std::string keys = "\rx";
     for (int meal = 0; meal < 30; ++meal) {
         keys += "1525354555"[meal % 10];
@@ -183,7 +183,7 @@ TEST(Picture, EveryPictureOfTheGameIsWholeOnTheLeastRows) {
     }
 }
 
-TEST(Picture, SgrChangesOnlyWhatDiffersOrStartsAfreshWhereThatIsShorter) {
+TEST(Painter, SgrChangesOnlyWhatDiffersOrStartsAfreshWhereThatIsShorter) {
     using enum ColourDepth;
     EXPECT_EQ(pen_change(xterm256, std::nullopt, Pen{}), "\x1b[m");
     EXPECT_EQ(pen_change(xterm256, std::nullopt, Pen{6, 1, false}), "\x1b[0;38;5;130;48;5;19m");
@@ -195,8 +195,8 @@ TEST(Picture, SgrChangesOnlyWhatDiffersOrStartsAfreshWhereThatIsShorter) {
     EXPECT_EQ(pen_change(ansi16, Pen{6, 1, false}, Pen{14, 1, false}), "\x1b[93m");
 }
 
-TEST(Picture, OnlyWhatChangedIsSentTheShortestWay) {
-    Painter painter({ColourDepth::ansi16, true, "<show>", "<hide>", nullptr});
+TEST(Painter, OnlyWhatChangedIsSentTheShortestWay) {
+    Painter painter({ColourDepth::ansi16, ColourDepth::ansi16, true, "<show>", "<hide>", nullptr});
     Screen screen;
     screen.set_background(console::colour::blue);
     screen.clear();

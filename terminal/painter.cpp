@@ -1,5 +1,5 @@
 // The terminal's picture and the bytes between two pictures.
-#include "terminal/picture.hpp"
+#include "terminal/painter.hpp"
 
 #include <algorithm>
 #include <array>
