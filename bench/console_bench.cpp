@@ -41,7 +41,8 @@ void bytes_of_a_picture(benchmark::State& state) {
         screens[1].set_background(1);
         screens[1].put(219);
     }
-    terminal::Painter painter({terminal::ColourDepth::xterm256, terminal::ColourDepth::xterm256, true, "", "", nullptr});
+    terminal::Painter painter(
+        {terminal::ColourDepth::xterm256, terminal::ColourDepth::xterm256, true, "", "", nullptr});
     std::size_t bytes = 0;
     int i = 0;
     for (auto _ : state) {

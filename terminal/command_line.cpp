@@ -1,6 +1,8 @@
 // The options of the game's command.
 #include "terminal/command_line.hpp"
 
+#include "terminal/shown_text.hpp"
+
 namespace terminal {
 
 namespace {
@@ -28,20 +30,8 @@ constexpr std::string_view help =
     "The high-score list is the file enkka.dat in the folder where the game starts.\n"
     "The pallerokamu command keeps the player's own copy in\n"
     "$XDG_DATA_HOME/pallerokamu/enkka.dat (or ~/.local/share/pallerokamu/enkka.dat),\n"
-    "made from the shipped list the first time. The terminal must be at least 80x25.\n";
+    "made from the shipped list the first time. The terminal must be at least 80x20.\n";
 // clang-format on
-
-// An argument as it may be shown on a terminal: a control character becomes '?', so that no
-// argument can send the terminal a control sequence.
-std::string shown(std::string_view argument) {
-    std::string out(argument);
-    for (char& c : out) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
-            c = '?';
-        }
-    }
-    return out;
-}
 }  // namespace
 
 CommandLine parse_command_line(std::span<const std::string_view> arguments) {
@@ -59,7 +49,7 @@ CommandLine parse_command_line(std::span<const std::string_view> arguments) {
             // The first wrong argument is the one named, whatever comes with it.
             const std::string what = argument.starts_with("-") ? "unknown option" : "unexpected argument";
             return {CommandLine::Action::refuse, false,
-                    "pallerokamu: " + what + " '" + shown(argument) + "' (try 'pallerokamu --help')\n"};
+                    "pallerokamu: " + what + " '" + shown_text(argument) + "' (try 'pallerokamu --help')\n"};
         }
     }
     return line;

@@ -254,6 +254,10 @@ void KeyReader::feed_byte(Byte b, std::vector<KeyMeaning>& keys) {
                 drop();
             }
             return;
+        case Phase::control_string:
+        case Phase::string_escape:
+            string_byte(b, keys);
+            return;
         default:
             sequence_byte(b, keys);
             return;
@@ -269,6 +273,12 @@ void KeyReader::escape_byte(Byte b, std::vector<KeyMeaning>& keys) {
     }
     if (b == escape) {
         keys.push_back(plain(key::escape));  // the first was Esc alone; the second begins afresh
+        return;
+    }
+    if (b == ']' || b == 'P' || b == '_' || b == '^') {  // OSC, DCS, APC, PM
+        phase_ = Phase::control_string;
+        held_ += static_cast<char>(b);
+        string_bytes_ = 0;
         return;
     }
     drop();
@@ -313,6 +323,26 @@ void KeyReader::sequence_byte(Byte b, std::vector<KeyMeaning>& keys) {
     }
 }
 
+// Better: A pasted or answered control string is dropped whole.
+void KeyReader::string_byte(Byte b, std::vector<KeyMeaning>& keys) {
+    constexpr Byte bell = 7;
+    if (phase_ == Phase::string_escape) {
+        drop();
+        if (b != '\\') {  // not ST: the string ends there, and the Esc begins a sequence
+            feed_byte(escape, keys);
+            feed_byte(b, keys);
+        }
+        return;
+    }
+    if (b == bell) {
+        drop();
+    } else if (b == escape) {
+        phase_ = Phase::string_escape;
+    } else if (++string_bytes_ > longest_control_string) {
+        drop();
+    }
+}
+
 void KeyReader::complete(std::vector<KeyMeaning>& keys) {
     if (held_ == "\x1b[M") {  // a mouse report, in the oldest form: three bytes follow
         phase_ = Phase::mouse;
@@ -336,13 +366,18 @@ void KeyReader::drop() {
     phase_ = Phase::none;
     held_.clear();
     mouse_bytes_left_ = 0;
+    string_bytes_ = 0;
 }
 
 void KeyReader::give_up(std::vector<KeyMeaning>& keys) {
     if (phase_ == Phase::escape) {
         keys.push_back(plain(key::escape));
-    } else if (phase_ == Phase::ss3 && held_.size() == 2) {
-        keys.push_back(extended(*console::alt_code('O')));  // Alt-O: Esc O and nothing after it
+    } else if ((phase_ == Phase::ss3 || phase_ == Phase::control_string) && held_.size() == 2 &&
+               string_bytes_ == 0) {
+        // Alt-O, Alt-]...: Esc, the introducer and nothing after it
+        if (const auto code = console::alt_code(held_[1])) {
+            keys.push_back(extended(*code));
+        }
     }
     drop();
 }

@@ -44,12 +44,18 @@ using CharacterDecoder = std::function<std::optional<char32_t>(Byte)>;
 // Turns the bytes that a terminal sends into keys. An escape sequence is read by its grammar
 // (CSI and SS3: parameter bytes, intermediate bytes, a final byte; Esc and a character: Alt with
 // that key), so that every complete sequence is one key or none, whatever its length: the terminfo
-// entry's sequences first, then key_from_sequence. A mouse report's three bytes go with it. When
+// entry's sequences first, then key_from_sequence. A mouse report's three bytes go with it. An
+// OSC, DCS, APC or PM string (Esc ], P, _ or ^) is dropped whole, to its BEL or ST (Esc \), however
+// many feeds it takes; none of its bytes is kept, and one that runs past longest_control_string
+// without its end is given up on, its next bytes read afresh. When
 // the escape delay passes with a sequence begun, give_up() ends it: a lone Esc is the Esc key,
-// Esc O is Alt-O, a sequence cut short is no key. Feeds of any size, so that a long paste is read
+// Esc O is Alt-O (Esc ], P, _ and ^ with nothing after them Alt with that
+// key), a sequence or string cut short is no key. Feeds of any size, so that a long paste is read
 // in large blocks.
 class KeyReader {
 public:
+    static constexpr std::size_t longest_control_string = 64 * 1024;
+
     // The earlier of two sequences with the same bytes counts. Characters in UTF-8 unless told.
     explicit KeyReader(std::vector<KeySequence> sequences, CharacterDecoder characters = {});
 
@@ -58,9 +64,20 @@ public:
     void give_up(std::vector<KeyMeaning>& keys);
 
 private:
-    enum class Phase { none, escape, csi, csi_intermediate, linux_function, ss3, mouse };
+    enum class Phase {
+        none,
+        escape,
+        csi,
+        csi_intermediate,
+        linux_function,
+        ss3,
+        mouse,
+        control_string,
+        string_escape
+    };
 
     void feed_byte(Byte b, std::vector<KeyMeaning>& keys);
+    void string_byte(Byte b, std::vector<KeyMeaning>& keys);
     void escape_byte(Byte b, std::vector<KeyMeaning>& keys);
     void sequence_byte(Byte b, std::vector<KeyMeaning>& keys);
     void complete(std::vector<KeyMeaning>& keys);
@@ -69,8 +86,9 @@ private:
 
     std::vector<KeySequence> sequences_;
     Phase phase_ = Phase::none;
-    std::string held_;          // the sequence so far (its first bytes only, when very long)
-    int mouse_bytes_left_ = 0;  // of a mouse report, after its CSI M
+    std::string held_;              // the sequence so far (its first bytes only, when very long)
+    int mouse_bytes_left_ = 0;      // of a mouse report, after its CSI M
+    std::size_t string_bytes_ = 0;  // of a control string's body so far
     CharacterDecoder characters_;
 };
 

@@ -18,6 +18,7 @@
 #include <curses.h>
 
 #include "terminal/layout.hpp"
+#include "terminal/shown_text.hpp"
 #include "terminal/terminfo.hpp"
 
 namespace terminal {
@@ -143,16 +144,25 @@ void TerminalSession::open_curses(const std::string& term_name) {
         }
         throw std::runtime_error("cannot open the terminal's output");
     }
+    // Better: The terminal's own size wins over LINES and COLUMNS.
+    // The size is the terminal's own (a pseudo-terminal's, a window's), whatever LINES and COLUMNS
+    // say: curses would take theirs, and reserve its windows for a screen that is not there.
+    use_env(FALSE);
+    use_tioctl(TRUE);
+    // What curses sends while it starts (the alternate screen) waits for no padding but the
+    // mandatory kind ("$<5/>"); drop_padding then takes out all of it.
+    ::setenv("NCURSES_NO_PADDING", "1", 1);
     SCREEN* const session = newterm(nullptr, curses_output_, stdin);
     if (session == nullptr) {
-        throw std::runtime_error("unknown terminal type \"" + term_name + "\"");
+        throw std::runtime_error("unknown terminal type \"" + shown_text(term_name) + "\"");
     }
     if (terminfo_capability("cup") == nullptr) {
         // Without cursor addressing no picture can be drawn. Nothing has been shown yet, and
         // endwin would still write to the terminal; newterm has changed its settings, though.
         delscreen(session);
-        throw std::runtime_error("the terminal \"" + term_name + "\" cannot place its cursor");
+        throw std::runtime_error("the terminal \"" + shown_text(term_name) + "\" cannot place its cursor");
     }
+    drop_padding();
     curses_ = session;
     signals_.cut_on_end(::fileno(curses_output_));
 }
@@ -299,7 +309,8 @@ int TerminalSession::rows() const { return LINES; }
 bool TerminalSession::too_small() const { return !screen_origin(COLS, LINES).has_value(); }
 
 PaintedTerminal TerminalSession::painted() const {
-    return PaintedTerminal{playing_depth(colours_), colours_.depth, tigetflag("bce") > 0, terminfo_string("cnorm"),
+    return PaintedTerminal{playing_depth(colours_),  colours_.depth,
+                           tigetflag("bce") > 0,     terminfo_string("cnorm"),
                            terminfo_string("civis"), [this](char32_t glyph) { return encode(glyph); }};
 }
 

@@ -12,8 +12,8 @@
 #include <utility>
 
 #include "console/console.hpp"
-#include "terminal/locale_characters.hpp"
 #include "terminal/colour_choice.hpp"
+#include "terminal/locale_characters.hpp"
 #include "terminal/painter.hpp"
 #include "terminal/restore_stack.hpp"
 #include "terminal/terminal_signals.hpp"

@@ -5,6 +5,8 @@
 #include <curses.h>
 #include <term.h>
 
+#include <cstddef>
+
 namespace terminal {
 
 namespace {
@@ -25,7 +27,40 @@ std::string terminfo_output(const char* capability) {
     }
     return out;
 }
+
+// A padding mark as the terminfo output routine reads it: "$<", a number (with a decimal point),
+// '*' and '/' in any order, ">"; the length of the one at `s`, or 0.
+std::size_t padding_mark_length(const char* s) {
+    if (s[0] != '$' || s[1] != '<') {
+        return 0;
+    }
+    const char* end = s + 2;
+    while ((*end >= '0' && *end <= '9') || *end == '.' || *end == '*' || *end == '/') {
+        ++end;
+    }
+    return *end == '>' && end > s + 2 ? static_cast<std::size_t>(end + 1 - s) : 0;
+}
 }  // namespace
+
+// Better: Padding in the terminal's description never holds the game.
+void drop_padding() {
+    for (int i = 0; strnames[i] != nullptr; ++i) {
+        char* const s = tigetstr(strnames[i]);
+        if (s == nullptr || s == reinterpret_cast<char*>(-1)) {  // NOLINT(performance-no-int-to-ptr)
+            continue;
+        }
+        // In place: the string only gets shorter.
+        char* out = s;
+        for (const char* in = s; *in != '\0';) {
+            if (const std::size_t mark = padding_mark_length(in)) {
+                in += mark;
+            } else {
+                *out++ = *in++;
+            }
+        }
+        *out = '\0';
+    }
+}
 
 const char* terminfo_capability(const char* name) {
     const char* s = tigetstr(name);

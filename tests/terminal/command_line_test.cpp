@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
+
+#include "terminal/layout.hpp"
 
 namespace terminal {
 namespace {
@@ -34,7 +37,7 @@ TEST(CommandLine, EachSetOfArgumentsAsksForOneThing) {
         {{"--help", "-x"},            Action::refuse,  false, "pallerokamu: unknown option '-x' (try 'pallerokamu --help')\n"},
         {{"enkka.dat", "--bogus"},    Action::refuse,  false, "pallerokamu: unexpected argument 'enkka.dat' (try 'pallerokamu --help')\n"},
         {{""},                        Action::refuse,  false, "pallerokamu: unexpected argument '' (try 'pallerokamu --help')\n"},
-        {{"--\x1b]0;x\a"},            Action::refuse,  false, "pallerokamu: unknown option '--?]0;x?' (try 'pallerokamu --help')\n"},
+        {{"--\x1b]0;x\a"},            Action::refuse,  false, "pallerokamu: unknown option '--\\x1b]0;x\\x07' (try 'pallerokamu --help')\n"},
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -54,6 +57,8 @@ TEST(CommandLine, HelpTellsTheOptionsTheKeysAndWhereTheListIsKept) {
         EXPECT_NE(help.find(needed), std::string_view::npos) << needed;
     }
     EXPECT_EQ(help.back(), '\n');
+    EXPECT_NE(help.find("at least 80x" + std::to_string(least_rows) + "."), std::string_view::npos)
+        << "the least terminal that shows every picture";
     EXPECT_TRUE(version_text().starts_with("pallerokamu ")) << version_text();
 }
 
