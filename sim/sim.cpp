@@ -45,7 +45,19 @@ Sim& Sim::break_at(SimMs at_ms) {
     return *this;
 }
 
+Sim& Sim::keep_pictures(SimMs from_ms) {
+    keep_from_ms_ = from_ms;
+    return *this;
+}
+
 const Screen& Sim::screen_at(SimMs at_ms) const {
+    if (last_ && last_->at_ms <= at_ms) {
+        return last_->screen;
+    }
+    if (last_ && (!keep_from_ms_ || at_ms < *keep_from_ms_)) {
+        throw std::logic_error("the picture at " + std::to_string(at_ms) +
+                               " ms was not kept: the test asks for it with keep_pictures");
+    }
     const auto after = std::upper_bound(snapshots_.begin(), snapshots_.end(), at_ms,
                                         [](SimMs t, const Snapshot& s) { return t < s.at_ms; });
     if (after == snapshots_.begin()) {
@@ -55,14 +67,25 @@ const Screen& Sim::screen_at(SimMs at_ms) const {
 }
 
 void Sim::present(const Screen& screen) {
-    if (!snapshots_.empty() && snapshots_.back().screen == screen) {
+    if (last_ && last_->screen == screen) {
         return;
     }
-    if (!snapshots_.empty() && snapshots_.back().at_ms == now_ms()) {
-        snapshots_.back().screen = screen;  // nobody saw the earlier one
+    if (last_ && last_->at_ms == now_ms()) {
+        last_->screen = screen;  // nobody saw the earlier one
+        if (last_kept_) {
+            snapshots_.back().screen = screen;
+        }
         return;
     }
-    snapshots_.push_back({now_ms(), screen});
+    const bool keep = keep_from_ms_ && now_ms() >= *keep_from_ms_;
+    if (keep && last_ && !last_kept_ && now_ms() > *keep_from_ms_) {
+        snapshots_.push_back(*last_);  // the one on the screen when the keeping began
+    }
+    last_ = Snapshot{now_ms(), screen};
+    last_kept_ = keep;
+    if (keep) {
+        snapshots_.push_back(*last_);
+    }
 }
 
 void Sim::bell() { bells_.push_back(now_ms()); }
@@ -91,7 +114,7 @@ void Sim::wait(KeyQueue& keys, Instant deadline) {
         wake = std::min(wake, std::max(script_.begin()->first * ns_per_ms, now_ns_));
     }
     if (wake == no_deadline) {
-        std::string picture = text_picture(snapshots_.empty() ? Screen{} : snapshots_.back().screen);
+        std::string picture = text_picture(last_ ? last_->screen : Screen{});
         throw SimStalled("the program waits for a key at " + std::to_string(now_ms()) +
                          " ms that the script never gives; the screen:\n" + picture);
     }

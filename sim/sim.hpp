@@ -1,6 +1,7 @@
 // Sim: the virtual-time backend for tests. It is display+input, speaker and clock at once, with its
 // files in memory: keys and Ctrl-Break are scripted at virtual times, pauses move the virtual
-// clock, and every picture, tone and bell is recorded with the virtual time at which it happened.
+// clock, and every tone and bell is recorded with the virtual time at which it happened, and the
+// pictures a test asks for (a long run keeps only its last one).
 // A whole game becomes a fast, deterministic function of its start time of day, its key script
 // and its files.
 #pragma once
@@ -64,13 +65,17 @@ public:
     Sim& keys_at(SimMs at_ms, std::string_view keys);
     Sim& extended_at(SimMs at_ms, Byte scan_code);
     Sim& break_at(SimMs at_ms);
+    // Keeps every picture on the screen from `from_ms` on: the one shown then and each one after.
+    Sim& keep_pictures(SimMs from_ms = 0);
 
     // --- what happened ---
     SimMs now_ms() const { return now_ns_ / 1'000'000; }
     const std::vector<ToneChange>& tones() const { return tones_; }
-    // One picture each time the program blocked on a screen that had changed.
+    // Of the pictures kept (see keep_pictures), one each time the program blocked on a screen that
+    // had changed.
     const std::vector<Snapshot>& snapshots() const { return snapshots_; }
-    // The picture the person saw at `at_ms`: the last one presented at or before it.
+    // The picture the person saw at `at_ms`: the last one presented at or before it. Throws
+    // std::out_of_range when there was none, std::logic_error when it was not kept.
     const Screen& screen_at(SimMs at_ms) const;
     const std::vector<SimMs>& bells() const { return bells_; }
     // The files the program opens by name, and how they fail.
@@ -98,6 +103,9 @@ private:
     long polls_without_waiting_ = 0;
     std::vector<ToneChange> tones_;
     int current_hz_ = 0;
+    std::optional<SimMs> keep_from_ms_;
+    std::optional<Snapshot> last_;  // the picture last presented, kept or not
+    bool last_kept_ = false;
     std::vector<Snapshot> snapshots_;
     std::vector<SimMs> bells_;
     MemoryStore files_;

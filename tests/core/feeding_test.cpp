@@ -42,6 +42,7 @@ game::GameState serve(sim::Sim& sim, game::GameState state) {
 
 TEST(Menu, TheFoodMenuOnAFortyColumnBlackScreenWithThePromptWaitingInCyan) {
     sim::Sim sim;
+    sim.keep_pictures();
     sim.key_at(1000, '5').key_at(1000, 'x');
     serve(sim, fed_state());
     const console::Screen& menu = sim.screen_at(0);
@@ -160,6 +161,7 @@ TEST(Meals, TwoReseedsInOneHundredthGiveTheThirstDrawFromTheWeightDraw) {
 
 TEST(Meals, ASpoiledMealCostsThirtyKiloAndCanTakeTheWeightBelowZero) {
     sim::Sim sim(start_for({{0, 4, 3}}));
+    sim.keep_pictures();
     sim.key_at(0, '2').key_at(500, 'q');
     game::GameState state = fed_state();
     state.weight = 20;
@@ -188,6 +190,7 @@ TEST(Meals, ASpoiledMealCostsThirtyKiloAndCanTakeTheWeightBelowZero) {
 
 TEST(Meals, TheEatingScreenPausesThirteenSecondsBeforeItsClosingKey) {
     sim::Sim sim(start_for({{0, 3, 1}}));
+    sim.keep_pictures();
     sim.key_at(0, '5').key_at(0, 'z');
     const game::GameState after = serve(sim, fed_state());
     EXPECT_EQ(sim.now_ms(), 13000) << "the key typed at once closes the screen when the pauses end";
@@ -240,6 +243,7 @@ TEST(Meals, WithoutAWaitingKeyTheEatingScreenWaitsForOne) {
 // Keys other than the digits 1 to 5: each sounds 888 Hz for 300 ms and is otherwise ignored.
 TEST(ReadChoice, EveryWrongKeySoundsTheToneOnceAndTheMenuWaitsOn) {
     sim::Sim sim;
+    sim.keep_pictures();
     sim.keys_at(0, "06789aZ"_cp).extended_at(0, 72).key_at(0, 'x');  // ten wrong keys
     sim.key_at(5000, '5');
     game::GameState state = fed_state();

@@ -42,6 +42,7 @@ TEST(StartUp, TitleSplashAndTheTwoKeysThenTheFirstTurnAtTwentyKiloInStageOne) {
     const console::TimeOfDay start{18, 30, 0, 0};
     sim::SimOptions options{.start = start, .time_limit_ms = first_turn_ms + stage_scene_ms[0]};
     sim::Sim sim(options);
+    sim.keep_pictures();
     sim.key_at(0, '\r').key_at(0, 'x');
     const auto run = sim::run_on_sim(sim, play);
     EXPECT_FALSE(run.status.has_value());
@@ -58,6 +59,7 @@ TEST(StartUp, TitleSplashAndTheTwoKeysThenTheFirstTurnAtTwentyKiloInStageOne) {
 
     // The first turn is the stage 1 scene over the weight screen of 20 kg, seen at the same time of day.
     sim::Sim reference(sim::SimOptions{.start = sim::time_after(start, first_turn_ms)});
+    reference.keep_pictures();
     {
         console::Console con(reference, reference, reference, reference.files());
         con.set_text_mode(80);
@@ -85,6 +87,7 @@ TEST(StartUp, TheCreatureStartsAtTwentyKilo) {
     // that makes the first scene's draw 5.
     const sim::SimOptions start = testing::start_for({{first_turn_ms, 6, 5}});
     sim::Sim sim(sim::SimOptions{.start = start.start, .time_limit_ms = first_turn_ms + 1000});
+    sim.keep_pictures();
     sim.key_at(0, '\r').key_at(0, 'x');
     sim::run_on_sim(sim, play);
     EXPECT_EQ(testing::row_text(sim.screen_at(first_turn_ms), 24), "Painoni laski 20 k,g eli ruoki homo!");
@@ -92,6 +95,7 @@ TEST(StartUp, TheCreatureStartsAtTwentyKilo) {
 
 TEST(StartUp, AnyKeyEndsTheTitleAndIsTheFirstKeyOfTheLineAfterTheSplash) {
     sim::Sim sim(sim::SimOptions{.time_limit_ms = 40000});
+    sim.keep_pictures();
     sim.key_at(6000, 'a');                       // in the second playing of the tune
     sim.key_at(30000, '\r').key_at(32000, 'x');  // Enter ends the line, one more key starts the game
     sim::run_on_sim(sim, play);
@@ -141,6 +145,7 @@ TEST(StartUp, CtrlBreakDuringTheTuneActsAtTheSplashsFirstOutput) {
 
 TEST(StartUp, WithoutKeysAfterTheStartTheGameGoesOnTurnAfterTurnWithoutAMenu) {
     sim::Sim sim(sim::SimOptions{.time_limit_ms = 3LL * 60 * 60 * 1000});
+    sim.keep_pictures();
     sim.key_at(0, '\r').key_at(0, 'x');
     sim.files().put("enkka.dat", header);
     const auto run = sim::run_on_sim(sim, play);
@@ -179,6 +184,7 @@ struct Game {
 
 Game thirty_meals(const console::TimeOfDay& start) {
     sim::Sim sim(sim::SimOptions{.start = start});
+    sim.keep_pictures();
     sim.keys_at(0, thirty_meal_keys());
     sim.files().put("enkka.dat", header);
     const auto run = sim::run_on_sim(sim, play);

@@ -167,6 +167,7 @@ TEST(TurnLoop, TheWeightLineIsBrownOnlyAfterATurnWithoutAMenu) {
         const sim::SimMs second_turn = scene + (c.meal ? 13000 : 0);
         options.time_limit_ms = second_turn + 1;
         sim::Sim sim(options);
+        sim.keep_pictures();
         if (c.meal) {
             sim.key_at(1000, '5').key_at(1000, 'x');
         }
@@ -188,6 +189,7 @@ TEST(TurnLoop, NoKeyMeansNoMenuTurnAfterTurnForEver) {
     sim::SimOptions options;
     options.time_limit_ms = 2LL * 60 * 60 * 1000;
     sim::Sim sim(options);
+    sim.keep_pictures();
     game::GameState state = started();
     const auto run = loop(sim, state);
     EXPECT_FALSE(run.status.has_value()) << "the run never ends by itself";
@@ -229,6 +231,7 @@ TEST(EndChecks, EachMessageAtItsLimitAndNotOneBelow) {
         sim::SimOptions options;
         options.time_limit_ms = 1000;
         sim::Sim sim(options);
+        sim.keep_pictures();
         sim.key_at(0, 'k').key_at(0, '\r');
         sim.files().put("enkka.dat", "H\r\nA\r\n");
         game::GameState state = started();

@@ -109,6 +109,7 @@ TEST(Messages, StagesShareTheirPlainComplaints) {
 
 TEST(Messages, OnARowOfTheirOwnTheyStartWhereTheCursorStands) {
     sim::Sim sim(start_for_draw(1));
+    sim.keep_pictures();
     console::Console con(sim, sim, sim, sim.files());
     con.set_text_mode(80);
     con.set_background(blue);

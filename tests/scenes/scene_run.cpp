@@ -25,6 +25,7 @@ void prepare_turn(console::Console& con, std::int16_t weight) {
 
 SceneRun play_in_turn(std::int16_t stage, std::int16_t weight, int draw) {
     sim::Sim sim(start_for_draw(draw));
+    sim.keep_pictures();
     console::Console con(sim, sim, sim, sim.files());
     SceneRun run;
     run.state.weight = weight;

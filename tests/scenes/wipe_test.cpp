@@ -83,6 +83,7 @@ TEST(Wipe, PaintsRows5To22FromColumn10OfRow5WhereverTheCursorStood) {
         SCOPED_TRACE("cursor at column " + std::to_string(start.column) + " row " +
                      std::to_string(start.row));
         sim::Sim sim;
+        sim.keep_pictures();
         console::Console con(sim, sim, sim, sim.files());
         fill_with_dots(con);
         con.set_text_colour(14);

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 namespace sim {
 namespace {
 
@@ -66,6 +69,7 @@ TEST(Sim, TheTimeLimitStopsARunThatGoesOnForEver) {
 
 TEST(Sim, ScreensAreRecordedAsSeenWhenTheProgramBlocks) {
     Sim sim;
+    sim.keep_pictures();
     Console con(sim, sim, sim, sim.files());
     con.write_text("one"_cp);
     con.clear_screen();
@@ -79,6 +83,42 @@ TEST(Sim, ScreensAreRecordedAsSeenWhenTheProgramBlocks) {
     EXPECT_EQ(sim.screen_at(199).row_utf8(1).substr(0, 4), "two ");
     EXPECT_EQ(sim.screen_at(200).row_utf8(1).substr(0, 4), "two!");
     EXPECT_THROW(Sim().screen_at(0), std::out_of_range);
+}
+
+// Pictures at 0, 100, 200 and 300 ms ("0" to "3"): what is kept for each ask.
+TEST(Sim, KeepsThePicturesTheTestAsksForAndAlwaysTheLastOne) {
+    const auto first_rows = [](const Sim& sim) {
+        std::string rows;
+        for (const Snapshot& shot : sim.snapshots()) {
+            rows += std::to_string(shot.at_ms) + ":" + shot.screen.row_utf8(1).substr(0, 1) + " ";
+        }
+        return rows;
+    };
+    struct Case {
+        std::optional<SimMs> keep_from_ms;
+        const char* kept;
+    };
+    for (const Case& c : {Case{std::nullopt, ""}, Case{0, "0:0 100:1 200:2 300:3 "},
+                          Case{150, "100:1 200:2 300:3 "}, Case{200, "200:2 300:3 "}}) {
+        Sim sim;
+        if (c.keep_from_ms) {
+            sim.keep_pictures(*c.keep_from_ms);
+        }
+        Console con(sim, sim, sim, sim.files());
+        for (const char digit : std::string("0123")) {
+            con.go_to(1, 1);
+            con.write_text(static_cast<console::Byte>(digit));
+            con.pause_ms(100);
+        }
+        EXPECT_EQ(first_rows(sim), c.kept) << c.keep_from_ms.value_or(-1);
+        EXPECT_EQ(sim.screen_at(1000).row_utf8(1).substr(0, 1), "3") << "the last picture, always";
+        if (c.keep_from_ms) {
+            EXPECT_EQ(sim.screen_at(250).row_utf8(1).substr(0, 1), "2");
+        }
+        if (!c.keep_from_ms || *c.keep_from_ms > 0) {
+            EXPECT_THROW(sim.screen_at(50), std::logic_error) << "not kept";
+        }
+    }
 }
 
 TEST(Sim, PicturesShowGlyphsAndColours) {

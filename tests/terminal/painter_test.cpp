@@ -152,6 +152,7 @@ TEST(Painter, EveryPictureOfTheGameIsWholeOnTheLeastRows) {
     }
     keys += "kPALLERO\r\r";
     sim::Sim sim(sim::SimOptions{.start = {19, 1, 25, 0}});
+    sim.keep_pictures();
     sim.keys_at(0, keys);
     sim.files().put("enkka.dat", "Enkkalista\r\n");
     sim::run_on_sim(sim, [](console::Console& con) { core::run_game(con); });
@@ -165,6 +166,7 @@ TEST(Painter, EveryPictureOfTheGameIsWholeOnTheLeastRows) {
     for (std::int16_t stage = 1; stage <= 9; ++stage) {
         SCOPED_TRACE("stage " + std::to_string(stage));
         sim::Sim scene;
+        scene.keep_pictures();
         console::Console con(scene, scene, scene, scene.files());
         con.set_text_mode(80);
         con.set_background(console::colour::blue);

@@ -18,7 +18,7 @@ using console::operator""_cp;
 // The splash follows the title in 40-column mode; a key from the title is waiting.
 struct SplashRun {
     explicit SplashRun(sim::SimOptions options = {}) : sim(options) {
-        sim.key_at(0, '\r');
+        sim.key_at(0, '\r').keep_pictures();
         con.set_text_mode(40);
     }
     void show() { title::show_splash(con); }

@@ -98,7 +98,7 @@ TEST(TitleScreen, FinishedScreenWithItsColoursAndCursor) {
 
 TEST(TitleScreen, BuildsUpLineByLineFor2500MsBeforeTheFirstNote) {
     TitleRun run;
-    run.sim.key_at(0, 'x');
+    run.sim.key_at(0, 'x').keep_pictures();
     title::show_title(run.con);
 
     // The lowest written row on each picture the player saw before the tune.
