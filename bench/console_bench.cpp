@@ -41,8 +41,12 @@ void bytes_of_a_picture(benchmark::State& state) {
         screens[1].set_background(1);
         screens[1].put(219);
     }
-    terminal::Painter painter(
-        {terminal::ColourDepth::xterm256, terminal::ColourDepth::xterm256, true, "", "", nullptr});
+    terminal::Painter painter({.depth = terminal::ColourDepth::xterm256,
+                               .own_depth = terminal::ColourDepth::xterm256,
+                               .erases_in_colour = true,
+                               .show_cursor = "",
+                               .hide_cursor = "",
+                               .encode = nullptr});
     std::size_t bytes = 0;
     int i = 0;
     for (auto _ : state) {

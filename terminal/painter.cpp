@@ -140,30 +140,59 @@ void Painter::forget() {
 }
 
 void Painter::move_to(std::string& out, int column, int row) {
-    if (column == column_ && row == row_) {
-        return;
-    }
-    const std::string absolute = "\x1b[" +
-                                 (row == 0 && column == 0 ? std::string()
-                                  : column == 0           ? number(row + 1)
-                                                          : number(row + 1) + ";" + number(column + 1)) +
-                                 "H";
-    std::string way = absolute;
-    if (column_ >= 0 && row_ >= 0) {
-        if (row == row_ && column > column_) {
-            way = shortest({way, csi_count(column - column_, 'C')});
-        } else if (row == row_) {
-            way = shortest({way, column == 0 ? std::string("\r") : csi_count(column_ - column, 'D'),
-                            "\x1b[" + number(column + 1) + "G"});
-        } else if (column == 0 && row == row_ + 1) {
-            way = "\r\n";
-        } else if (column == column_) {
-            way = shortest({way, row > row_ ? csi_count(row - row_, 'B') : csi_count(row_ - row, 'A')});
-        }
-    }
-    out += way;
+    out += way_to(column, row);
     column_ = column;
     row_ = row;
+}
+
+std::string Painter::way_to(int column, int row) const {
+    if (column == column_ && row == row_) {
+        return "";
+    }
+    std::string way = "\x1b[" +
+                      (row == 0 && column == 0 ? std::string()
+                       : column == 0           ? number(row + 1)
+                                               : number(row + 1) + ";" + number(column + 1)) +
+                      "H";
+    if (column_ >= 0 && row_ >= 0) {
+        // A line feed goes down a row (and, where the terminal's driver adds a carriage return, to
+        // its start): after a carriage return it is the next row's start either way.
+        way = shortest(
+            {way, column == 0 && row == row_ + 1 ? std::string("\r\n") : down_or_up(row) + across(column)});
+    }
+    return way;
+}
+
+// From the cursor's row to `row`, in the same column.
+std::string Painter::down_or_up(int row) const {
+    constexpr int most_line_feeds = 3;  // more are longer than CSI n B
+    if (row < row_) {
+        return csi_count(row_ - row, 'A');
+    }
+    const int rows = row - row_;
+    return terminal_.line_feed_moves_down && rows <= most_line_feeds
+               ? std::string(static_cast<std::size_t>(rows), '\n')
+           : rows == 0 ? std::string()
+                       : csi_count(rows, 'B');
+}
+
+// From the cursor's column to `column`, in the same row.
+std::string Painter::across(int column) const {
+    constexpr int most_backspaces = 3;  // more are longer than CSI n D
+    if (column == column_) {
+        return "";
+    }
+    if (column == 0) {
+        return "\r";
+    }
+    const std::string absolute = "\x1b[" + number(column + 1) + "G";
+    if (column > column_) {
+        return shortest({csi_count(column - column_, 'C'), absolute});
+    }
+    const int left = column_ - column;
+    return shortest(
+        {left <= most_backspaces ? std::string(static_cast<std::size_t>(left), '\b') : csi_count(left, 'D'),
+         absolute});
 }
 
 // Whether `cell` looks the same drawn with the pen as it is, so it can be written over as it is
@@ -223,7 +252,17 @@ std::optional<int> Painter::erase_run(std::string& out, const View& next, int co
     if (count <= static_cast<int>(erase.size()) + (end == next.columns ? 0 : 4)) {
         return std::nullopt;
     }
-    move_to(out, column, row);
+    // An erase to the end of the row may as well begin earlier, over cells that stay as they are,
+    // where the way there is shorter (the row's start after a line feed).
+    int from = column;
+    while (end == next.columns && from > 0 && next.at(from - 1, row) == cell &&
+           known.at(from - 1, row) == cell) {
+        --from;
+    }
+    if (way_to(from, row).size() >= way_to(column, row).size()) {
+        from = column;
+    }
+    move_to(out, from, row);
     use_pen(out, cell);
     out += erase;
     const int erased_end = end == next.columns ? end : changed_end;
@@ -245,16 +284,8 @@ void Painter::advance_to(std::string& out, int column, int row) {
         alike = draws_alike(known_->at(k, row));
         again += terminal_.encode(known_->at(k, row).glyph);
     }
-    std::string move;
-    const int c = column_;
-    const int r = row_;
-    move_to(move, column, row);
-    if (alike && again.size() < move.size()) {
-        move = again;
-    }
-    column_ = c;
-    row_ = r;
-    out += move;
+    const std::string move = way_to(column, row);
+    out += alike && again.size() < move.size() ? again : move;
     column_ = column;
 }
 

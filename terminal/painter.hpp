@@ -61,8 +61,11 @@ struct PaintedTerminal {
     // With the terminal's own palette, as the last picture is drawn after the palette is given back.
     ColourDepth own_depth = ColourDepth::none;
     bool erases_in_colour = false;  // an erase fills with the current background (terminfo bce)
-    std::string show_cursor;        // terminfo cnorm
-    std::string hide_cursor;        // terminfo civis
+    // A line feed moves the cursor down and no more: the driver adds no carriage return (curses'
+    // nonl), and the terminal's own line feed is one (terminfo cud1).
+    bool line_feed_moves_down = false;
+    std::string show_cursor;  // terminfo cnorm
+    std::string hide_cursor;  // terminfo civis
     // A glyph as the terminal's character set writes it.
     std::function<std::string(char32_t)> encode;
 };
@@ -94,6 +97,9 @@ private:
     std::optional<int> erase_run(std::string& out, const View& next, int column, int row);
     void advance_to(std::string& out, int column, int row);
     void move_to(std::string& out, int column, int row);
+    std::string way_to(int column, int row) const;
+    std::string down_or_up(int row) const;
+    std::string across(int column) const;
     void use_pen(std::string& out, const ViewCell& cell);
     bool draws_alike(const ViewCell& cell) const;
 

@@ -309,9 +309,16 @@ int TerminalSession::rows() const { return LINES; }
 bool TerminalSession::too_small() const { return !screen_origin(COLS, LINES).has_value(); }
 
 PaintedTerminal TerminalSession::painted() const {
-    return PaintedTerminal{playing_depth(colours_),  colours_.depth,
-                           tigetflag("bce") > 0,     terminfo_string("cnorm"),
-                           terminfo_string("civis"), [this](char32_t glyph) { return encode(glyph); }};
+    termios output{};
+    const bool driver_adds_return = ::tcgetattr(STDOUT_FILENO, &output) != 0 ||
+                                    ((output.c_oflag & OPOST) != 0 && (output.c_oflag & ONLCR) != 0);
+    return PaintedTerminal{.depth = playing_depth(colours_),
+                           .own_depth = colours_.depth,
+                           .erases_in_colour = tigetflag("bce") > 0,
+                           .line_feed_moves_down = !driver_adds_return && terminfo_string("cud1") == "\n",
+                           .show_cursor = terminfo_string("cnorm"),
+                           .hide_cursor = terminfo_string("civis"),
+                           .encode = [this](char32_t glyph) { return encode(glyph); }};
 }
 
 std::string TerminalSession::encode(char32_t glyph) const {

@@ -1,10 +1,15 @@
-// The terminal's picture: solid blocks as blanks in their colour, the view of fewer rows and the
-// game's pictures in it on the sim, and the bytes from one picture to the next.
+// The terminal's picture and its painter: solid blocks as blanks in their colour, the view of
+// fewer rows and the game's pictures in it on the sim, and the bytes from one picture to the
+// next, fed to a model terminal: what it then shows, and how few they are.
 #include "terminal/painter.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/game.hpp"
 #include "game/game_state.hpp"
@@ -144,19 +149,24 @@ void expect_whole_on_fewer_rows(const Screen& screen, sim::SimMs at_ms) {
 
 // Every picture of a whole game (the title, the splash, the scenes of stages 1 to 6, the eating
 // screens, the menu, the end and the list), and the scenes of every stage.
-TEST(Painter, EveryPictureOfTheGameIsWholeOnTheLeastRows) {
+// A whole game from the title to the list, every picture kept.
+void play_a_whole_game(sim::Sim& sim) {
     std::string keys = "\rx";
     for (int meal = 0; meal < 30; ++meal) {
         keys += "1525354555"[meal % 10];
         keys += 'x';
     }
     keys += "kPALLERO\r\r";
-    sim::Sim sim(sim::SimOptions{.start = {19, 1, 25, 0}});
     sim.keep_pictures();
     sim.keys_at(0, keys);
     sim.files().put("enkka.dat", "Enkkalista\r\n");
     sim::run_on_sim(sim, [](console::Console& con) { core::run_game(con); });
     ASSERT_NE(sim.files().contents(), "Enkkalista\r\n") << "the game reaches the list";
+}
+
+TEST(Painter, EveryPictureOfTheGameIsWholeOnTheLeastRows) {
+    sim::Sim sim(sim::SimOptions{.start = {19, 1, 25, 0}});
+    play_a_whole_game(sim);
     ASSERT_GT(sim.snapshots().size(), 200U);
     for (const auto& [at_ms, screen] : sim.snapshots()) {
         expect_whole_on_fewer_rows(screen, at_ms);
@@ -197,38 +207,245 @@ TEST(Painter, SgrChangesOnlyWhatDiffersOrStartsAfreshWhereThatIsShorter) {
     EXPECT_EQ(pen_change(ansi16, Pen{6, 1, false}, Pen{14, 1, false}), "\x1b[93m");
 }
 
+// A terminal of the xterm kind that the painter's bytes drive: the cursor controls it sends, the
+// erases (in the current background) and SGR colours, kept as the parameters that selected them.
+class ModelTerminal {
+public:
+    struct Cell {
+        char32_t glyph = U' ';
+        std::string foreground = "39";
+        std::string background = "49";
+    };
+
+    ModelTerminal(int columns, int rows)
+        : columns_(columns), rows_(rows), cells_(static_cast<std::size_t>(columns * rows)) {}
+
+    void feed(const std::string& bytes) {
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            const char c = bytes[i];
+            if (c == '\x1b') {
+                ASSERT_LT(i + 1, bytes.size());
+                ASSERT_EQ(bytes[i + 1], '[') << "only CSI";
+                const std::size_t final = bytes.find_first_not_of("0123456789;?", i + 2);
+                ASSERT_NE(final, std::string::npos);
+                csi(bytes.substr(i + 2, final - i - 2), bytes[final]);
+                i = final;
+            } else if (c == '\r') {
+                column_ = 0;
+            } else if (c == '\n') {
+                row_ = std::min(row_ + 1, rows_ - 1);
+            } else if (c == '\b') {
+                column_ = std::max(std::min(column_, columns_ - 1) - 1, 0);
+            } else if (const auto glyph = utf8_.feed(static_cast<console::Byte>(c))) {
+                if (column_ == columns_) {  // after the last column the next glyph wraps
+                    column_ = 0;
+                    row_ = std::min(row_ + 1, rows_ - 1);
+                }
+                at(column_, row_) = {*glyph, pen_.foreground, pen_.background};
+                ++column_;
+            }
+        }
+    }
+
+    // Whether the terminal shows `view` as a person sees it: each glyph in its colours, a blank in
+    // its background, and the cursor where the view has it.
+    void expect_shows(const View& view, ColourDepth depth) const {
+        for (int row = 0; row < rows_; ++row) {
+            for (int column = 0; column < columns_; ++column) {
+                const ViewCell& want = view.at(column, row);
+                const Cell& got = cells_[index(column, row)];
+                SCOPED_TRACE("column " + std::to_string(column) + " row " + std::to_string(row));
+                EXPECT_EQ(got.glyph, want.glyph);
+                EXPECT_EQ(got.background, colour_parameters(depth, want.background, true));
+                if (!want.blank()) {
+                    EXPECT_EQ(got.foreground, colour_parameters(depth, want.foreground, false));
+                }
+            }
+        }
+        if (view.cursor_shown) {
+            EXPECT_EQ((std::pair{column_, row_}), (std::pair{view.cursor_column, view.cursor_row}));
+        }
+        EXPECT_EQ(cursor_shown_, view.cursor_shown);
+    }
+
+private:
+    Cell& at(int column, int row) { return cells_[index(column, row)]; }
+    std::size_t index(int column, int row) const { return static_cast<std::size_t>(row * columns_ + column); }
+
+    void csi(const std::string& parameters, char final) {
+        std::vector<int> n;
+        std::stringstream in(parameters.starts_with('?') ? parameters.substr(1) : parameters);
+        for (std::string part; std::getline(in, part, ';');) {
+            n.push_back(part.empty() ? 0 : std::stoi(part));
+        }
+        const int count = n.empty() || n[0] == 0 ? 1 : n[0];
+        const int column = std::min(column_, columns_ - 1);
+        switch (final) {
+            case 'H':
+                row_ = std::clamp(count, 1, rows_) - 1;
+                column_ = std::clamp(n.size() > 1 && n[1] > 0 ? n[1] : 1, 1, columns_) - 1;
+                break;
+            case 'A':
+                row_ = std::max(row_ - count, 0);
+                column_ = column;
+                break;
+            case 'B':
+                row_ = std::min(row_ + count, rows_ - 1);
+                column_ = column;
+                break;
+            case 'C':
+                column_ = std::min(column + count, columns_ - 1);
+                break;
+            case 'D':
+                column_ = std::max(column - count, 0);
+                break;
+            case 'G':
+                column_ = std::clamp(count, 1, columns_) - 1;
+                break;
+            case 'K':
+                erase(column, row_, columns_ - column);
+                break;
+            case 'X':
+                erase(column, row_, std::min(count, columns_ - column));
+                break;
+            case 'J':
+                for (int row = 0; row < rows_; ++row) {
+                    erase(0, row, columns_);
+                }
+                break;
+            case 'h':
+                cursor_shown_ = true;
+                break;
+            case 'l':
+                cursor_shown_ = false;
+                break;
+            case 'm':
+                sgr(n.empty() ? std::vector<int>{0} : n);
+                break;
+            default:
+                ADD_FAILURE() << "CSI " << parameters << final;
+        }
+    }
+
+    void erase(int column, int row, int count) {
+        for (int k = 0; k < count; ++k) {
+            at(column + k, row) = {U' ', pen_.foreground, pen_.background};
+        }
+    }
+
+    void sgr(const std::vector<int>& n) {
+        for (std::size_t i = 0; i < n.size(); ++i) {
+            const int p = n[i];
+            if (p == 0) {
+                pen_ = Cell{};
+            } else if (p == 38 || p == 48) {  // 5;N or 2;R;G;B, as the parameters said it
+                const std::size_t taken = n.at(i + 1) == 5 ? 2 : 4;
+                std::string form = std::to_string(p);
+                for (std::size_t k = 1; k <= taken; ++k) {
+                    form += ";" + std::to_string(n.at(i + k));
+                }
+                (p == 38 ? pen_.foreground : pen_.background) = form;
+                i += taken;
+            } else if ((p >= 30 && p <= 39) || (p >= 90 && p <= 97)) {
+                pen_.foreground = std::to_string(p);
+            } else if ((p >= 40 && p <= 49) || (p >= 100 && p <= 107)) {
+                pen_.background = std::to_string(p);
+            } else {
+                ADD_FAILURE() << "SGR " << p;
+            }
+        }
+    }
+
+    int columns_;
+    int rows_;
+    std::vector<Cell> cells_;
+    int column_ = 0;
+    int row_ = 0;
+    bool cursor_shown_ = true;
+    Cell pen_;
+    console::Utf8Decoder utf8_;
+};
+
+PaintedTerminal xterm_like(ColourDepth depth, bool line_feed_moves_down) {
+    return {.depth = depth,
+            .own_depth = depth,
+            .erases_in_colour = true,
+            .line_feed_moves_down = line_feed_moves_down,
+            .show_cursor = "\x1b[?25h",
+            .hide_cursor = "\x1b[?25l",
+            .encode = nullptr};
+}
+
+// Every picture of a whole game, painted one after the other as the terminal gets them, in each
+// colour form: the terminal shows each one, whatever it showed before.
+TEST(Painter, EachPictureOfAGameIsWhatTheTerminalShowsAfterItsBytes) {
+    sim::Sim sim(sim::SimOptions{.start = {19, 1, 25, 0}});
+    play_a_whole_game(sim);
+    for (const ColourDepth depth : {ColourDepth::ansi16, ColourDepth::xterm256, ColourDepth::direct}) {
+        for (const bool line_feed : {true, false}) {
+            SCOPED_TRACE("depth " + std::to_string(static_cast<int>(depth)) +
+                         (line_feed ? ", line feeds" : ""));
+            Painter painter(xterm_like(depth, line_feed));
+            ModelTerminal terminal(80, 25);
+            for (const auto& [at_ms, screen] : sim.snapshots()) {
+                SCOPED_TRACE(std::to_string(at_ms) + " ms");
+                const View view = screen_view(screen, 80, 25, true, depth);
+                terminal.feed(painter.paint(view));
+                terminal.expect_shows(view, depth);
+                if (::testing::Test::HasFailure()) {
+                    return;
+                }
+            }
+        }
+    }
+}
+
+// The bytes of small changes, bounded by what the shortest way takes.
 TEST(Painter, OnlyWhatChangedIsSentTheShortestWay) {
-    Painter painter({ColourDepth::ansi16, ColourDepth::ansi16, true, "<show>", "<hide>", nullptr});
+    Painter painter(xterm_like(ColourDepth::ansi16, true));
+    ModelTerminal terminal(80, 25);
     Screen screen;
     screen.set_background(console::colour::blue);
     screen.clear();
-    const auto paint = [&] { return painter.paint(screen_view(screen, 80, 25, true, ColourDepth::ansi16)); };
-    // cleared in blue from the reset; the cursor stays home
-    EXPECT_EQ(paint(), "\x1b[0;44m\x1b[H\x1b[2J<show>");
-    EXPECT_EQ(paint(), "") << "the same picture";
+    std::string sent;
+    const auto paint = [&] {
+        const View view = screen_view(screen, 80, 25, true, ColourDepth::ansi16);
+        sent = painter.paint(view);
+        terminal.feed(sent);
+        terminal.expect_shows(view, ColourDepth::ansi16);
+        return sent.size();
+    };
+    EXPECT_LE(paint(), 20U) << "cleared in blue from the reset: " << sent;
+    EXPECT_EQ(paint(), 0U) << "the same picture";
     screen.go_to(5, 3);
     screen.put('A');
     screen.put('B');
-    EXPECT_EQ(paint(), "\x1b[3;5H\x1b[37mAB") << "the cursor stands after B";
+    EXPECT_LE(paint(), 13U) << "a move, the colour and two letters: " << sent;
     screen.go_to(1, 3);
     screen.put('C');
     screen.go_to(8, 3);
     screen.put('D');
-    EXPECT_EQ(paint(), "\rC\x1b[6CD") << "back to column 1, then past the letters";
+    EXPECT_LE(paint(), 7U) << "back to column 1, then past the letters: " << sent;
     screen.go_to(9, 3);
     screen.put('E');
     screen.put(' ');
     screen.put('F');
     screen.go_to(12, 3);
-    EXPECT_EQ(paint(), "E F") << "a blank in the pen's colours is written over, not moved past";
+    EXPECT_EQ(paint(), 3U) << "a blank in the pen's colours is written over, not moved past: " << sent;
+    screen.go_to(10, 4);
+    screen.put('G');
+    screen.go_to(12, 5);
+    EXPECT_LE(paint(), 8U) << "line feeds and backspaces are the ways one row down: " << sent;
     screen.set_text_colour(console::colour::brown);
     screen.go_to(1, 10);
     for (int i = 0; i < 30; ++i) {
         screen.put(219);
     }
-    EXPECT_EQ(paint(), "\x1b[10H\x1b[43m\x1b[30X\x1b[30C") << "solid blocks erased in their colour";
+    EXPECT_LE(paint(), 20U) << "solid blocks erased in their colour: " << sent;
     painter.forget();
-    EXPECT_TRUE(paint().starts_with("\x1b[0;44m\x1b[H\x1b[2J")) << "not known: from a cleared terminal";
+    terminal = ModelTerminal(80, 25);
+    paint();
+    EXPECT_TRUE(sent.starts_with("\x1b[0;44m\x1b[H\x1b[2J")) << "not known: from a cleared terminal";
 }
 
 }  // namespace
