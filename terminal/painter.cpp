@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <tuple>
 #include <utility>
 
 #include "console/cp437.hpp"
@@ -45,42 +46,58 @@ std::string shortest(std::initializer_list<std::string> choices) {
 std::string csi_count(int n, char final) { return "\x1b[" + (n == 1 ? std::string() : number(n)) + final; }
 }  // namespace
 
-View::View(int columns_, int rows_)
-    : columns(columns_), rows(rows_), cells(static_cast<std::size_t>(columns_ * rows_)) {}
+View::View(int columns_, int rows_) : View(columns_, rows_, 0, 0, columns_, rows_) {}
+
+View::View(int terminal_columns_, int terminal_rows_, int left_, int top_, int columns_, int rows_)
+    : columns(columns_),
+      rows(rows_),
+      left(left_),
+      top(top_),
+      terminal_columns(terminal_columns_),
+      terminal_rows(terminal_rows_),
+      cells(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_)) {}
 
 View screen_view(const console::Screen& screen, int columns, int rows, bool blink_shown, ColourDepth depth) {
-    View view(columns, rows);
     const auto origin = screen_origin(columns, rows);
     if (!origin) {
-        return view;
+        return View(columns, rows, 0, 0, 0, 0);
     }
     // In a terminal of fewer rows the rows left out at the edges move the picture up.
     const RowSpan span = rows_in_view(screen, rows);
-    const auto terminal_row = [&](int row) { return origin->row + row - span.first; };
+    View view(columns, rows, origin->column, origin->row, shown_columns, span.last - span.first + 1);
     const int width = shown_columns / screen.columns();
     for (int row = span.first; row <= span.last; ++row) {
         for (int column = 1; column <= screen.columns(); ++column) {
             const auto cells = cells_of(screen.cell(column, row), width, blink_shown, depth);
             for (int k = 0; k < width; ++k) {
-                view.at(origin->column + terminal_column_of(column, screen.columns()) + k,
-                        terminal_row(row)) = cells[static_cast<std::size_t>(k)];
+                view.at(terminal_column_of(column, screen.columns()) + k, row - span.first) =
+                    cells[static_cast<std::size_t>(k)];
             }
         }
     }
-    view.cursor_column = origin->column + terminal_column_of(screen.cursor_column(), screen.columns());
+    view.cursor_column = terminal_column_of(screen.cursor_column(), screen.columns());
     const int cursor_row = std::clamp(screen.cursor_row(), 1, shown_rows);
-    view.cursor_row = terminal_row(std::clamp(cursor_row, span.first, span.last));
+    view.cursor_row = std::clamp(cursor_row, span.first, span.last) - span.first;
     view.cursor_shown = cursor_row >= span.first && cursor_row <= span.last;
     return view;
 }
 
 View message_view(int columns, int rows) {
-    View view(columns, rows);
-    for (const MessageLine& line : too_small_lines(columns, rows)) {
+    const std::vector<MessageLine> lines = too_small_lines(columns, rows);
+    int left = columns;
+    int right = 0;
+    for (const MessageLine& line : lines) {
+        left = std::min(left, std::max(line.column, 0));
+        right = std::max(right, std::min(line.column + static_cast<int>(line.text.size()), columns));
+    }
+    const int top = lines.empty() ? 0 : std::min(lines.front().row, rows);
+    const int bottom = lines.empty() ? 0 : std::min(lines.back().row + 1, rows);
+    View view(columns, rows, left, top, std::max(right - left, 0), std::max(bottom - top, 0));
+    for (const MessageLine& line : lines) {
         for (std::size_t i = 0; i < line.text.size(); ++i) {
             const int column = line.column + static_cast<int>(i);
-            if (column >= 0 && column < columns && line.row < rows) {
-                view.at(column, line.row).glyph = line.text[i];
+            if (column >= left && column < right && line.row < bottom) {
+                view.at(column - left, line.row - top).glyph = line.text[i];
             }
         }
     }
@@ -149,16 +166,20 @@ std::string Painter::way_to(int column, int row) const {
     if (column == column_ && row == row_) {
         return "";
     }
-    std::string way = "\x1b[" +
-                      (row == 0 && column == 0 ? std::string()
-                       : column == 0           ? number(row + 1)
-                                               : number(row + 1) + ";" + number(column + 1)) +
-                      "H";
+    const int terminal_column = known_->left + column;
+    const int terminal_row = known_->top + row;
+    std::string way =
+        "\x1b[" +
+        (terminal_row == 0 && terminal_column == 0 ? std::string()
+         : terminal_column == 0                    ? number(terminal_row + 1)
+                                : number(terminal_row + 1) + ";" + number(terminal_column + 1)) +
+        "H";
     if (column_ >= 0 && row_ >= 0) {
         // A line feed goes down a row (and, where the terminal's driver adds a carriage return, to
         // its start): after a carriage return it is the next row's start either way.
+        const bool row_start = column == 0 && known_->left == 0;
         way = shortest(
-            {way, column == 0 && row == row_ + 1 ? std::string("\r\n") : down_or_up(row) + across(column)});
+            {way, row_start && row == row_ + 1 ? std::string("\r\n") : down_or_up(row) + across(column)});
     }
     return way;
 }
@@ -182,10 +203,10 @@ std::string Painter::across(int column) const {
     if (column == column_) {
         return "";
     }
-    if (column == 0) {
+    if (column == 0 && known_->left == 0) {
         return "\r";
     }
-    const std::string absolute = "\x1b[" + number(column + 1) + "G";
+    const std::string absolute = "\x1b[" + number(known_->left + column + 1) + "G";
     if (column > column_) {
         return shortest({csi_count(column - column_, 'C'), absolute});
     }
@@ -219,7 +240,8 @@ void Painter::use_pen(std::string& out, const ViewCell& cell) {
 // fills with it.
 void Painter::clear_for(std::string& out, const View& next) {
     Pen clear;
-    if (terminal_.erases_in_colour) {
+    // Outside the part the terminal shows its own colours, as a clear in them leaves it.
+    if (terminal_.erases_in_colour && next.whole()) {
         std::array<int, 17> count{};
         for (const ViewCell& cell : next.cells) {
             ++count[static_cast<std::size_t>(cell.background + 1)];
@@ -227,12 +249,14 @@ void Painter::clear_for(std::string& out, const View& next) {
         clear.background = static_cast<int>(std::max_element(count.begin(), count.end()) - count.begin()) - 1;
     }
     out += pen_change(terminal_.depth, std::nullopt, clear) + "\x1b[H\x1b[2J";
-    known_.emplace(next.columns, next.rows);
+    known_.emplace(next.terminal_columns, next.terminal_rows, next.left, next.top, next.columns, next.rows);
     for (ViewCell& cell : known_->cells) {
         cell.background = static_cast<std::int8_t>(clear.background);
     }
     pen_ = clear;
-    column_ = row_ = 0;
+    // The cursor stands at the terminal's top left corner, where the part may not begin.
+    column_ = next.left == 0 ? 0 : -1;
+    row_ = next.top == 0 ? 0 : -1;
 }
 
 // A run of blanks of one colour from `column`, to the last one that changes in it, erased where
@@ -246,17 +270,18 @@ std::optional<int> Painter::erase_run(std::string& out, const View& next, int co
         changed_end = known.at(end, row) == cell ? changed_end : end + 1;
         ++end;
     }
+    // An erase to the end of the row would reach past the part where the terminal is wider.
+    const bool to_row_end = end == next.columns && next.left + next.columns == next.terminal_columns;
     const int count = changed_end - column;
-    const std::string erase = end == next.columns ? std::string("\x1b[K") : "\x1b[" + number(count) + "X";
+    const std::string erase = to_row_end ? std::string("\x1b[K") : "\x1b[" + number(count) + "X";
     // After an erase in the row the cursor stands where it was: a move follows.
-    if (count <= static_cast<int>(erase.size()) + (end == next.columns ? 0 : 4)) {
+    if (count <= static_cast<int>(erase.size()) + (to_row_end ? 0 : 4)) {
         return std::nullopt;
     }
     // An erase to the end of the row may as well begin earlier, over cells that stay as they are,
     // where the way there is shorter (the row's start after a line feed).
     int from = column;
-    while (end == next.columns && from > 0 && next.at(from - 1, row) == cell &&
-           known.at(from - 1, row) == cell) {
+    while (to_row_end && from > 0 && next.at(from - 1, row) == cell && known.at(from - 1, row) == cell) {
         --from;
     }
     if (way_to(from, row).size() >= way_to(column, row).size()) {
@@ -265,7 +290,7 @@ std::optional<int> Painter::erase_run(std::string& out, const View& next, int co
     move_to(out, from, row);
     use_pen(out, cell);
     out += erase;
-    const int erased_end = end == next.columns ? end : changed_end;
+    const int erased_end = to_row_end ? end : changed_end;
     for (int k = column; k < erased_end; ++k) {
         known.at(k, row) = cell;
     }
@@ -291,7 +316,10 @@ void Painter::advance_to(std::string& out, int column, int row) {
 
 std::string Painter::paint(const View& next) {
     std::string out;
-    if (!known_ || known_->columns != next.columns || known_->rows != next.rows) {
+    const auto frame = [](const View& v) {
+        return std::tuple(v.terminal_columns, v.terminal_rows, v.left, v.top, v.columns, v.rows);
+    };
+    if (!known_ || frame(*known_) != frame(next)) {
         clear_for(out, next);
     }
     View& known = *known_;
@@ -313,7 +341,7 @@ std::string Painter::paint(const View& next) {
             out += terminal_.encode(cell.glyph);
             known.at(column, row) = cell;
             // After the last column a terminal may wrap at the next character or not.
-            column_ = column + 1 < next.columns ? column + 1 : -1;
+            column_ = next.left + column + 1 < next.terminal_columns ? column + 1 : -1;
         }
     }
     if (next.cursor_shown) {

@@ -26,16 +26,27 @@ struct ViewCell {
     friend bool operator==(const ViewCell&, const ViewCell&) = default;
 };
 
-// The whole terminal: the cells row by row, and the cursor (0-based).
+// What a terminal shows: the part of it that the program draws, cell by cell, row by row, and the
+// cursor (0-based, in the part); everywhere else the terminal shows blanks in its own colours. The
+// part is all the cells kept, however large the terminal.
 struct View {
-    int columns = 0;
+    int columns = 0;  // of the part
     int rows = 0;
+    int left = 0;  // where the part stands in the terminal
+    int top = 0;
+    int terminal_columns = 0;
+    int terminal_rows = 0;
     std::vector<ViewCell> cells;
     int cursor_column = 0;
     int cursor_row = 0;
     bool cursor_shown = false;
 
+    // The whole of a terminal of `columns` x `rows`.
     View(int columns_, int rows_);
+    // A part of `columns` x `rows` at `left`, `top` in a terminal of `terminal_columns` x
+    // `terminal_rows`.
+    View(int terminal_columns_, int terminal_rows_, int left_, int top_, int columns_, int rows_);
+    bool whole() const { return columns == terminal_columns && rows == terminal_rows; }
     ViewCell& at(int column, int row) { return cells[index(column, row)]; }
     const ViewCell& at(int column, int row) const { return cells[index(column, row)]; }
     friend bool operator==(const View&, const View&) = default;
@@ -47,12 +58,14 @@ private:
     }
 };
 
-// The screen in a terminal of `columns` x `rows` that can hold it (see screen_origin), blinking
+// The screen (the part of the terminal it takes) in a terminal of `columns` x `rows` that can hold
+// it (see screen_origin), blinking
 // cells shown or hidden by `blink_shown`. A █ that does not blink is a blank in its colour, so no
 // font leaves gaps between rows, wherever the terminal can show that colour as a background.
 View screen_view(const console::Screen& screen, int columns, int rows, bool blink_shown, ColourDepth depth);
 
-// The too-small message in the terminal's own colours, without a cursor.
+// The too-small message (the part of the terminal it takes) in the terminal's own colours,
+// without a cursor.
 View message_view(int columns, int rows);
 
 // What the painter needs to know of the terminal.

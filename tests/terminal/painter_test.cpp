@@ -220,6 +220,15 @@ public:
     ModelTerminal(int columns, int rows)
         : columns_(columns), rows_(rows), cells_(static_cast<std::size_t>(columns * rows)) {}
 
+    // A new size, the content lost; the cursor's showing and the pen stay.
+    void resize(int columns, int rows) {
+        columns_ = columns;
+        rows_ = rows;
+        cells_.assign(static_cast<std::size_t>(columns * rows), Cell{});
+        column_ = std::min(column_, columns - 1);
+        row_ = std::min(row_, rows - 1);
+    }
+
     void feed(const std::string& bytes) {
         for (std::size_t i = 0; i < bytes.size(); ++i) {
             const char c = bytes[i];
@@ -250,9 +259,13 @@ public:
     // Whether the terminal shows `view` as a person sees it: each glyph in its colours, a blank in
     // its background, and the cursor where the view has it.
     void expect_shows(const View& view, ColourDepth depth) const {
+        ASSERT_EQ((std::pair{view.terminal_columns, view.terminal_rows}), (std::pair{columns_, rows_}));
         for (int row = 0; row < rows_; ++row) {
             for (int column = 0; column < columns_; ++column) {
-                const ViewCell& want = view.at(column, row);
+                const int x = column - view.left;
+                const int y = row - view.top;
+                const bool in_part = x >= 0 && x < view.columns && y >= 0 && y < view.rows;
+                const ViewCell want = in_part ? view.at(x, y) : ViewCell{};
                 const Cell& got = cells_[index(column, row)];
                 SCOPED_TRACE("column " + std::to_string(column) + " row " + std::to_string(row));
                 EXPECT_EQ(got.glyph, want.glyph);
@@ -263,7 +276,8 @@ public:
             }
         }
         if (view.cursor_shown) {
-            EXPECT_EQ((std::pair{column_, row_}), (std::pair{view.cursor_column, view.cursor_row}));
+            EXPECT_EQ((std::pair{column_, row_}),
+                      (std::pair{view.left + view.cursor_column, view.top + view.cursor_row}));
         }
         EXPECT_EQ(cursor_shown_, view.cursor_shown);
     }
@@ -381,22 +395,39 @@ PaintedTerminal xterm_like(ColourDepth depth, bool line_feed_moves_down) {
 TEST(Painter, EachPictureOfAGameIsWhatTheTerminalShowsAfterItsBytes) {
     sim::Sim sim(sim::SimOptions{.start = {19, 1, 25, 0}});
     play_a_whole_game(sim);
-    for (const ColourDepth depth : {ColourDepth::ansi16, ColourDepth::xterm256, ColourDepth::direct}) {
-        for (const bool line_feed : {true, false}) {
-            SCOPED_TRACE("depth " + std::to_string(static_cast<int>(depth)) +
-                         (line_feed ? ", line feeds" : ""));
-            Painter painter(xterm_like(depth, line_feed));
-            ModelTerminal terminal(80, 25);
-            for (const auto& [at_ms, screen] : sim.snapshots()) {
-                SCOPED_TRACE(std::to_string(at_ms) + " ms");
-                const View view = screen_view(screen, 80, 25, true, depth);
-                terminal.feed(painter.paint(view));
-                terminal.expect_shows(view, depth);
-                if (::testing::Test::HasFailure()) {
-                    return;
-                }
+    struct Kind {
+        ColourDepth depth;
+        bool line_feed;
+        int columns;
+        int rows;
+    };
+    // the whole terminal, a larger one (the screen a part in the middle), one of fewer rows
+    for (const Kind& k :
+         {Kind{ColourDepth::ansi16, true, 80, 25}, Kind{ColourDepth::ansi16, false, 80, 25},
+          Kind{ColourDepth::xterm256, true, 100, 30}, Kind{ColourDepth::direct, false, 81, 22}}) {
+        SCOPED_TRACE("depth " + std::to_string(static_cast<int>(k.depth)) +
+                     (k.line_feed ? ", line feeds, " : ", ") + std::to_string(k.columns) + "x" +
+                     std::to_string(k.rows));
+        Painter painter(xterm_like(k.depth, k.line_feed));
+        ModelTerminal terminal(k.columns, k.rows);
+        for (const auto& [at_ms, screen] : sim.snapshots()) {
+            SCOPED_TRACE(std::to_string(at_ms) + " ms");
+            const View view = screen_view(screen, k.columns, k.rows, true, k.depth);
+            terminal.feed(painter.paint(view));
+            terminal.expect_shows(view, k.depth);
+            if (::testing::Test::HasFailure()) {
+                return;
             }
         }
+    }
+    // the too-small message, in a terminal that grows and shrinks
+    Painter painter(xterm_like(ColourDepth::ansi16, true));
+    ModelTerminal terminal(80, 25);
+    for (const auto& [columns, rows] : {std::pair{60, 10}, std::pair{79, 40}, std::pair{30, 5}}) {
+        terminal.resize(columns, rows);
+        const View view = message_view(columns, rows);
+        terminal.feed(painter.paint(view));
+        terminal.expect_shows(view, ColourDepth::ansi16);
     }
 }
 
