@@ -334,12 +334,10 @@ void KeyReader::string_byte(Byte b, std::vector<KeyMeaning>& keys) {
         }
         return;
     }
-    if (b == bell) {
-        drop();
-    } else if (b == escape) {
+    if (b == escape) {
         phase_ = Phase::string_escape;
-    } else if (++string_bytes_ > longest_control_string) {
-        drop();
+    } else if (b == bell || ++string_bytes_ > longest_control_string) {
+        drop();  // its end, or too long to be a string of any use
     }
 }
 

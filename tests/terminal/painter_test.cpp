@@ -218,13 +218,15 @@ public:
     };
 
     ModelTerminal(int columns, int rows)
-        : columns_(columns), rows_(rows), cells_(static_cast<std::size_t>(columns * rows)) {}
+        : columns_(columns),
+          rows_(rows),
+          cells_(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows)) {}
 
     // A new size, the content lost; the cursor's showing and the pen stay.
     void resize(int columns, int rows) {
         columns_ = columns;
         rows_ = rows;
-        cells_.assign(static_cast<std::size_t>(columns * rows), Cell{});
+        cells_.assign(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), Cell{});
         column_ = std::min(column_, columns - 1);
         row_ = std::min(row_, rows - 1);
     }
@@ -284,7 +286,10 @@ public:
 
 private:
     Cell& at(int column, int row) { return cells_[index(column, row)]; }
-    std::size_t index(int column, int row) const { return static_cast<std::size_t>(row * columns_ + column); }
+    std::size_t index(int column, int row) const {
+        return static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) +
+               static_cast<std::size_t>(column);
+    }
 
     void csi(const std::string& parameters, char final) {
         std::vector<int> n;
