@@ -114,9 +114,10 @@ TEST_F(TextFileTest, AppendWritesOverATrailingEndOfTextMarkAndKeepsEverythingEls
         {"abc\r\n", "abc\r\nxy"},
         {"abc\r\n\x1A", "abc\r\nxy"},
         {"abc\r\n\x1A\x1A\0\x1A\0\0"s, "abc\r\nxy"},  // end-of-file padding after the mark
-        // NUL bytes before the mark are text, of a last line that the entry does not join.
-        {"abc\0\0\x1A"s, "abc\0\0\r\nxy"s},
-        {"abc\0\0"s, "abc\0\0\r\nxy"s},  // and without a mark too
+        // A run of NUL bytes at the end is a crash's leftover, padding too, with a mark or without.
+        {"abc\0\0\x1A"s, "abc\r\nxy"s},
+        {"abc\0\0"s, "abc\r\nxy"s},
+        {"abc\r\n\0\0\0"s, "abc\r\nxy"s},
         {std::string(300, 'q') + "\x1A", std::string(300, 'q') + "\r\nxy"},
         {far_mark, far_mark + "\r\nxy"},
         {far_padding, far_padding + "\r\nxy"},  // the mark lies before the last 128 bytes
@@ -266,7 +267,7 @@ TEST_F(TextFileTest, ConsoleWritesNumbersAndCrLfLineEnds) {
 }
 
 // An append holds the file's lock from its open to its end, in good order or not; a second append
-// waits for it, and only a request to end the program ends that wait.
+// waits for it as long as its wait goes on, and without a wait is refused at once.
 TEST_F(TextFileTest, AnAppendHoldsTheLockUntilItEndsAndAWaitForItEndsOnlyWhenAsked) {
     write_fixture("head\r\n");
     for (const bool closed : {true, false}) {
@@ -283,10 +284,21 @@ TEST_F(TextFileTest, AnAppendHoldsTheLockUntilItEndsAndAWaitForItEndsOnlyWhenAsk
     store.file("enkka.dat").locked = true;  // another game's append, stuck
     struct Ended {};
     TextFile file;
-    EXPECT_THROW(file.open_append(store, "enkka.dat", [] { throw Ended{}; }), Ended);
+    EXPECT_THROW(file.open_append(store, "enkka.dat", {}, [] { throw Ended{}; }), Ended);
     EXPECT_EQ(file.state(), TextFile::State::closed);
-    EXPECT_THROW(file.open_append(store, "enkka.dat"), sim::SimStalled) << "nothing ends the wait";
+    EXPECT_THROW(
+        try { file.open_append(store, "enkka.dat"); } catch (const console::FileError& e) {
+            EXPECT_EQ(e.code, 5);
+            throw;
+        },
+        console::FileError)
+        << "nobody to wait";
     EXPECT_EQ(contents(), "head\r\n");
+    store.file("enkka.dat").lets_go_after = 3;
+    int waits = 0;
+    file.open_append(store, "enkka.dat", {}, [&] { ++waits; });
+    EXPECT_EQ(waits, 3);
+    EXPECT_EQ(file.state(), TextFile::State::writing);
 }
 
 // A failure reported on the screen and as the exit status.
