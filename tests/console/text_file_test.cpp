@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <limits>
 #include <sstream>
@@ -138,6 +139,50 @@ TEST_F(TextFileTest, AppendWritesOverATrailingEndOfTextMarkAndKeepsEverythingEls
         file.write("xy");
         file.close();
         EXPECT_EQ(contents(), c.after) << "from " << testing::PrintToString(c.before);
+    }
+}
+
+// Better: A crash's NUL bytes at the end are taken away at the next append.
+// What a crash in the middle of an append "B Painolla 250" can leave on the disk (a prefix of the
+// write, the size grown without the bytes, which the file system fills with NULs, after a mark or
+// not), what the next game's list shows (rows 2 to 4, a NUL as a blank), and what the next
+// append "C Painolla 260" leaves. No entry is lost or glued to another; junk at the end goes.
+TEST_F(TextFileTest, EveryCrashStateOfAnAppendShowsAndIsMendedAsTheTableSays) {
+    const std::string list = "Enkkalista\r\nA Painolla 300\r\n";
+    const std::string nuls(16, '\0');
+    struct Case {
+        const char* state;
+        std::string left;  // on the disk after the crash
+        std::array<std::string, 3> shown;
+        std::string after;  // after the next append
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"nothing written",          list,                                  {"A Painolla 300", "", ""},              list + "C Painolla 260\r\n"},
+        {"the size, not the bytes",  list + nuls,                           {"A Painolla 300", nuls, ""},            list + "C Painolla 260\r\n"},
+        {"a mark, then the size",    list + "\x1A" + nuls,                  {"A Painolla 300", "", ""},              list + "C Painolla 260\r\n"},
+        {"half the name",            list + "B Pai",                        {"A Painolla 300", "B Pai", ""},         list + "B Pai\r\nC Painolla 260\r\n"},
+        {"all but the weight",       list + "B Painolla 2",                 {"A Painolla 300", "B Painolla 2", ""},  list + "C Painolla 260\r\n"},
+        {"half the entry, NULs",     list + "B Painolla " + nuls,           {"A Painolla 300", "B Painolla " + nuls, ""}, list + "C Painolla 260\r\n"},
+        {"all but the line end",     list + "B Painolla 250",               {"A Painolla 300", "B Painolla 250", ""}, list + "B Painolla 250\r\nC Painolla 260\r\n"},
+        {"all but the LF",           list + "B Painolla 250\r",             {"A Painolla 300", "B Painolla 250", ""}, list + "B Painolla 250\rC Painolla 260\r\n"},
+        {"the whole entry",          list + "B Painolla 250\r\n",           {"A Painolla 300", "B Painolla 250", ""}, list + "B Painolla 250\r\nC Painolla 260\r\n"},
+        {"whole, then the size",     list + "B Painolla 250\r\n" + nuls,    {"A Painolla 300", "B Painolla 250", nuls}, list + "B Painolla 250\r\nC Painolla 260\r\n"},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.state);
+        write_fixture(c.left);
+        TextFile shown;
+        shown.open_read(store, "enkka.dat");
+        shown.read_char();
+        shown.read_line(0);
+        for (const std::string& row : c.shown) {
+            EXPECT_EQ(shown.read_line(255), row);
+        }
+        shown.close();
+        EXPECT_EQ(run([](Console& con) { append_entry(con, "C", 260); }).status, 0);
+        EXPECT_EQ(contents(), c.after);
     }
 }
 
