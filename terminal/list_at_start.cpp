@@ -99,7 +99,7 @@ bool play_on_without_list(const StartingList& list) {
     const bool missing = list.file.error() == console::runtime_error_code::file_not_found ||
                          list.file.error() == console::runtime_error_code::path_not_found;
     std::fprintf(
-        stderr,
+        stdout,
         missing ? "pallerokamu: ennätyslistaa %s ei ole: nimesi ei jää listaan.\n"
                   "pallerokamu: the high-score list %s is missing: your name will not be kept.\n"
                 : "pallerokamu: ennätyslistaan %s ei voi kirjoittaa: nimesi ei jää listaan.\n"
@@ -107,8 +107,8 @@ bool play_on_without_list(const StartingList& list) {
         list.path.c_str(), list.path.c_str());
     std::fputs(
         "Paina Enter pelataksesi silti, Ctrl-C lopettaa. / Press Enter to play anyway, Ctrl-C to quit. ",
-        stderr);
-    std::fflush(stderr);
+        stdout);
+    std::fflush(stdout);
     for (;;) {
         char byte = 0;
         const ssize_t got = ::read(STDIN_FILENO, &byte, 1);
@@ -116,7 +116,7 @@ bool play_on_without_list(const StartingList& list) {
             continue;
         }
         if (got <= 0) {
-            std::fputc('\n', stderr);
+            std::fputc('\n', stdout);
             return false;
         }
         if (byte == '\n') {

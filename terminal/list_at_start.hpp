@@ -21,8 +21,9 @@ struct StartingList {
 // current folder unless the player names it.
 StartingList open_list_first(int argc, const char* const* argv);
 
-// A list that cannot take an entry is said on the terminal, in Finnish and English, before the
-// game begins: true when the player plays on (Enter), false at the end of input.
+// A list that cannot take an entry is said on the terminal (standard output, which the game needs
+// to be one), in Finnish and English, before the game begins: true when the player plays on
+// (Enter), false at the end of input.
 bool play_on_without_list(const StartingList& list);
 
 }  // namespace terminal
