@@ -20,6 +20,7 @@ constexpr std::int64_t tail_reach = 2 * static_cast<std::int64_t>(mark_reach);
 // Reads take blocks this large: a line of any length is passed over quickly.
 constexpr std::size_t read_block = 64 * 1024;
 
+// Better: A crash's NUL bytes at the end are taken away at the next append.
 bool padding(char c) { return static_cast<Byte>(c) == end_of_text || static_cast<Byte>(c) == nul; }
 
 // Where the padding at the end of `tail` starts: end-of-text marks and NUL bytes (a crash's

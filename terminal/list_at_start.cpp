@@ -92,6 +92,7 @@ StartingList open_list_first(int argc, const char* const* argv) {
     return list;
 }
 
+// Better: A list that cannot take an entry is said before the game begins.
 bool play_on_without_list(const StartingList& list) {
     if (list.file.writable()) {
         return true;

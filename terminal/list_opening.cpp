@@ -84,7 +84,8 @@ OpenedFile open_file(const std::filesystem::path& folder_path, std::string_view 
         return OpenedFile(folder_error(errno));
     }
     constexpr int rules = O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-    // Better: A file that takes appends only keeps the entry: the descriptor appends from the start.
+    // Better: A file that takes appends only keeps the entry.
+    // The descriptor appends from the start, as such a file must be opened.
     const auto open_here = [&](int flags) {
         return retrying([&] { return ::openat(folder, file_name.c_str(), flags); });
     };

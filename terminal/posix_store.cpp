@@ -54,6 +54,7 @@ public:
         return retry_interrupted(stop, [&] { return ::pread(fd_, into.data(), into.size(), offset); });
     }
 
+    // Better: Two games that end together both keep their entries.
     bool try_lock() override {
         if (retry_interrupted({}, [&] { return ::flock(fd_, LOCK_EX | LOCK_NB); }) == 0) {
             locked_ = true;
