@@ -28,15 +28,14 @@ constexpr std::string_view help =
     "  Ctrl-Z     suspend; the picture comes back whole on return\n"
     "\n"
     "The high-score list: installed, one list for the whole machine,\n"
-    "/var/games/pallerokamu/enkka.dat, shared by every player. From the source tree,\n"
-    "or where no machine list is installed, the player's own list\n"
+    "/var/games/pallerokamu/enkka.dat, shared by every player. From the source tree\n"
+    "(where the game is not setgid), the player's own list\n"
     "$XDG_DATA_HOME/pallerokamu/enkka.dat (or ~/.local/share/pallerokamu/enkka.dat),\n"
     "which the pallerokamu command makes from the shipped list the first time.\n"
     "The terminal must be at least 80x25.\n";
 // clang-format on
+}  // namespace
 
-// An argument as it may be shown on a terminal: a control character becomes '?', so that no
-// argument can send the terminal a control sequence.
 std::string shown(std::string_view argument) {
     std::string out(argument);
     for (char& c : out) {
@@ -46,7 +45,6 @@ std::string shown(std::string_view argument) {
     }
     return out;
 }
-}  // namespace
 
 CommandLine parse_command_line(std::span<const std::string_view> arguments) {
     CommandLine line;

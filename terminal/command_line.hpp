@@ -29,6 +29,10 @@ inline constexpr int refused_status = 2;
 // The arguments after the program's name.
 CommandLine parse_command_line(std::span<const std::string_view> arguments);
 
+// An argument (or a file name) as it may be shown on a terminal: a control character becomes '?',
+// so that no argument can send the terminal a control sequence.
+std::string shown(std::string_view argument);
+
 // The usage, the keys and where the high-score file lives.
 std::string_view help_text();
 // "pallerokamu " and the version, with a line end.

@@ -48,19 +48,9 @@ void drop_privileges(gid_t privileged_group) {
     }
 }
 
-std::string shown_path(const std::filesystem::path& path) {
-    std::string out = path.string();
-    for (char& c : out) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
-            c = '?';  // no name can send the terminal a control sequence
-        }
-    }
-    return out;
-}
-
 StartingList open_at(const std::filesystem::path& path, std::optional<gid_t> group) {
     const auto name = path.filename().string();
-    return {open_file(path.parent_path(), name, true, group), shown_path(path)};
+    return {open_file(path.parent_path(), name, true, group), shown(path.string())};
 }
 
 }  // namespace
