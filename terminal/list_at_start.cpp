@@ -43,7 +43,7 @@ void drop_privileges(gid_t privileged_group) {
     gid_t effective = 0;
     gid_t saved = 0;
     if (::getresgid(&real, &effective, &saved) != 0 || real != group || effective != group ||
-        saved != group || ::setegid(privileged_group) == 0) {
+        saved != group || (privileged_group != group && ::setegid(privileged_group) == 0)) {
         refuse_to_start("the games group is not let go of for good");
     }
 }
