@@ -39,11 +39,13 @@ void drop_privileges(gid_t privileged_group) {
     if (::setresgid(group, group, group) != 0 || ::setresuid(user, user, user) != 0) {
         refuse_to_start("the games group cannot be let go of");
     }
+    // Root may take any group at any time: for anyone else the group must be out of reach now.
+    const bool out_of_reach_to_check = privileged_group != group && user != 0;
     gid_t real = 0;
     gid_t effective = 0;
     gid_t saved = 0;
     if (::getresgid(&real, &effective, &saved) != 0 || real != group || effective != group ||
-        saved != group || (privileged_group != group && ::setegid(privileged_group) == 0)) {
+        saved != group || (out_of_reach_to_check && ::setegid(privileged_group) == 0)) {
         refuse_to_start("the games group is not let go of for good");
     }
 }
