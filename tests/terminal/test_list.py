@@ -162,7 +162,15 @@ class HeldLock(unittest.TestCase):
                 self.assertEqual(f.read(), SHIPPED + b"Karsiva Painolla 250\r\n")
 
 
-@unittest.skipUnless(os.geteuid() == 0 and shutil.which("unshare") and shutil.which("setpriv"),
+def private_mounts():
+    """True where a private mount namespace can be had (root, and not refused by a container)."""
+    if os.geteuid() != 0 or not shutil.which("unshare") or not shutil.which("setpriv"):
+        return False
+    return subprocess.run(["unshare", "--mount", "--propagation", "private", "true"],
+                          capture_output=True).returncode == 0
+
+
+@unittest.skipUnless(private_mounts(),
                      "a setgid program, other users and a private /var need root, unshare and setpriv")
 class MachineList(unittest.TestCase):
     """The probe made setgid to a games group of the test's own, the machine's list in a /var of
