@@ -60,7 +60,8 @@ void bytes_of_a_picture(benchmark::State& state) {
 BENCHMARK(bytes_of_a_picture);
 
 // The list's first line from a file of 1 GB with no line end (the file system's zeros, a sparse
-// file): the whole gigabyte is passed over before the text ends. Aim: well under a second.
+// file): the reads pass over the first 16 MiB and give up there with a read error. Aim: well
+// under a tenth of a second, whatever the file's size.
 void list_from_a_gigabyte_without_a_line_end(benchmark::State& state) {
     std::string name = (std::filesystem::temp_directory_path() / "pallerokamu-bench-XXXXXX").string();
     const std::filesystem::path folder = ::mkdtemp(name.data());
@@ -71,11 +72,14 @@ void list_from_a_gigabyte_without_a_line_end(benchmark::State& state) {
     for (auto _ : state) {
         console::TextFile file;
         file.open_read(store, "enkka.dat");
-        benchmark::DoNotOptimize(file.read_line(1));
-        benchmark::DoNotOptimize(file.read_line(255));
+        try {
+            benchmark::DoNotOptimize(file.read_line(1));
+            state.SkipWithError("a gigabyte read through");
+        } catch (const console::FileError&) {
+        }
         file.close();
     }
-    state.SetBytesProcessed(state.iterations() * (std::int64_t{1} << 30));
+    state.SetBytesProcessed(state.iterations() * console::longest_text);
     std::filesystem::remove_all(folder);
 }
 BENCHMARK(list_from_a_gigabyte_without_a_line_end)->Unit(benchmark::kMillisecond)->Iterations(3);

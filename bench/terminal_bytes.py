@@ -121,7 +121,8 @@ def bursts_of(reads):
 def game_pictures():
     with tempfile.TemporaryDirectory() as directory:
         shutil.copy(SCORES, os.path.join(directory, "enkka.dat"))
-        silent = dict(os.environ, PULSE_SERVER="unix:/nowhere")
+        silent = dict(os.environ, PULSE_SERVER="unix:/nowhere",
+                      PALLEROKAMU_LIST=os.path.join(directory, "enkka.dat"))
         with PtyTerminal([GAME], cwd=directory, env=silent, term=TERM) as t:
             t.wait_for_text("P A L L E R O K A M U", timeout=30)
             t.send("x")

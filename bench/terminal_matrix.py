@@ -363,7 +363,8 @@ def play_in_terminal(display, row, game, work, folder, reference):
         f.write(f"cd {d}\n" + RUN_SCRIPT.format(d=d, game=game))
     token = "PALLEROKAMU_MATRIX=" + uuid.uuid4().hex
     env = dict(display.env, HOME=home, XDG_RUNTIME_DIR=runtime, LANG="C.UTF-8", TMUX_TMPDIR=d,
-               SCREENDIR=d, PALLEROKAMU_MATRIX=token.split("=")[1])
+               SCREENDIR=d, PALLEROKAMU_MATRIX=token.split("=")[1],
+               PALLEROKAMU_LIST=os.path.join(d, "enkka.dat"))
     for variable in ("TERM", "COLORTERM", "TMUX", "STY", "XTERM_VERSION", "VTE_VERSION",
                      "DBUS_SESSION_BUS_ADDRESS"):
         env.pop(variable, None)
@@ -464,7 +465,8 @@ class Reference:
         columns, rows = size
         d = tempfile.mkdtemp(prefix="reference.", dir=self.folder)
         shutil.copy(os.path.join(ROOT, "data", "enkka.dat"), d)
-        env = dict(os.environ, LANG="C.UTF-8", PULSE_SERVER="unix:/nowhere")
+        env = dict(os.environ, LANG="C.UTF-8", PULSE_SERVER="unix:/nowhere",
+                   PALLEROKAMU_LIST=os.path.join(d, "enkka.dat"))
         keys = {"Return": "\r", "x": "x"}
         shots = {}
         with PtyTerminal([self.game, "--mute"], columns=columns, rows=rows, term="xterm-256color",

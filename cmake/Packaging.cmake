@@ -1,6 +1,7 @@
 # The installed game, laid out as a Debian game, and `cpack -G DEB`, which makes
-# pallerokamu_<version>_<arch>.deb of it: the launcher in games/, the game in lib/games/pallerokamu,
-# the shipped high-score file in share/games/pallerokamu, the man page in section 6, the documents,
+# pallerokamu_<version>_<arch>.deb of it: the launcher in games/, the game in lib/games/pallerokamu
+# (made setgid games by the package's postinst), the shipped high-score file in
+# share/games/pallerokamu (the machine's list in /var/games/pallerokamu is seeded from it), the man page in section 6, the documents,
 # a desktop entry, icons of the creature drawn from its own block art and the AppStream metainfo
 # that software centres list the game from.
 
@@ -93,6 +94,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "ncurses-term")  # the direct-colour entries, such as xterm-direct
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
+# The game setgid games and the machine's one high-score list in /var/games/pallerokamu, made on
+# install and left on remove; deleted on purge. The games group is Debian's own (base-passwd).
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/postinst ${PROJECT_SOURCE_DIR}/packaging/postrm)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # What cpack checks and sets before it makes a package: the tools of the dependencies and the time
 # of every file in it.
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/cpack_project.cmake)

@@ -92,6 +92,11 @@ inline constexpr std::string_view browser_file_folder = "/scores";
 // outlasts a request to end. Empty: nothing ends a file operation.
 using StopCheck = std::function<void()>;
 
+// Asked again and again while an append waits for the lock that another program holds: sleeps a
+// little (waking at once for a key or a request to end), may say on the screen why, and throws
+// when the program must end. Empty: a held lock is access denied.
+using LockWait = std::function<void()>;
+
 // One open file of a FileStore: the bytes of one regular file, read at offsets and added at its
 // end. Destroying it closes it without reporting and lets go of an append's lock.
 class StoredFile {
@@ -102,6 +107,9 @@ public:
     // Up to into.size() bytes from `offset` into `into`: how many were read (0 at the end), -1 on a
     // failure. Asks `stop` when a signal interrupts the read.
     virtual std::int64_t read_at(std::int64_t offset, std::span<char> into, const StopCheck& stop) = 0;
+    // Takes an append's exclusive lock without waiting, held until the file is closed or destroyed:
+    // false while another program holds it.
+    virtual bool try_lock() = 0;
     // Cuts the file to its first `size` bytes; false when it cannot be cut (a file that takes
     // appends only).
     virtual bool cut(std::int64_t size) = 0;
@@ -120,14 +128,14 @@ class FileStore {
 public:
     enum class Access {
         read,    // from the start
-        append,  // under an exclusive lock, held until the file is closed or destroyed
+        append,  // after its end, once its exclusive lock is taken (try_lock)
     };
 
     virtual ~FileStore() = default;
     // An existing regular file by name. Throws FileError with the runtime error code of the failure:
     // file or path not found, too many open files, or access denied (also for anything but a regular
-    // file: a folder, a FIFO, a device, refused before a byte moves). An append waits for the lock,
-    // asking `stop` while it waits; `stop` also ends an open that a signal interrupts.
+    // file: a folder, a FIFO, a device, refused before a byte moves). An open never waits for a
+    // lock; `stop` ends an open that a signal interrupts.
     virtual std::unique_ptr<StoredFile> open(std::string_view name, Access access, const StopCheck& stop) = 0;
 };
 

@@ -19,6 +19,13 @@ constexpr Instant wake_up_tolerance = 100'000'000;
 // - and the program has only drawn since it woke (or since a tone change that followed on): a
 //   slower step, a key wait or a file operation means to take its time.
 constexpr Instant drawing_window = 5'000'000;
+// A lock that another game holds is tried again this often, and said on the screen after this
+// long: an append of the game's own holds it for a few milliseconds.
+constexpr Instant lock_retry = 50'000'000;
+constexpr Instant lock_patience = 300'000'000;
+// "Another player is writing the list: waiting (Ctrl-C ends)".
+constexpr std::string_view lock_held_text =
+    "Toinen pelaaja kirjoittaa listaa, odotetaan... (Ctrl-C lopettaa)";
 // A hold that the backend knows of (a stop, a terminal too small) is already left out of the clock
 // or counted in the deadline, so it neither breaks the chain nor rushes it.
 }  // namespace
@@ -203,10 +210,34 @@ TextFile Console::open_read(std::string_view name) {
     });
 }
 
+// Better: A list that another player is writing is said on the screen, and the wait ends at once.
+// The lock is tried again after each short sleep, which a key or a request to end cuts short:
+// Ctrl-Break ends the program there, as at any key read, and the file is left untouched. The
+// saying goes again once the lock is had, the screen as it was.
 TextFile Console::open_append(std::string_view name) {
     return file_operation(location_of("open_append", name), [&] {
+        const Screen before = screen_;
+        const Instant start = clock_.now();
+        bool said = false;
+        const auto wait = [&] {
+            const Instant now = clock_.now();
+            if (!said && now - start >= lock_patience) {
+                said = true;
+                for (const char ch : lock_held_text) {
+                    screen_.put(static_cast<Byte>(ch));
+                }
+            }
+            display_.present(screen_);
+            display_.wait(keys_, now + lock_retry);
+            display_.end_if_asked();
+            act_on_break();
+        };
         TextFile file;
-        file.open_append(files_, name, [this] { display_.end_if_asked(); });
+        file.open_append(
+            files_, name, [this] { display_.end_if_asked(); }, wait);
+        if (said) {
+            screen_ = before;
+        }
         return file;
     });
 }

@@ -20,20 +20,25 @@ constexpr std::int64_t tail_reach = 2 * static_cast<std::int64_t>(mark_reach);
 // Reads take blocks this large: a line of any length is passed over quickly.
 constexpr std::size_t read_block = 64 * 1024;
 
-// The trailing end-of-text mark in `tail` that nothing but padding (more marks, NUL bytes) follows,
-// within the last 128 bytes: where it starts, or the tail's end.
+// Better: A crash's NUL bytes at the end are taken away at the next append.
+bool padding(char c) { return static_cast<Byte>(c) == end_of_text || static_cast<Byte>(c) == nul; }
+
+// Where the padding at the end of `tail` starts: end-of-text marks and NUL bytes (a crash's
+// leftover, where the file's size reached the disk and its bytes did not), all of the run when it
+// begins within the last 128 bytes; of a longer run, from its first mark within them; else the
+// tail's end.
 std::size_t padding_start(std::string_view tail) {
     const std::size_t reach = tail.size() - std::min<std::size_t>(tail.size(), mark_reach);
-    std::size_t start = tail.size();
+    std::size_t mark = tail.size();
     for (std::size_t i = tail.size(); i > reach; --i) {
-        const auto b = static_cast<Byte>(tail[i - 1]);
-        if (b == end_of_text) {
-            start = i - 1;
-        } else if (b != nul) {
-            break;
+        if (!padding(tail[i - 1])) {
+            return i;
+        }
+        if (static_cast<Byte>(tail[i - 1]) == end_of_text) {
+            mark = i - 1;
         }
     }
-    return start;
+    return reach == 0 || !padding(tail[reach - 1]) ? reach : mark;
 }
 
 // The entry as the game writes it: a name of up to ten characters, this, and the weight's digits
@@ -138,8 +143,20 @@ void TextFile::open_read(FileStore& store, std::string_view name, StopCheck stop
     state_ = State::reading;
 }
 
-void TextFile::open_append(FileStore& store, std::string_view name, StopCheck stop) {
-    open(store, name, FileStore::Access::append, std::move(stop));  // the store locks the file
+void TextFile::open_append(FileStore& store, std::string_view name, StopCheck stop, const LockWait& wait) {
+    open(store, name, FileStore::Access::append, std::move(stop));
+    while (!file_->try_lock()) {
+        if (!wait) {
+            release();
+            throw FileError{runtime_error_code::access_denied};
+        }
+        try {
+            wait();
+        } catch (...) {
+            release();  // the file untouched, closed
+            throw;
+        }
+    }
     state_ = State::writing;
 }
 
@@ -148,6 +165,9 @@ int TextFile::peek() {
         throw FileError{runtime_error_code::file_not_open_for_input};
     }
     if (position_ == length_) {
+        if (offset_ >= longest_text && offset_ < file_end_) {
+            throw FileError{runtime_error_code::disk_read_error};
+        }
         // Only as far as the file reached at the open: a file that grows meanwhile ends there.
         const auto want = static_cast<std::size_t>(std::min<std::int64_t>(
             static_cast<std::int64_t>(buffer_.size()), std::max<std::int64_t>(file_end_ - offset_, 0)));

@@ -30,6 +30,11 @@ struct FileError {
     int code;
 };
 
+// Better: A list of any size shows at once or says why.
+// How far a text is read: far more than any list that people have written, little enough to pass
+// over in a blink (a sparse file of 200 GB with no line end would keep the reader for minutes).
+inline constexpr std::int64_t longest_text = std::int64_t{16} << 20;
+
 class TextFile {
 public:
     enum class State { closed, reading, writing };
@@ -54,10 +59,13 @@ public:
     // until it is closed, so two games that end together both keep their entries. What is written
     // is kept until close(), which puts it at the end as the file is then (see entry_placement) in
     // as few writes as the store takes. All or nothing: unless close() succeeds, the file is put
-    // back byte for byte as it was. A file that cannot be cut (chattr +a) is appended to.
-    void open_append(FileStore& store, std::string_view name, StopCheck stop = {});
+    // back byte for byte as it was. A file that cannot be cut (chattr +a) is appended to. While
+    // another program holds the lock, `wait` is asked again and again; without one, that is access
+    // denied.
+    void open_append(FileStore& store, std::string_view name, StopCheck stop = {}, const LockWait& wait = {});
 
-    // The next byte, whatever it is; 26 at the end of the text.
+    // The next byte, whatever it is; 26 at the end of the text. A text that goes on past its first
+    // longest_text bytes is a disk read error there.
     Byte read_char();
     // Up to max bytes of the current line, then past its end (13, and a 10 right after it). The
     // end of the file or a byte 26 ends the text; from there on every line is empty.
@@ -93,8 +101,9 @@ private:
 
 // Where an entry goes in a file whose last bytes are `tail`: at `start` (counted from the tail's
 // start; what lies from there on is cut away), after the bytes `before`.
-//  - A trailing end-of-text mark in the last 128 bytes that only padding (more marks, NUL bytes)
-//    follows is written over; text after a mark stays, and the entry goes after it.
+//  - Padding at the end, within the last 128 bytes, is written over: end-of-text marks and NUL
+//    bytes (a crash's leftover; the game never writes one). Text after a mark stays, and the entry
+//    goes after it.
 //  - The entry begins a line of its own: a last line without its line end (CR or LF) is ended
 //    with CR LF first, but for half an entry that a game never finished (at most ten characters,
 //    " Painolla " and fewer than the three digits every weight has), which is cut away.

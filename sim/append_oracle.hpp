@@ -10,7 +10,8 @@
 namespace sim {
 
 // What stands before the new entry: the file, but for the trailing run of end-of-file marks and
-// NULs within the last 128 bytes from its first mark on; a last line without a line end is ended
+// NULs when it begins within the last 128 bytes (of a longer one, from its first mark within them);
+// a last line without a line end is ended
 // with CR LF, or taken away when it is half an entry of the game's own.
 inline std::string kept_by_append(const std::string& bytes) {
     const std::size_t reach = bytes.size() - std::min<std::size_t>(bytes.size(), 128);
@@ -18,8 +19,10 @@ inline std::string kept_by_append(const std::string& bytes) {
     while (padding > reach && (bytes[padding - 1] == '\x1a' || bytes[padding - 1] == '\0')) {
         --padding;
     }
+    const bool longer =
+        padding == reach && reach > 0 && (bytes[reach - 1] == '\x1a' || bytes[reach - 1] == '\0');
     const std::size_t mark = bytes.find('\x1a', padding);
-    std::string text = bytes.substr(0, mark == std::string::npos ? bytes.size() : mark);
+    std::string text = bytes.substr(0, !longer ? padding : mark == std::string::npos ? bytes.size() : mark);
     if (text.empty() || text.back() == '\r' || text.back() == '\n') {
         return text;
     }

@@ -16,19 +16,29 @@ namespace code = console::runtime_error_code;
 
 class MemoryStore::Handle final : public console::StoredFile {
 public:
-    Handle(MemoryStore& store, MemoryFile& file, bool appending)
+    Handle(MemoryStore& store, MemoryFile& file)
         : store_(store),
           file_(file),
-          appending_(appending),
           largest_(file.bytes.size() +
                    std::min(store.faults.room, std::numeric_limits<std::size_t>::max() - file.bytes.size())) {
     }
     Handle(const Handle&) = delete;
     Handle& operator=(const Handle&) = delete;
     ~Handle() override {
-        if (appending_) {
+        if (holds_lock_) {
             file_.locked = false;
         }
+    }
+
+    bool try_lock() override {
+        store_.call();
+        if (file_.locked && file_.lets_go_after != 0) {
+            file_.lets_go_after -= file_.lets_go_after > 0 ? 1 : 0;
+            return false;
+        }
+        file_.locked = true;
+        holds_lock_ = true;
+        return true;
     }
 
     std::int64_t size() override {
@@ -88,7 +98,7 @@ private:
 
     MemoryStore& store_;
     MemoryFile& file_;
-    bool appending_;
+    bool holds_lock_ = false;
     std::size_t largest_;  // the size the disk lets it grow to
 };
 
@@ -113,7 +123,7 @@ void MemoryStore::call() {
 }
 
 std::unique_ptr<console::StoredFile> MemoryStore::open(std::string_view name, Access access,
-                                                       const console::StopCheck& stop) {
+                                                       const console::StopCheck& /*stop*/) {
     call();
     const auto found = files_.find(name);
     if (found == files_.end()) {
@@ -124,14 +134,7 @@ std::unique_ptr<console::StoredFile> MemoryStore::open(std::string_view name, Ac
     if (!file.regular || (appending && file.read_only)) {
         throw FileError{code::access_denied};
     }
-    if (appending && file.locked) {
-        if (stop) {
-            stop();  // as a real wait is interrupted by a signal
-        }
-        throw SimStalled("an append waits for a lock that nobody lets go");
-    }
-    file.locked = file.locked || appending;
-    return std::make_unique<Handle>(*this, file, appending);
+    return std::make_unique<Handle>(*this, file);
 }
 
 }  // namespace sim

@@ -23,8 +23,10 @@ struct MemoryFile {
     bool regular = true;       // false: a folder, FIFO or device by that name
     bool read_only = false;    // an append is refused
     bool append_only = false;  // cannot be cut (chattr +a)
-    // An append holds it: one open now, or another game's (set by a test), which never lets go.
+    // An append holds it: one open now, or another game's (set by a test), which lets go after
+    // `lets_go_after` tries of an append to take it (never when negative).
     bool locked = false;
+    int lets_go_after = -1;
 };
 
 // What the disk under the store does wrong, for every file.

@@ -1,7 +1,8 @@
-// The command line, in the GNU manner: --help (or -h), --version and --mute; anything else is
-// refused before anything is drawn. Pure: the caller prints and exits.
+// The command line, in the GNU manner: --help (or -h), --version, --mute and --list FILE; anything
+// else is refused before anything is drawn. Pure: the caller prints and exits.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -16,8 +17,9 @@ struct CommandLine {
         refuse,   // `complaint` on standard error, status 2
     };
     Action action = Action::play;
-    bool mute = false;      // play without sound
-    std::string complaint;  // one line, for Action::refuse
+    bool mute = false;                // play without sound
+    std::string complaint;            // one line, for Action::refuse
+    std::optional<std::string> list;  // --list FILE or --list=FILE: the player's own high-score list
 
     friend bool operator==(const CommandLine&, const CommandLine&) = default;
 };

@@ -19,26 +19,6 @@ namespace code = console::runtime_error_code;
 using console::FileError;
 using console::StopCheck;
 
-int open_error_code(int error, const std::filesystem::path& path) {
-    switch (error) {
-        case ENOENT: {
-            std::error_code ignored;
-            const auto folder = path.has_parent_path() ? path.parent_path() : ".";
-            return std::filesystem::is_directory(folder, ignored) ? code::file_not_found
-                                                                  : code::path_not_found;
-        }
-        case ENOTDIR:
-        case ENAMETOOLONG:
-        case ELOOP:
-            return code::path_not_found;
-        case EMFILE:
-        case ENFILE:
-            return code::too_many_open_files;
-        default:
-            return code::access_denied;
-    }
-}
-
 // Repeats `call` while a signal interrupts it, asking `stop` each time whether to give up.
 template <typename Call>
 auto retry_interrupted(const StopCheck& stop, Call&& call) {
@@ -60,7 +40,8 @@ public:
     PosixFile& operator=(const PosixFile&) = delete;
     ~PosixFile() override {
         if (fd_ >= 0) {
-            ::close(fd_);  // closing also drops the lock
+            unlock();
+            ::close(fd_);
         }
     }
 
@@ -73,6 +54,16 @@ public:
         return retry_interrupted(stop, [&] { return ::pread(fd_, into.data(), into.size(), offset); });
     }
 
+    // Better: Two games that end together both keep their entries.
+    bool try_lock() override {
+        if (retry_interrupted({}, [&] { return ::flock(fd_, LOCK_EX | LOCK_NB); }) == 0) {
+            locked_ = true;
+        } else if (errno != EWOULDBLOCK) {
+            throw FileError{code::access_denied};
+        }
+        return locked_;
+    }
+
     bool cut(std::int64_t size) override { return ::ftruncate(fd_, size) == 0; }
 
     std::int64_t add(std::string_view bytes, const StopCheck& stop) override {
@@ -82,43 +73,53 @@ public:
     bool sync() override { return ::fdatasync(fd_) == 0; }
 
     bool close() override {
+        unlock();
         const int fd = std::exchange(fd_, -1);
         return ::close(fd) == 0;
     }
 
 private:
+    // The lock belongs to the open file, which a second descriptor of the list shares with the
+    // first: closing this one alone would not let go of it.
+    void unlock() {
+        if (std::exchange(locked_, false)) {
+            ::flock(fd_, LOCK_UN);
+        }
+    }
+
     int fd_;
+    bool locked_ = false;
 };
 
 }  // namespace
 
-// Opened without blocking, so that a FIFO by that name cannot hold the open; then anything but a
-// regular file is refused before a byte moves, and the descriptor blocks again as files do. An
-// append's descriptor appends from the start: a file that takes appends only (chattr +a) opens so
-// too, and the shell's >> works there as well.
+// An append's descriptor appends from the start: a file that takes appends only (chattr +a) opens
+// so too, and the shell's >> works there as well. The lock is taken by the caller, who can say
+// meanwhile that another program holds it.
 std::unique_ptr<console::StoredFile> PosixStore::open(std::string_view name, Access access,
                                                       const StopCheck& stop) {
-    const std::filesystem::path path = folder_ / name;
     const bool appending = access == Access::append;
-    // Better: A file that takes appends only keeps the entry.
-    const int flags = appending ? O_RDWR | O_APPEND : O_RDONLY;
-    const int fd = retry_interrupted(
-        stop, [&] { return ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK); });
+    if (stop) {
+        stop();
+    }
+    OpenedFile opened_now;
+    if (!held_name_) {
+        opened_now = open_file(folder_, name, appending);
+    } else if (name != *held_name_) {
+        throw FileError{code::file_not_found};
+    }
+    const OpenedFile& opened = held_name_ ? held_ : opened_now;
+    if (opened.fd() < 0) {
+        throw FileError{opened.error()};
+    }
+    if (appending && !opened.writable()) {
+        throw FileError{code::access_denied};
+    }
+    const int fd = held_name_ ? ::fcntl(opened.fd(), F_DUPFD_CLOEXEC, 0) : opened_now.release();
     if (fd < 0) {
-        throw FileError{open_error_code(errno, path)};
+        throw FileError{errno == EMFILE || errno == ENFILE ? code::too_many_open_files : code::access_denied};
     }
-    auto file = std::make_unique<PosixFile>(fd);
-    struct stat info {};
-    // Better: A high-score file that is no regular file is refused.
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || ::fcntl(fd, F_SETFL, flags) != 0) {
-        // A folder, FIFO or device by that name is no text file: the PC answers access denied.
-        throw FileError{code::access_denied};
-    }
-    // Better: Two games that end together both keep their entries.
-    if (appending && retry_interrupted(stop, [&] { return ::flock(fd, LOCK_EX); }) != 0) {
-        throw FileError{code::access_denied};
-    }
-    return file;
+    return std::make_unique<PosixFile>(fd);
 }
 
 }  // namespace terminal

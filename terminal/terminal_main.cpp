@@ -25,6 +25,7 @@ using console::ProgramExit;
 
 namespace {
 constexpr int not_a_terminal_status = 1;
+constexpr std::string_view high_score_file = "enkka.dat";  // the name the game opens its list by
 
 [[noreturn]] void die_of(int sig) {
     std::fflush(nullptr);
@@ -44,7 +45,8 @@ public:
 };
 }  // namespace
 
-int run_command(int argc, const char* const* argv, const std::function<void(Console&)>& program) {
+int run_command(int argc, const char* const* argv, const std::function<void(Console&)>& program,
+                StartingList list) {
     const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     const CommandLine line = parse_command_line(arguments);
     switch (line.action) {
@@ -60,7 +62,11 @@ int run_command(int argc, const char* const* argv, const std::function<void(Cons
         case CommandLine::Action::play:
             break;
     }
-    return run_on_terminal(program, RunOptions{line.mute});
+    if (!play_on_without_list(list)) {
+        return 1;
+    }
+    PosixStore files(std::string(high_score_file), std::move(list.file));
+    return run_on_terminal(program, RunOptions{line.mute, &files});
 }
 
 // Better: The terminal is always given back.
@@ -84,8 +90,9 @@ int run_on_terminal(const std::function<void(Console&)>& program, RunOptions opt
         if (!options.mute) {
             audio.emplace(clock);
         }
-        PosixStore files(".");
-        Console con(*terminal, options.mute ? static_cast<console::Speaker&>(silent) : *audio, clock, files);
+        PosixStore here(".");
+        Console con(*terminal, options.mute ? static_cast<console::Speaker&>(silent) : *audio, clock,
+                    options.files != nullptr ? *options.files : here);
         end = console::run_to_exit(con, program);
     }  // the speaker closes, the terminal is given back and the last picture printed
     if (end.internal_error) {

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "console/console.hpp"
+#include "terminal/list_at_start.hpp"
 
 namespace terminal {
 
@@ -20,11 +21,15 @@ using console::ProgramExit;
 // "pallerokamu: internal error: ..." on standard error and status 70.
 struct RunOptions {
     bool mute = false;  // the speaker is never opened: no tone, and the game otherwise the same
+    console::FileStore* files = nullptr;  // where the files are; none: the current folder
 };
 int run_on_terminal(const std::function<void(Console&)>& program, RunOptions options = {});
 
-// The command line first (--help or -h, --version, --mute; a wrong argument is one line on standard
-// error and status 2, before anything is drawn), then `program` as run_on_terminal runs it.
-int run_command(int argc, const char* const* argv, const std::function<void(Console&)>& program);
+// The command line first (--help or -h, --version, --mute, --list; a wrong argument is one line on
+// standard error and status 2, before anything is drawn), then, once the player chose to play on
+// where `list` cannot take an entry (status 1 otherwise), `program` as run_on_terminal runs it with
+// `list` as its high-score file.
+int run_command(int argc, const char* const* argv, const std::function<void(Console&)>& program,
+                StartingList list);
 
 }  // namespace terminal

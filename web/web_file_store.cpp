@@ -41,6 +41,8 @@ public:
                          const console::StopCheck& /*stop*/) override {
         return ::pread(fd_, into.data(), into.size(), offset);
     }
+    // One page plays one game at a time: no other program holds the lock.
+    bool try_lock() override { return true; }
     bool cut(std::int64_t size) override { return ::ftruncate(fd_, size) == 0; }
     std::int64_t add(std::string_view bytes, const console::StopCheck& /*stop*/) override {
         return ::write(fd_, bytes.data(), bytes.size());

@@ -11,6 +11,7 @@
 namespace console {
 namespace {
 
+using sim::MemoryFile;
 using sim::run_on_sim;
 using sim::Sim;
 using sim::ToneChange;
@@ -308,6 +309,44 @@ TEST(SpeakerFrequency, IsThatOfThePcTimerDivisor) {
     EXPECT_EQ(speaker_frequency(18), 0.0);
     EXPECT_EQ(speaker_frequency(0), 0.0);
     EXPECT_EQ(speaker_frequency(-5), 0.0);
+}
+
+// Another game holds the list's lock: after a moment the screen says so, and the wait goes on
+// until the lock is let go (the saying gone, the entry written) or Ctrl-Break ends the program at
+// once, the file untouched.
+TEST(ConsoleLockWait, AListAnotherGameHoldsIsSaidAndCtrlBreakEndsTheWait) {
+    constexpr std::string_view said = "Toinen pelaaja kirjoittaa listaa";
+    for (const bool lets_go : {true, false}) {
+        SCOPED_TRACE(lets_go ? "let go" : "Ctrl-Break");
+        Sim sim;
+        MemoryFile& list = sim.files().put("enkka.dat", "head\r\n");
+        list.locked = true;
+        list.lets_go_after = lets_go ? 20 : -1;  // about a second
+        if (!lets_go) {
+            sim.break_at(2000);
+        }
+        const auto run = run_on_sim(sim, [](Console& con) {
+            con.write_text("nimi");
+            con.write_line();
+            TextFile file = con.open_append("enkka.dat");
+            con.write_text(file, "nimi Painolla 300");
+            con.write_line(file);
+            con.close_file(file);
+            con.exit_program(0);
+        });
+        EXPECT_EQ(sim.screen_at(200).row_utf8(2).find(said), std::string::npos) << "not at once";
+        EXPECT_EQ(sim.screen_at(500).row_utf8(2).find(said), 0U);
+        if (lets_go) {
+            EXPECT_EQ(run.status, 0);
+            EXPECT_EQ(sim.files().contents(), "head\r\nnimi Painolla 300\r\n");
+            EXPECT_EQ(run.screen.row_utf8(2).find(said), std::string::npos) << "gone once the lock is had";
+        } else {
+            EXPECT_EQ(run.status, ctrl_break_status);
+            EXPECT_LE(sim.now_ms(), 2000 + 50) << "ended at once";
+            EXPECT_EQ(sim.files().contents(), "head\r\n");
+            EXPECT_FALSE(sim.files().file("enkka.dat").locked && list.lets_go_after != -1);
+        }
+    }
 }
 
 }  // namespace

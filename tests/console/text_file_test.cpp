@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <limits>
 #include <sstream>
@@ -114,9 +115,10 @@ TEST_F(TextFileTest, AppendWritesOverATrailingEndOfTextMarkAndKeepsEverythingEls
         {"abc\r\n", "abc\r\nxy"},
         {"abc\r\n\x1A", "abc\r\nxy"},
         {"abc\r\n\x1A\x1A\0\x1A\0\0"s, "abc\r\nxy"},  // end-of-file padding after the mark
-        // NUL bytes before the mark are text, of a last line that the entry does not join.
-        {"abc\0\0\x1A"s, "abc\0\0\r\nxy"s},
-        {"abc\0\0"s, "abc\0\0\r\nxy"s},  // and without a mark too
+        // A run of NUL bytes at the end is a crash's leftover, padding too, with a mark or without.
+        {"abc\0\0\x1A"s, "abc\r\nxy"s},
+        {"abc\0\0"s, "abc\r\nxy"s},
+        {"abc\r\n\0\0\0"s, "abc\r\nxy"s},
         {std::string(300, 'q') + "\x1A", std::string(300, 'q') + "\r\nxy"},
         {far_mark, far_mark + "\r\nxy"},
         {far_padding, far_padding + "\r\nxy"},  // the mark lies before the last 128 bytes
@@ -137,6 +139,50 @@ TEST_F(TextFileTest, AppendWritesOverATrailingEndOfTextMarkAndKeepsEverythingEls
         file.write("xy");
         file.close();
         EXPECT_EQ(contents(), c.after) << "from " << testing::PrintToString(c.before);
+    }
+}
+
+// Better: A crash's NUL bytes at the end are taken away at the next append.
+// What a crash in the middle of an append "B Painolla 250" can leave on the disk (a prefix of the
+// write, the size grown without the bytes, which the file system fills with NULs, after a mark or
+// not), what the next game's list shows (rows 2 to 4, a NUL as a blank), and what the next
+// append "C Painolla 260" leaves. No entry is lost or glued to another; junk at the end goes.
+TEST_F(TextFileTest, EveryCrashStateOfAnAppendShowsAndIsMendedAsTheTableSays) {
+    const std::string list = "Enkkalista\r\nA Painolla 300\r\n";
+    const std::string nuls(16, '\0');
+    struct Case {
+        const char* state;
+        std::string left;  // on the disk after the crash
+        std::array<std::string, 3> shown;
+        std::string after;  // after the next append
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"nothing written",          list,                                  {"A Painolla 300", "", ""},              list + "C Painolla 260\r\n"},
+        {"the size, not the bytes",  list + nuls,                           {"A Painolla 300", nuls, ""},            list + "C Painolla 260\r\n"},
+        {"a mark, then the size",    list + "\x1A" + nuls,                  {"A Painolla 300", "", ""},              list + "C Painolla 260\r\n"},
+        {"half the name",            list + "B Pai",                        {"A Painolla 300", "B Pai", ""},         list + "B Pai\r\nC Painolla 260\r\n"},
+        {"all but the weight",       list + "B Painolla 2",                 {"A Painolla 300", "B Painolla 2", ""},  list + "C Painolla 260\r\n"},
+        {"half the entry, NULs",     list + "B Painolla " + nuls,           {"A Painolla 300", "B Painolla " + nuls, ""}, list + "C Painolla 260\r\n"},
+        {"all but the line end",     list + "B Painolla 250",               {"A Painolla 300", "B Painolla 250", ""}, list + "B Painolla 250\r\nC Painolla 260\r\n"},
+        {"all but the LF",           list + "B Painolla 250\r",             {"A Painolla 300", "B Painolla 250", ""}, list + "B Painolla 250\rC Painolla 260\r\n"},
+        {"the whole entry",          list + "B Painolla 250\r\n",           {"A Painolla 300", "B Painolla 250", ""}, list + "B Painolla 250\r\nC Painolla 260\r\n"},
+        {"whole, then the size",     list + "B Painolla 250\r\n" + nuls,    {"A Painolla 300", "B Painolla 250", nuls}, list + "B Painolla 250\r\nC Painolla 260\r\n"},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.state);
+        write_fixture(c.left);
+        TextFile shown;
+        shown.open_read(store, "enkka.dat");
+        shown.read_char();
+        shown.read_line(0);
+        for (const std::string& row : c.shown) {
+            EXPECT_EQ(shown.read_line(255), row);
+        }
+        shown.close();
+        EXPECT_EQ(run([](Console& con) { append_entry(con, "C", 260); }).status, 0);
+        EXPECT_EQ(contents(), c.after);
     }
 }
 
@@ -266,7 +312,7 @@ TEST_F(TextFileTest, ConsoleWritesNumbersAndCrLfLineEnds) {
 }
 
 // An append holds the file's lock from its open to its end, in good order or not; a second append
-// waits for it, and only a request to end the program ends that wait.
+// waits for it as long as its wait goes on, and without a wait is refused at once.
 TEST_F(TextFileTest, AnAppendHoldsTheLockUntilItEndsAndAWaitForItEndsOnlyWhenAsked) {
     write_fixture("head\r\n");
     for (const bool closed : {true, false}) {
@@ -283,10 +329,21 @@ TEST_F(TextFileTest, AnAppendHoldsTheLockUntilItEndsAndAWaitForItEndsOnlyWhenAsk
     store.file("enkka.dat").locked = true;  // another game's append, stuck
     struct Ended {};
     TextFile file;
-    EXPECT_THROW(file.open_append(store, "enkka.dat", [] { throw Ended{}; }), Ended);
+    EXPECT_THROW(file.open_append(store, "enkka.dat", {}, [] { throw Ended{}; }), Ended);
     EXPECT_EQ(file.state(), TextFile::State::closed);
-    EXPECT_THROW(file.open_append(store, "enkka.dat"), sim::SimStalled) << "nothing ends the wait";
+    EXPECT_THROW(
+        try { file.open_append(store, "enkka.dat"); } catch (const console::FileError& e) {
+            EXPECT_EQ(e.code, 5);
+            throw;
+        },
+        console::FileError)
+        << "nobody to wait";
     EXPECT_EQ(contents(), "head\r\n");
+    store.file("enkka.dat").lets_go_after = 3;
+    int waits = 0;
+    file.open_append(store, "enkka.dat", {}, [&] { ++waits; });
+    EXPECT_EQ(waits, 3);
+    EXPECT_EQ(file.state(), TextFile::State::writing);
 }
 
 // A failure reported on the screen and as the exit status.

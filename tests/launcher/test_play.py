@@ -1,7 +1,7 @@
-"""The launcher as installed: the player's own high-score file in the XDG data folder, seeded from
-the shipped one only when missing and never overwritten, and the game started in that folder with
-the launcher's arguments; asked for its help, its version or with a wrong option, it touches
-nothing."""
+"""The launcher as installed: the player's own high-score file in the XDG data folder, or the one
+the player chose, seeded from the shipped one only when missing, all or nothing, and never
+overwritten, and handed to the game with the launcher's arguments; a setgid game is left to the
+machine's list; asked for its help, its version or with a wrong option, it touches nothing."""
 
 import os
 import pwd
@@ -15,12 +15,13 @@ import unittest
 PLAY = sys.argv.pop(1)
 SHIPPED = b"Enkkalista\r\n"
 
-# Stands in for the game: tells where it was started and what the list file held there.
+# Stands in for the game: tells which list it was given (the folder it was started in when none)
+# and what that list held.
 FAKE_GAME = """#!/bin/sh
-pwd > "$REPORT"
+if [ -n "${PALLEROKAMU_LIST:-}" ]; then dirname "$PALLEROKAMU_LIST"; else pwd; fi > "$REPORT"
 for a in "$@"; do printf '%s|' "$a"; done >> "$REPORT"
 echo >> "$REPORT"
-cat enkka.dat >> "$REPORT" 2>/dev/null || true
+cat "${PALLEROKAMU_LIST:-/nonexistent}" >> "$REPORT" 2>/dev/null || true
 """
 
 
@@ -32,11 +33,12 @@ class Launcher(unittest.TestCase):
             os.makedirs(os.path.join(prefix, folder))
         self.play = os.path.join(prefix, "games", "pallerokamu")
         shutil.copy(PLAY, self.play)
-        game = os.path.join(prefix, "lib/games/pallerokamu/pallerokamu")
+        game = self.game = os.path.join(prefix, "lib/games/pallerokamu/pallerokamu")
         with open(game, "w") as f:
             f.write(FAKE_GAME)
         os.chmod(game, stat.S_IRWXU)
-        with open(os.path.join(prefix, "share/games/pallerokamu/enkka.dat"), "wb") as f:
+        self.shipped = os.path.join(prefix, "share/games/pallerokamu/enkka.dat")
+        with open(self.shipped, "wb") as f:
             f.write(SHIPPED)
         self.home = os.path.join(self.root, "home of player")
         os.makedirs(self.home)
@@ -55,7 +57,7 @@ class Launcher(unittest.TestCase):
         self.assertEqual(given.decode(), "".join(a + "|" for a in arguments), "arguments passed on")
         return folder.decode(), scores
 
-    def test_seeds_the_players_copy_once_and_starts_the_game_there(self):
+    def test_seeds_the_players_copy_once_and_hands_it_to_the_game(self):
         folder, scores = self.launch()
         self.assertEqual(folder, os.path.join(self.home, ".local/share/pallerokamu"))
         self.assertEqual(scores, SHIPPED)
@@ -111,6 +113,35 @@ class Launcher(unittest.TestCase):
         self.play = link
         folder, scores = self.launch()
         self.assertEqual(scores, SHIPPED)
+
+
+    def test_a_chosen_list_by_option_or_variable_is_seeded_and_handed_on(self):
+        for arguments, env in ((["--list", "chosen/enkka.dat"], {}), (["--list=chosen/enkka.dat"], {}),
+                               ([], {"PALLEROKAMU_LIST": "chosen/enkka.dat"})):
+            with self.subTest(arguments, **env):
+                os.makedirs(os.path.join(self.root, "chosen"), exist_ok=True)
+                folder, scores = self.launch(*arguments, **env)
+                self.assertEqual(folder, "chosen", "relative to where the player is")
+                self.assertEqual(scores, SHIPPED)
+                os.unlink(os.path.join(self.root, "chosen/enkka.dat"))
+        self.assertFalse(os.path.exists(os.path.join(self.home, ".local")))
+
+    def test_a_failed_seeding_leaves_no_list(self):
+        # A full disk, as a copy from a file that cannot be read fails halfway: no list, no leftovers.
+        os.symlink("/proc/self/mem", self.shipped + ".mem")
+        os.replace(self.shipped + ".mem", self.shipped)  # a read fails at once, even for root
+        folder, scores = self.launch()
+        self.assertEqual(scores, b"")
+        self.assertEqual(os.listdir(folder), [], "nothing seeded, no copy left")
+
+    def test_a_setgid_game_is_left_to_the_machines_list(self):
+        if os.geteuid() != 0 and os.getegid() not in os.getgroups():
+            self.skipTest("no group to make the game setgid to")
+        os.chmod(self.game, stat.S_IRWXU | stat.S_ISGID)
+        before = self.home_now()
+        folder, _ = self.launch("--mute")
+        self.assertEqual(folder, self.root, "no list handed on")
+        self.assertEqual(self.home_now(), before, "nothing made in the player's folder")
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
 """The Debian package made from the build tree by cpack: its files where a Debian game keeps them
 with their owners and modes; its control fields with the dependencies computed from the binary;
-the binary hardened as dpkg-buildflags hardens Debian's own; the same bytes from a second build of
+the binary hardened as dpkg-buildflags hardens Debian's own; the maintainer scripts that make the
+game setgid games and keep the machine's one list; the same bytes from a second build of
 the tree in another folder; the desktop entry, the icons and the AppStream metainfo; the launcher
 finding the game inside the unpacked tree; lintian finding nothing to say. cpack refuses to make a
 package without the tools of the dependencies."""
@@ -236,6 +237,53 @@ class Package(unittest.TestCase):
         with open(os.path.join(home, ".local/share/pallerokamu/enkka.dat"), "rb") as f, \
                 open(os.path.join(self.tree, "usr/share/games/pallerokamu/enkka.dat"), "rb") as shipped:
             self.assertEqual(f.read(), shipped.read(), "the player's copy seeded from the shipped list")
+
+    def test_maintainer_scripts_make_the_game_setgid_and_keep_the_machines_list(self):
+        control = os.path.join(self.out, "control")
+        run("dpkg-deb", "-e", self.deb, control)
+        for script in ("postinst", "postrm"):
+            self.assertEqual(os.stat(os.path.join(control, script)).st_mode & 0o7777, 0o755, script)
+        if os.geteuid() != 0:
+            self.skipTest("the scripts set owners and groups: they need root")
+        root = os.path.join(self.out, "root")
+        shutil.copytree(self.tree, root, symlinks=True)
+        env = dict(os.environ, DPKG_ROOT=root)
+
+        def script(name, *arguments):
+            return subprocess.run(["sh", os.path.join(control, name), *arguments], env=env,
+                                  capture_output=True, text=True, timeout=60)
+
+        games = int(run("getent", "group", "games").split(":")[2])
+        game = os.path.join(root, GAME)
+        folder = os.path.join(root, "var/games/pallerokamu")
+        scores = os.path.join(folder, "enkka.dat")
+        with open(os.path.join(root, "usr/share/games/pallerokamu/enkka.dat"), "rb") as f:
+            shipped = f.read()
+        self.assertEqual(script("postinst", "configure").returncode, 0)
+
+        def owner_group_mode(path):
+            info = os.lstat(path)
+            return info.st_uid, info.st_gid, info.st_mode & 0o7777
+        self.assertEqual(owner_group_mode(game), (0, games, 0o2755), "setgid games, never setuid")
+        self.assertEqual(owner_group_mode(scores), (0, games, 0o664), "no player writes it but through the game")
+        self.assertEqual(owner_group_mode(folder), (0, 0, 0o755))
+        with open(scores, "rb") as f:
+            self.assertEqual(f.read(), shipped)
+        # An upgrade and a removal keep the players' entries; a purge takes the list and its folders.
+        with open(scores, "ab") as f:
+            f.write(b"Pelaaja Painolla 250\r\n")
+        for name, arguments in (("postinst", ("configure", VERSION)), ("postrm", ("remove",))):
+            self.assertEqual(script(name, *arguments).returncode, 0, name)
+            with open(scores, "rb") as f:
+                self.assertEqual(f.read(), shipped + b"Pelaaja Painolla 250\r\n", name)
+        self.assertEqual(script("postrm", "purge").returncode, 0)
+        self.assertFalse(os.path.exists(os.path.join(root, "var/games")))
+        # A seeding that fails (a read error halfway, as a full disk fails) fails the install and
+        # leaves no list.
+        os.replace(os.path.join(root, "usr/share/games/pallerokamu/enkka.dat"), os.path.join(root, "kept"))
+        os.symlink("/proc/self/mem", os.path.join(root, "usr/share/games/pallerokamu/enkka.dat"))
+        self.assertNotEqual(script("postinst", "configure").returncode, 0)
+        self.assertEqual(os.listdir(folder), [])
 
     def test_lintian_finds_nothing(self):
         result = subprocess.run([tool("lintian", "lintian"), "--pedantic", "--fail-on", "error,warning", self.deb],

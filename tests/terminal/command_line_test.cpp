@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,11 +50,39 @@ TEST(CommandLine, EachSetOfArgumentsAsksForOneThing) {
     }
 }
 
+TEST(CommandLine, ListNamesAFileOfThePlayersOwnAndWantsOne) {
+    struct Case {
+        std::vector<std::string_view> arguments;
+        std::optional<std::string> list;
+        std::string_view complaint;
+    };
+    const std::string_view needs =
+        "pallerokamu: option '--list' needs a file name (try 'pallerokamu --help')\n";
+    const Case cases[] = {
+        {{"--list", "/srv/club/enkka.dat"}, "/srv/club/enkka.dat", ""},
+        {{"--list=oma.dat", "--mute"}, "oma.dat", ""},
+        {{"--list", "a", "--list", "b"}, "b", ""},
+        {{"--list", "--mute"}, "--mute", ""},  // the next argument is the file, whatever it is
+        {{"--list"}, {}, needs},
+        {{"--list="}, {}, needs},
+        {{"--list", ""}, {}, needs},
+        {{"--listx"}, {}, "pallerokamu: unknown option '--listx' (try 'pallerokamu --help')\n"},
+    };
+    for (const Case& c : cases) {
+        const CommandLine line = parse_command_line(c.arguments);
+        SCOPED_TRACE(std::string(c.arguments.front()));
+        EXPECT_EQ(line.list, c.list);
+        EXPECT_EQ(line.complaint, c.complaint);
+        EXPECT_EQ(line.action, c.complaint.empty() ? Action::play : Action::refuse);
+    }
+}
+
 TEST(CommandLine, HelpTellsTheOptionsTheKeysAndWhereTheListIsKept) {
     const std::string_view help = help_text();
     for (const std::string_view needed :
          {"Usage: pallerokamu", "--mute", "--help", "-h", "--version", "Ctrl-C", "Ctrl-Z", "1-5", "enkka.dat",
-          "~/.local/share/pallerokamu/enkka.dat"}) {
+          "~/.local/share/pallerokamu/enkka.dat", "--list FILE", "PALLEROKAMU_LIST",
+          "/var/games/pallerokamu/enkka.dat"}) {
         EXPECT_NE(help.find(needed), std::string_view::npos) << needed;
     }
     EXPECT_EQ(help.back(), '\n');

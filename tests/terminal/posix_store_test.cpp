@@ -1,8 +1,8 @@
 // The game's files on a real disk, through the POSIX store: what only a disk shows. The open's
-// runtime errors from the system's answers, only regular files (a FIFO never opened, devices never
-// read), the lock between processes and a wait for it that a signal ends, an append-only file, a
-// file-size limit, another program's writes meanwhile, reads in large blocks, and two processes
-// that append at once.
+// runtime errors from the system's answers, only regular files of one name (no link, FIFO or
+// device), the list opened once at the start, the lock between processes and its wait, an
+// append-only file, a file-size limit, another program's writes meanwhile, reads in large blocks, a
+// huge sparse list, and two processes that append at once.
 #include "terminal/posix_store.hpp"
 
 #include <fcntl.h>
@@ -14,7 +14,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -29,6 +28,7 @@
 #include "sim/memory_store.hpp"
 #include "sim/sim.hpp"
 #include "temp_folder.hpp"
+#include "terminal/list_opening.hpp"
 
 namespace terminal {
 namespace {
@@ -160,35 +160,120 @@ TEST_F(PosixStoreTest, AnAppendHoldsAnExclusiveLockUntilClose) {
     ::close(other);
 }
 
-// A signal that interrupts a blocking call; its handler only sets a flag, as the terminal's do.
-std::atomic<bool> asked_to_end{false};
-extern "C" void ask_to_end(int /*signal*/) { asked_to_end = true; }
-
-TEST_F(PosixStoreTest, ALockWaitEndsWhenTheProgramIsAskedToEnd) {
+// Another program's lock (flock, as a shell's `flock -x` takes it): the append never blocks in
+// the system; it asks its wait again and again until the lock is let go, or the wait ends the
+// program, the file untouched.
+TEST_F(PosixStoreTest, ALockAnotherProgramHoldsIsWaitedForByAskingTheWait) {
     write_fixture("head\r\n");
     const int other = ::open((dir / "enkka.dat").c_str(), O_RDONLY);
-    ASSERT_EQ(::flock(other, LOCK_EX), 0);  // another game's append, stuck
-    struct sigaction action {};
-    struct sigaction before {};
-    action.sa_handler = ask_to_end;
-    sigemptyset(&action.sa_mask);  // and no SA_RESTART: the wait is interrupted
-    sigaction(SIGALRM, &action, &before);
-    asked_to_end = false;
-    const itimerval soon{{0, 0}, {0, 50'000}};
-    ::setitimer(ITIMER_REAL, &soon, nullptr);
+    ASSERT_EQ(::flock(other, LOCK_EX), 0);
     struct Ended {};
     TextFile file;
-    EXPECT_THROW(file.open_append(store, "enkka.dat",
-                                  [] {
-                                      if (asked_to_end) {
-                                          throw Ended{};
-                                      }
-                                  }),
-                 Ended);
-    sigaction(SIGALRM, &before, nullptr);
+    EXPECT_THROW(file.open_append(store, "enkka.dat", {}, [] { throw Ended{}; }), Ended);
     EXPECT_EQ(file.state(), TextFile::State::closed);
+    int waits = 0;
+    file.open_append(store, "enkka.dat", {}, [&] {
+        if (++waits == 3) {
+            ::flock(other, LOCK_UN);
+        }
+    });
+    EXPECT_EQ(waits, 3);
+    file.write("X Painolla 300\r\n");
+    file.close();
     ::close(other);
-    EXPECT_EQ(contents(), "head\r\n");
+    EXPECT_EQ(contents(), "head\r\nX Painolla 300\r\n");
+}
+
+// The game's list, opened once at the start: every open is a second descriptor of that one, so the
+// name can be replaced meanwhile (by a link to another player's notes) and the entry still goes
+// into the list that was opened; and each append lets go of its lock though the first descriptor
+// stays open.
+TEST_F(PosixStoreTest, TheListOpenedAtTheStartIsTheOneWrittenAndItsLockIsLetGo) {
+    write_fixture("Enkkalista\r\n");
+    const auto notes = write_fixture("private\r\n", "notes");
+    PosixStore held("enkka.dat", open_file(dir, "enkka.dat", true));
+    fs::rename(dir / "enkka.dat", dir / "opened");
+    fs::create_symlink(notes, dir / "enkka.dat");
+    for (const char* name : {"A", "B"}) {
+        sim::Sim sim;
+        const auto result = sim::run_on_sim(
+            sim, [&](Console& con) { append_entry(con, name, 250); }, held);
+        EXPECT_EQ(result.status, 0);
+        const int other = ::open((dir / "opened").c_str(), O_RDONLY);
+        EXPECT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0) << "let go";
+        ::close(other);
+    }
+    EXPECT_EQ(contents("opened"), "Enkkalista\r\nA Painolla 250\r\nB Painolla 250\r\n");
+    EXPECT_EQ(contents("notes"), "private\r\n");
+    EXPECT_THROW(held.open("other.dat", console::FileStore::Access::read, {}), console::FileError);
+}
+
+// Better: The list is never reached through a link, a FIFO or a second name.
+// What a player who shares a folder could put in the list's place, and the open's answer: none
+// moves a byte of what it points at. The folder itself a link is a path not found.
+TEST_F(PosixStoreTest, NoLinkFifoSecondNameOrWrongGroupIsOpenedAsTheList) {
+    const auto notes = write_fixture("private\r\n", "notes");
+    fs::create_directory(dir / "real");
+    fs::create_directory_symlink(dir / "real", dir / "linked");
+    write_fixture("Enkkalista\r\n", "real/enkka.dat");
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        fs::path folder;
+        int code;
+    };
+    const Case cases[] = {
+        {"a link to another file", [&] { fs::create_symlink(notes, dir / "enkka.dat"); }, dir, 5},
+        {"a dangling link", [&] { fs::create_symlink(dir / "none", dir / "enkka.dat"); }, dir, 5},
+        {"a second name of another file", [&] { fs::create_hard_link(notes, dir / "enkka.dat"); }, dir, 5},
+        {"a FIFO", [&] { ::mkfifo((dir / "enkka.dat").c_str(), 0600); }, dir, 5},
+        {"the folder a link", [] {}, dir / "linked", 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(dir / "enkka.dat");
+        c.make();
+        for (const bool append : {false, true}) {
+            const OpenedFile opened = open_file(c.folder, "enkka.dat", append);
+            EXPECT_LT(opened.fd(), 0);
+            EXPECT_EQ(opened.error(), c.code);
+        }
+        const auto result = run_in(c.folder, [](Console& con) { append_entry(con, "Evil", 250); });
+        EXPECT_EQ(result.status, c.code);
+        EXPECT_EQ(contents("notes"), "private\r\n");
+    }
+    // The machine's list belongs to the games group: a file of another group is refused.
+    fs::remove(dir / "enkka.dat");
+    write_fixture("Enkkalista\r\n");
+    EXPECT_EQ(open_file(dir, "enkka.dat", true, ::getegid() + 1).error(), 5);
+    const OpenedFile ours = open_file(dir, "enkka.dat", true, ::getegid());
+    EXPECT_GE(ours.fd(), 0);
+    EXPECT_TRUE(ours.writable());
+    EXPECT_EQ(::fcntl(ours.fd(), F_GETFL) & (O_NONBLOCK | O_APPEND), O_APPEND) << "blocking, appending";
+    EXPECT_NE(::fcntl(ours.fd(), F_GETFD) & FD_CLOEXEC, 0);
+}
+
+// Better: A list of any size shows at once or says why.
+// A sparse file of 200 GB whose first line has no line end: the list's reads stop at the first
+// 16 MiB with a disk read error rather than pass over the rest.
+TEST_F(PosixStoreTest, AHugeListWithoutALineEndIsADiskReadErrorAtOnce) {
+    const auto path = write_fixture("Enkkalista");
+    fs::resize_file(path, std::uintmax_t{200} << 30);
+    const auto result = run([](Console& con) {
+        TextFile file = con.open_read("enkka.dat");
+        con.read_char(file);
+        con.read_line(file, 0);
+        con.exit_program(0);
+    });
+    expect_runtime_error(result, 100, "Runtime error 100 at read_line(enkka.dat).");
+    // A list long for a list but far from the limit reads as the PC read it.
+    write_fixture(std::string(1 << 20, 'L') + "\r\nA Painolla 300\r\n");
+    const auto read = run([](Console& con) {
+        TextFile file = con.open_read("enkka.dat");
+        con.read_line(file, 0);
+        con.exit_program(con.read_char(file));
+    });
+    EXPECT_EQ(read.status, 'A');
 }
 
 // chattr +a, as root on a file system that has it: the shell's >> works, and so does the game.

@@ -273,9 +273,24 @@ void tune_and_entry(Console& con) {
     core::end_game(con, state);
 }
 
+// The end of a game whose creature weighs 250 kg, as the game ends: the name typed, its entry, the
+// list and the final Enter.
+void entry(Console& con) {
+    con.set_text_mode(80);
+    game::GameState state;
+    state.weight = 250;
+    core::end_game(con, state);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    // "entry" starts as the game starts: the list opened first (the machine's when setgid games,
+    // then the group let go of), the warning where it cannot take an entry.
+    if (argc == 2 && std::string_view(argv[1]) == "entry") {
+        terminal::StartingList list = terminal::open_list_first(1, argv);
+        return terminal::run_command(1, argv, entry, std::move(list));
+    }
     const std::map<std::string, std::function<void(Console&)>> scripts = {
         {"colours", colours},
         {"forty", forty},
@@ -297,7 +312,7 @@ int main(int argc, char** argv) {
         std::fputs(
             "usage: terminal_probe "
             "colours|forty|file|keys|paste|ways-out|blue|tones|append|count|flood|hold|title-tune|tune-and-"
-            "entry\n",
+            "entry|entry\n",
             stderr);
         return 64;
     }

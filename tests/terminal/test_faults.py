@@ -56,7 +56,7 @@ class HighScoreFile(unittest.TestCase):
                     # program cannot take it first.
                     fcntl.flock(other, fcntl.LOCK_EX)
                     with PtyTerminal([PROBE, "append"], cwd=directory) as t:
-                        t.pump(1.0)  # the program waits for the lock; it shows nothing meanwhile
+                        t.pump(1.0)  # the program waits for the lock, and says so on the screen
                         self.assertIsNone(t.process.poll())
                         if sig is None:  # the terminal window closed
                             start = time.monotonic()

@@ -26,7 +26,8 @@ class Game(unittest.TestCase):
     def test_from_the_title_to_the_first_turn_and_out_by_ctrl_c(self):
         with tempfile.TemporaryDirectory() as directory:
             shutil.copy(SCORES, os.path.join(directory, "enkka.dat"))
-            silent = dict(os.environ, PULSE_SERVER="unix:/nowhere")
+            silent = dict(os.environ, PULSE_SERVER="unix:/nowhere",
+                          PALLEROKAMU_LIST=os.path.join(directory, "enkka.dat"))
             with PtyTerminal([GAME], cwd=directory, env=silent) as t:
                 # 40 columns on 80: every character followed by a blank in its cell.
                 t.wait_for_text("P A L L E R O K A M U")
@@ -59,7 +60,8 @@ class Game(unittest.TestCase):
     def test_23_rows_as_tmux_in_an_80x24_terminal_show_the_title_whole(self):
         with tempfile.TemporaryDirectory() as directory:
             shutil.copy(SCORES, os.path.join(directory, "enkka.dat"))
-            silent = dict(os.environ, PULSE_SERVER="unix:/nowhere")
+            silent = dict(os.environ, PULSE_SERVER="unix:/nowhere",
+                          PALLEROKAMU_LIST=os.path.join(directory, "enkka.dat"))
             with PtyTerminal([GAME], cwd=directory, env=silent, rows=23) as t:
                 t.wait_for_text("< B U T T O N I I >")
                 self.assertNotIn("Pääte", t.text())
@@ -74,7 +76,8 @@ class Game(unittest.TestCase):
     def test_ctrl_c_during_the_tune_sleeps_until_the_next_output(self):
         with tempfile.TemporaryDirectory() as directory:
             shutil.copy(SCORES, os.path.join(directory, "enkka.dat"))
-            silent = dict(os.environ, PULSE_SERVER="unix:/nowhere")
+            silent = dict(os.environ, PULSE_SERVER="unix:/nowhere",
+                          PALLEROKAMU_LIST=os.path.join(directory, "enkka.dat"))
             with PtyTerminal([GAME], cwd=directory, env=silent) as t:
                 t.wait_for_text("< B U T T O N I I >")  # the build-up is over: the tune plays
                 t.send("\x03")

@@ -31,8 +31,8 @@ class Options(unittest.TestCase):
     def test_help_and_version_answer_on_standard_output_without_a_terminal(self):
         help = run("--help")
         self.assertEqual((help.returncode, help.stderr), (0, ""))
-        self.assertTrue(help.stdout.startswith("Usage: pallerokamu [--mute]\n"), help.stdout)
-        for needed in ("--version", "Ctrl-Z", "enkka.dat"):
+        self.assertTrue(help.stdout.startswith("Usage: pallerokamu [--mute] [--list FILE]\n"), help.stdout)
+        for needed in ("--version", "Ctrl-Z", "enkka.dat", "PALLEROKAMU_LIST", "/var/games/pallerokamu"):
             self.assertIn(needed, help.stdout)
         short = run("-h")
         self.assertEqual((short.returncode, short.stdout, short.stderr), (0, help.stdout, ""))
@@ -41,7 +41,7 @@ class Options(unittest.TestCase):
                          (0, f"pallerokamu {VERSION}\n", ""))
 
     def test_a_wrong_argument_is_one_line_and_status_2_with_nothing_drawn(self):
-        for arguments in (["--bogus"], ["-x"], ["enkka.dat"], ["--mute", "--vers"]):
+        for arguments in (["--bogus"], ["-x"], ["enkka.dat"], ["--mute", "--vers"], ["--list"]):
             with self.subTest(arguments), PtyTerminal([GAME, *arguments]) as t:
                 self.assertEqual(t.finish(), 2)
                 error = t.stderr()
@@ -58,7 +58,8 @@ class Options(unittest.TestCase):
                 shutil.copy(SCORES, os.path.join(directory, "enkka.dat"))
                 server.bind(os.path.join(directory, "audio"))
                 server.listen(8)
-                env = dict(os.environ, PULSE_SERVER="unix:" + os.path.join(directory, "audio"))
+                env = dict(os.environ, PULSE_SERVER="unix:" + os.path.join(directory, "audio"),
+                           PALLEROKAMU_LIST=os.path.join(directory, "enkka.dat"))
                 with PtyTerminal([GAME, *arguments], cwd=directory, env=env) as t:
                     if calls_on_audio:  # the control: without --mute the game calls on the server
                         called, _, _ = select.select([server], [], [], 15)

@@ -1,0 +1,256 @@
+"""The high-score list as players on one machine meet it, through a terminal emulator: the list
+named by the player or found in the player's own folder, never the current one; the warning before
+a game whose list cannot take an entry; a lock another player holds, running or stopped, said on the
+screen and ended by Ctrl-C at once; and, as root, the machine's list of a setgid program, shared by
+two users in turn, that no link, hard link or chosen file gets past."""
+
+import fcntl
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+from pty_terminal import PtyTerminal
+
+PROBE = sys.argv.pop(1)
+SHIPPED = b"Enkkalista\r\n"
+# Plenty beside the tenth of a second that an end takes, for a loaded machine and the sanitizers.
+PROMPT_END = 0.5
+WARNING_FI = "nimesi ei jää listaan"
+WARNING_EN = "your name will not be kept"
+HELD = "Toinen pelaaja kirjoittaa listaa"
+
+
+def plain_env(home, **more):
+    env = {k: v for k, v in os.environ.items() if k not in ("PALLEROKAMU_LIST", "XDG_DATA_HOME")}
+    return dict(env, HOME=home, PULSE_SERVER="unix:/nowhere", **more)
+
+
+def play_entry(t, name):
+    t.wait_for_text("Annahan nimes!:")
+    t.send(name + "\r")
+    t.wait_for_text("nimes!: " + name)
+    t.pump(0.3)
+    t.send("\r")
+    return t.finish()
+
+
+class OwnList(unittest.TestCase):
+    def setUp(self):
+        self.root = tempfile.mkdtemp()
+        self.home = os.path.join(self.root, "home")
+        os.makedirs(os.path.join(self.home, ".local/share/pallerokamu"))
+        self.own = os.path.join(self.home, ".local/share/pallerokamu/enkka.dat")
+
+    def tearDown(self):
+        shutil.rmtree(self.root)
+
+    def test_the_players_own_list_is_used_and_never_the_current_folders(self):
+        with open(self.own, "wb") as f:
+            f.write(SHIPPED)
+        here = os.path.join(self.root, "here")
+        os.makedirs(here)
+        with open(os.path.join(here, "enkka.dat"), "wb") as f:
+            f.write(SHIPPED)
+        with PtyTerminal([PROBE, "entry"], cwd=here, env=plain_env(self.home)) as t:
+            self.assertEqual(play_entry(t, "Oma"), 0)
+        with open(self.own, "rb") as f:
+            self.assertEqual(f.read(), SHIPPED + b"Oma Painolla 250\r\n")
+        with open(os.path.join(here, "enkka.dat"), "rb") as f:
+            self.assertEqual(f.read(), SHIPPED, "the current folder's file untouched")
+
+    def test_a_chosen_list_by_option_or_variable(self):
+        chosen = os.path.join(self.root, "chosen.dat")
+        with open(chosen, "wb") as f:
+            f.write(SHIPPED)
+        env = plain_env(self.home, PALLEROKAMU_LIST=chosen)
+        with PtyTerminal([PROBE, "entry"], cwd=self.root, env=env) as t:
+            self.assertEqual(play_entry(t, "Valittu"), 0)
+        with open(chosen, "rb") as f:
+            self.assertEqual(f.read(), SHIPPED + b"Valittu Painolla 250\r\n")
+        self.assertFalse(os.path.exists(self.own))
+
+    def test_a_list_that_cannot_take_an_entry_is_said_before_the_game_and_the_player_chooses(self):
+        # Missing, and (as an ordinary user) read-only: said in Finnish and English before anything
+        # is drawn; Enter plays on, Ctrl-C or the end of input does not.
+        def nobody():
+            if os.geteuid() == 0:
+                os.setgid(65534)
+                os.setuid(65534)
+        read_only = os.path.join(self.root, "read-only.dat")
+        with open(read_only, "wb") as f:
+            f.write(SHIPPED)
+        os.chmod(read_only, 0o444)
+        os.chmod(self.root, 0o755)
+        os.chmod(self.home, 0o755)
+        for what, env, said in (("missing", plain_env(self.home), "is missing"),
+                                ("read-only", plain_env(self.home, PALLEROKAMU_LIST=read_only),
+                                 "cannot be written to")):
+            for answer in ("\r", "\x03", "\x04"):
+                with self.subTest(what, answer=answer), \
+                        PtyTerminal([PROBE, "entry"], cwd=self.root, env=env, in_child=nobody) as t:
+                    t.wait_for_text("Press Enter to play anyway")
+                    shown = t.text().replace("\n", "")  # the lines as wrapped at 80 columns
+                    for text in (WARNING_FI, WARNING_EN, said):
+                        self.assertIn(text, shown)
+                    self.assertNotIn(b"\x1b[?1049h", t.output, "nothing drawn before the answer")
+                    t.send(answer)
+                    if answer == "\r":
+                        t.wait_for_text("Annahan nimes!:")
+                        t.send("Ei\r")
+                        t.wait_for_text("Runtime error")
+                        t.finish()
+                    else:
+                        status = t.finish()
+                        self.assertIn(status, (1, -signal.SIGINT))
+        with open(read_only, "rb") as f:
+            self.assertEqual(f.read(), SHIPPED)
+
+
+class HeldLock(unittest.TestCase):
+    def test_a_lock_another_player_holds_is_said_and_ctrl_c_ends_the_wait_at_once(self):
+        # Another player's `flock -x enkka.dat ...`, running or stopped with Ctrl-Z.
+        for stopped in (False, True):
+            with self.subTest(stopped=stopped), tempfile.TemporaryDirectory() as directory:
+                path = os.path.join(directory, "enkka.dat")
+                with open(path, "wb") as f:
+                    f.write(SHIPPED)
+                holder = subprocess.Popen(["flock", "-x", path, "sleep", "60"])
+                try:
+                    while subprocess.run(["flock", "-n", path, "true"]).returncode == 0:
+                        time.sleep(0.01)
+                    if stopped:
+                        holder.send_signal(signal.SIGSTOP)
+                    env = plain_env(directory, PALLEROKAMU_LIST=path)
+                    with PtyTerminal([PROBE, "entry"], cwd=directory, env=env) as t:
+                        t.wait_for_text("Annahan nimes!:")
+                        t.send("Odottaja\r")
+                        t.wait_for_text(HELD, timeout=5)
+                        start = time.monotonic()
+                        t.send("\x03")
+                        status = t.finish()
+                        self.assertLess(time.monotonic() - start, PROMPT_END)
+                        self.assertEqual(status, 255)
+                        self.assertEqual(t.settings_now(), t.settings_before)
+                finally:
+                    holder.kill()
+                    holder.wait()
+                with open(path, "rb") as f:
+                    self.assertEqual(f.read(), SHIPPED, "the file untouched")
+
+    def test_the_saying_goes_once_the_lock_is_let_go_and_the_entry_is_kept(self):
+        with tempfile.TemporaryDirectory() as directory:
+            path = os.path.join(directory, "enkka.dat")
+            with open(path, "wb") as f:
+                f.write(SHIPPED)
+            with open(path, "rb") as other:
+                fcntl.flock(other, fcntl.LOCK_EX)
+                env = plain_env(directory, PALLEROKAMU_LIST=path)
+                with PtyTerminal([PROBE, "entry"], cwd=directory, env=env) as t:
+                    t.wait_for_text("Annahan nimes!:")
+                    t.send("Karsiva\r")
+                    t.wait_for_text(HELD, timeout=5)
+                    fcntl.flock(other, fcntl.LOCK_UN)
+                    t.wait_for(lambda t: HELD not in t.text() and "Painolla 250" in t.text())
+                    t.send("\r")
+                    self.assertEqual(t.finish(), 0)
+            with open(path, "rb") as f:
+                self.assertEqual(f.read(), SHIPPED + b"Karsiva Painolla 250\r\n")
+
+
+def private_mounts():
+    """True where a private mount namespace can be had (root, and not refused by a container)."""
+    if os.geteuid() != 0 or not shutil.which("unshare") or not shutil.which("setpriv"):
+        return False
+    return subprocess.run(["unshare", "--mount", "--propagation", "private", "true"],
+                          capture_output=True).returncode == 0
+
+
+@unittest.skipUnless(private_mounts(),
+                     "a setgid program, other users and a private /var need root, unshare and setpriv")
+class MachineList(unittest.TestCase):
+    """The probe made setgid to a games group of the test's own, the machine's list in a /var of
+    the test's own (a private mount namespace), and players that are users of no other use."""
+    GAMES = 64190
+    PLAYERS = (64191, 64192)
+
+    def setUp(self):
+        self.root = tempfile.mkdtemp()
+        os.chmod(self.root, 0o755)
+        self.var = os.path.join(self.root, "var")
+        self.folder = os.path.join(self.var, "games/pallerokamu")
+        os.makedirs(self.folder)
+        self.list = os.path.join(self.folder, "enkka.dat")
+        with open(self.list, "wb") as f:
+            f.write(SHIPPED)
+        os.chown(self.list, 0, self.GAMES)
+        os.chmod(self.list, 0o664)
+        self.probe = os.path.join(self.root, "pallerokamu")
+        shutil.copy(PROBE, self.probe)
+        os.chown(self.probe, 0, self.GAMES)
+        os.chmod(self.probe, 0o2755)
+        self.home = os.path.join(self.root, "home")
+        os.makedirs(self.home, mode=0o777)
+        os.chmod(self.home, 0o1777)
+
+    def tearDown(self):
+        shutil.rmtree(self.root)
+
+    def as_player(self, player, *arguments, env=None):
+        script = 'mount --bind "$1" /var && shift && exec setpriv --reuid="$1" --regid="$1" --clear-groups "$2" entry'
+        argv = ["unshare", "--mount", "--propagation", "private", "sh", "-c", script, "sh",
+                self.var, str(player), self.probe, *arguments]
+        return PtyTerminal(argv, cwd=self.home, env=env or plain_env(self.home))
+
+    def test_two_players_in_turn_keep_both_entries_on_the_one_list(self):
+        for player, name in zip(self.PLAYERS, ("Eka", "Toka")):
+            with self.as_player(player) as t:
+                self.assertEqual(play_entry(t, name), 0, t.stderr())
+        with open(self.list, "rb") as f:
+            self.assertEqual(f.read(), SHIPPED + b"Eka Painolla 250\r\nToka Painolla 250\r\n")
+        info = os.stat(self.list)
+        self.assertEqual((info.st_uid, info.st_gid, info.st_mode & 0o7777), (0, self.GAMES, 0o664))
+
+    def test_no_link_second_name_or_chosen_file_lets_a_player_write_where_they_may_not(self):
+        # A file of the group that the player may not read: the attacks aim at it.
+        secret = os.path.join(self.root, "secret")
+        with open(secret, "wb") as f:
+            f.write(b"secret\r\n")
+        os.chown(secret, 0, self.GAMES)
+        os.chmod(secret, 0o660)
+        evil = os.path.join(self.home, "evil")
+        os.makedirs(evil)
+        os.symlink(secret, os.path.join(evil, "enkka.dat"))
+        # The player's own choice is opened with the player's own rights only.
+        with self.as_player(self.PLAYERS[0], env=plain_env(self.home, PALLEROKAMU_LIST=secret)) as t:
+            t.wait_for_text("Press Enter to play anyway")
+            t.send("\x04")
+            self.assertEqual(t.finish(), 1)
+        # The current folder holds a link by the list's name: the machine's list takes the entry.
+        with PtyTerminal(["unshare", "--mount", "--propagation", "private", "sh", "-c",
+                          'mount --bind "$1" /var && cd "$2" && exec setpriv --reuid="$3" --regid="$3" '
+                          '--clear-groups "$4" entry', "sh", self.var, evil, str(self.PLAYERS[0]),
+                          self.probe], env=plain_env(self.home)) as t:
+            self.assertEqual(play_entry(t, "Kiltti"), 0)
+        # The machine's list replaced by a link, or given a second name: refused before the game.
+        os.rename(self.list, os.path.join(self.folder, "was"))
+        for make in (lambda: os.symlink(secret, self.list),
+                     lambda: os.link(secret, self.list)):
+            make()
+            with self.as_player(self.PLAYERS[1]) as t:
+                t.wait_for_text("Press Enter to play anyway")
+                t.send("\x04")
+                self.assertEqual(t.finish(), 1)
+            os.unlink(self.list)
+        with open(secret, "rb") as f:
+            self.assertEqual(f.read(), b"secret\r\n")
+        with open(os.path.join(self.folder, "was"), "rb") as f:
+            self.assertEqual(f.read(), SHIPPED + b"Kiltti Painolla 250\r\n")
+
+
+if __name__ == "__main__":
+    unittest.main()
