@@ -123,6 +123,7 @@ std::string splash_pauses() {
 // The variables that the terminal edition reads of its terminal (the page has none).
 std::string terminal_environment() {
     std::vector<std::string> names;
+    names.reserve(terminal::terminal_environment.size());
     for (const terminal::EnvironmentVariable& variable : terminal::terminal_environment) {
         names.push_back(quoted(variable.name));
     }
