@@ -19,6 +19,8 @@ from audio_recording import RATE, PulseServer, sounds  # noqa: E402
 from pty_terminal import PtyTerminal  # noqa: E402
 
 PROBE = os.path.join(sys.argv[1], "bench", "terminal_bench_probe")
+# The tables that the terminal emulator reads, as this build wrote them.
+os.environ.setdefault("PALLEROKAMU_PC_TABLES", os.path.join(sys.argv[1], "pc_tables.json"))
 RUNS = int(sys.argv[2]) if len(sys.argv) > 2 else 3
 NOTE_MS = 150
 

@@ -18,6 +18,8 @@ from pc_tables import pc_tables  # noqa: E402
 from pty_terminal import PtyTerminal  # noqa: E402
 
 PROBE = os.path.join(sys.argv[1], "bench", "terminal_bench_probe")
+# The tables that the terminal emulator reads, as this build wrote them.
+os.environ.setdefault("PALLEROKAMU_PC_TABLES", os.path.join(sys.argv[1], "pc_tables.json"))
 NAIVE = os.path.join(sys.argv[1], "bench", "naive_pauses")
 # The splash's 25 pauses, in order: 12300 ms in all.
 SPLASH_PAUSES_MS = pc_tables(os.path.join(sys.argv[1], "pc_tables.json"))["splash_pauses_ms"]

@@ -30,6 +30,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "termi
 from pty_terminal import PtyTerminal, SGR, with_semicolons, XtermScreen, XtermStream  # noqa: E402
 
 GAME, SCORES, PROBE = os.path.abspath(sys.argv[1]), sys.argv[2], os.path.abspath(sys.argv[3])
+# The tables that the terminal emulator reads, as the probe's build wrote them.
+os.environ.setdefault("PALLEROKAMU_PC_TABLES", os.path.join(os.path.dirname(os.path.dirname(PROBE)), "pc_tables.json"))
 SECONDS = float(sys.argv[4]) if len(sys.argv) > 4 else 40
 TERM = sys.argv[5] if len(sys.argv) > 5 else "xterm-256color"
 # The PC's bright colours, as the terminal shows them: what a background of them costs more.

@@ -95,6 +95,7 @@ ACCEPTED = []
 
 
 def use_palette(build_dir):
+    os.environ.setdefault("PALLEROKAMU_PC_TABLES", os.path.join(build_dir, "pc_tables.json"))  # for PtyTerminal
     with open(os.path.join(build_dir, "pc_tables.json"), encoding="utf-8") as f:
         PC_RGB[:] = [hex_rgb(c.lstrip("#")) for c in json.load(f)["palette"]]
     ACCEPTED[:] = [(rgb, nearest(rgb, XTERM_256)) for rgb in PC_RGB]

@@ -51,12 +51,13 @@ function(pallerokamu_options target)
   endif()
 endfunction()
 
-# A GoogleTest executable for one folder of tests, registered with CTest.
+# A GoogleTest executable for one folder of tests, registered with CTest in the quick lane: pure
+# tests on the sim and on temporary folders, the whole lane in seconds (ctest -L quick).
 function(pallerokamu_test name)
   add_executable(${name} ${ARGN})
   pallerokamu_options(${name})
   target_link_libraries(${name} PRIVATE GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS quick)
 endfunction()
 
 # A library for one folder, whose headers are included as "<folder>/name.hpp" through an include

@@ -48,6 +48,15 @@ std::string row_text(const Screen& screen, int row) {
     return text;
 }
 
+std::optional<int> row_showing(const Screen& screen, std::string_view text) {
+    for (int row = 1; row <= screen_rows; ++row) {
+        if (row_text(screen, row) == text) {
+            return row;
+        }
+    }
+    return std::nullopt;
+}
+
 std::string golden(std::string_view literal) {
     const auto first_end = literal.find('\n');
     return std::string(first_end == std::string_view::npos ? literal : literal.substr(first_end + 1));

@@ -2,6 +2,7 @@
 // trailing blanks kept, so a test can compare whole screens as literal multi-line strings.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,9 @@ std::string foreground_picture(const console::Screen& screen, int first_row = 1,
 std::string background_picture(const console::Screen& screen, int first_row = 1, int last_row = screen_rows);
 // One row as UTF-8 glyphs without its trailing blanks.
 std::string row_text(const console::Screen& screen, int row);
+// The first row whose row_text is `text`, if one is: a test finds a line by what it says, so
+// that a line added above it moves nothing that the test reads.
+std::optional<int> row_showing(const console::Screen& screen, std::string_view text);
 // A golden picture written as R"(<line end>...)": the text after its first line end.
 std::string golden(std::string_view literal);
 // '*' where a cell blinks, '.' elsewhere.

@@ -17,6 +17,9 @@
 #include "console/typed_key.hpp"
 #include "title/logo_order.hpp"
 #include "title/title_tune.hpp"
+#ifndef __EMSCRIPTEN__
+#include "terminal/terminal_environment.hpp"
+#endif
 
 namespace {
 
@@ -116,13 +119,29 @@ std::string splash_pauses() {
     return list(pauses);
 }
 
+#ifndef __EMSCRIPTEN__
+// The variables that the terminal edition reads of its terminal (the page has none).
+std::string terminal_environment() {
+    std::vector<std::string> names;
+    names.reserve(terminal::terminal_environment.size());
+    for (const terminal::EnvironmentVariable& variable : terminal::terminal_environment) {
+        names.push_back(quoted(variable.name));
+    }
+    return list(names);
+}
+#endif
+
 // Every table, by the name that the JSON gives it; the module exports each in capitals.
 Fields tables() {
-    return {{"palette", palette()},       {"keys", keys()},
-            {"scan_codes", scan_codes()}, {"key_numbers", key_numbers()},
-            {"status", status()},         {"screen", screen()},
-            {"speaker", speaker()},       {"file_folder", quoted(console::browser_file_folder)},
-            {"title_tune", title_tune()}, {"splash_pauses_ms", splash_pauses()}};
+    Fields fields = {{"palette", palette()},       {"keys", keys()},
+                     {"scan_codes", scan_codes()}, {"key_numbers", key_numbers()},
+                     {"status", status()},         {"screen", screen()},
+                     {"speaker", speaker()},       {"file_folder", quoted(console::browser_file_folder)},
+                     {"title_tune", title_tune()}, {"splash_pauses_ms", splash_pauses()}};
+#ifndef __EMSCRIPTEN__
+    fields.emplace_back("terminal_environment", terminal_environment());
+#endif
+    return fields;
 }
 
 std::string module_text() {

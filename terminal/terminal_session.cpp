@@ -13,12 +13,14 @@
 #include <csignal>
 #include <cstdlib>
 #include <stdexcept>
+#include <string>
 
 #define NCURSES_NOMACROS
 #include <curses.h>
 
 #include "terminal/layout.hpp"
 #include "terminal/shown_text.hpp"
+#include "terminal/terminal_environment.hpp"
 #include "terminal/terminfo.hpp"
 
 namespace terminal {
@@ -32,21 +34,11 @@ constexpr int end_output_patience_ms = 50;
 
 // From what the terminal says of itself and what its terminfo entry counts.
 ColourChoice colours_of_this_terminal() {
-    const auto variable = [](const char* name) -> std::string_view {
-        const char* value = std::getenv(name);
-        return value != nullptr ? value : "";
-    };
-    const TerminalEnvironment environment{variable("TERM"),
-                                          variable("COLORTERM"),
-                                          variable("XTERM_VERSION"),
-                                          variable("VTE_VERSION"),
-                                          variable("KONSOLE_VERSION"),
-                                          variable("KITTY_WINDOW_ID"),
-                                          variable("MLTERM"),
-                                          variable("TERM_PROGRAM"),
-                                          variable("WT_SESSION"),
-                                          variable("TMUX"),
-                                          variable("STY")};
+    const TerminalEnvironment environment =
+        read_terminal_environment([](std::string_view name) -> std::string_view {
+            const char* value = std::getenv(std::string(name).c_str());
+            return value != nullptr ? value : "";
+        });
     return choose_colours(environment, has_colors() ? tigetnum("colors") : 0);
 }
 

@@ -68,7 +68,9 @@ consteval bool title_lines_stay_on_their_row() {
 
 }  // namespace detail
 
-static_assert(detail::title_build_up_ms() == 2500, "the tune starts 2500 ms after the first line");
+// How long the lines take to appear: the tune starts then.
+inline constexpr int title_build_up_ms = detail::title_build_up_ms();
+static_assert(title_build_up_ms == 2500, "the tune starts 2500 ms after the first line");
 static_assert(detail::title_last_row() == 19, "the prompt leaves the cursor on row 19");
 static_assert(detail::title_lines_stay_on_their_row(), "every title line fits in 39 columns");
 

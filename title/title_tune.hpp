@@ -39,6 +39,7 @@ consteval int title_tune_ms() {
 
 }  // namespace detail
 
-static_assert(detail::title_tune_ms() == 2910, "one playing of the tune lasts 2910 ms");
+inline constexpr int title_tune_ms = detail::title_tune_ms();
+static_assert(title_tune_ms == 2910, "one playing of the tune lasts 2910 ms");
 
 }  // namespace title

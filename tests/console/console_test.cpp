@@ -143,19 +143,6 @@ TEST_F(ConsoleTest, APauseAfterAKeyWaitRunsFromItsOwnStart) {
     EXPECT_EQ(late.now(), 400'600'000);
 }
 
-TEST_F(ConsoleTest, TonesOf18HzAndLessChangeNothing) {
-    con.tone_on(440);
-    con.pause_ms(10);
-    con.tone_on(18);
-    con.tone_on(0);
-    con.pause_ms(10);
-    con.tone_on(19);
-    con.pause_ms(10);
-    con.tone_off();
-    const std::vector<ToneChange> expected = {{0, 440}, {20, 19}, {30, 0}};
-    EXPECT_EQ(sim.tones(), expected);
-}
-
 struct LineCase {
     const char* name;
     std::string keys;  // CP437 key codes, typed before the call
@@ -254,17 +241,23 @@ TEST_F(ConsoleTest, ExitProgramKeepsTheScreen) {
     EXPECT_EQ(background_of(run.screen.attribute()), 4);
 }
 
+// A tone of 18 Hz or less neither sounds nor silences the one playing; the exit silences it.
 TEST(Speaker, TonesOf18HzOrLessChangeNothing) {
     Sim sim;
     run_on_sim(sim, [](Console& con) {
         con.tone_on(440);
         con.pause_ms(10);
         con.tone_on(18);
-        con.pause_ms(10);
         con.tone_on(0);
+        con.tone_on(-5);
+        con.pause_ms(10);
+        con.tone_on(19);
+        con.pause_ms(10);
+        con.tone_on(18);
+        con.pause_ms(10);
         con.exit_program(0);
     });
-    EXPECT_EQ(sim.tones(), (std::vector<ToneChange>{{0, 440}, {20, 0}}));
+    EXPECT_EQ(sim.tones(), (std::vector<ToneChange>{{0, 440}, {20, 19}, {40, 0}}));
 }
 
 // Each change as the speaker places it: at the moment it belongs to, to the nanosecond.

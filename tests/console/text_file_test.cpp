@@ -1,7 +1,7 @@
-// Text files over the sim's store in memory: the DOS read rules, append over a trailing
-// end-of-text mark, entries on lines of their own at the end as it is, appends that are all or
-// nothing whatever the store does wrong (short writes, a full disk, a kill between two calls), and
-// every failure ending the program with its runtime error.
+// Text files over the sim's store in memory: the DOS read rules, appends that are all or nothing
+// whatever the store does wrong (short writes, a full disk, a kill between two calls), and every
+// failure ending the program with its runtime error. What every store owes the text files is in
+// tests/terminal/store_contract_test.cpp, run against each store.
 #include "console/text_file.hpp"
 
 #include <gtest/gtest.h>
@@ -103,45 +103,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 using sim::append_entry;
 
-TEST_F(TextFileTest, AppendWritesOverATrailingEndOfTextMarkAndKeepsEverythingElse) {
-    struct Case {
-        std::string before;
-        std::string after;  // once "xy" is appended
-    };
-    const std::string far_mark = "a\x1A" + std::string(200, 'b');  // its mark lies before the last 128 bytes
-    const std::string far_padding = std::string(20, 'q') + "\x1A" + std::string(130, '\0');
-    const Case cases[] = {
-        {"", "xy"},
-        {"abc\r\n", "abc\r\nxy"},
-        {"abc\r\n\x1A", "abc\r\nxy"},
-        {"abc\r\n\x1A\x1A\0\x1A\0\0"s, "abc\r\nxy"},  // end-of-file padding after the mark
-        // A run of NUL bytes at the end is a crash's leftover, padding too, with a mark or without.
-        {"abc\0\0\x1A"s, "abc\r\nxy"s},
-        {"abc\0\0"s, "abc\r\nxy"s},
-        {"abc\r\n\0\0\0"s, "abc\r\nxy"s},
-        {std::string(300, 'q') + "\x1A", std::string(300, 'q') + "\r\nxy"},
-        {far_mark, far_mark + "\r\nxy"},
-        {far_padding, far_padding + "\r\nxy"},  // the mark lies before the last 128 bytes
-        // Text after a mark stays; the entry goes at the very end.
-        {"abc\x1A\x1A"
-         "def",
-         "abc\x1A\x1A"
-         "def\r\nxy"},
-        {"Enkkalista\r\nA Painolla 300\r\n\x1A"
-         "B Painolla 400\r\nC Painolla 500\r\n",
-         "Enkkalista\r\nA Painolla 300\r\n\x1A"
-         "B Painolla 400\r\nC Painolla 500\r\nxy"},
-    };
-    for (const auto& c : cases) {
-        write_fixture(c.before);
-        TextFile file;
-        file.open_append(store, "enkka.dat");
-        file.write("xy");
-        file.close();
-        EXPECT_EQ(contents(), c.after) << "from " << testing::PrintToString(c.before);
-    }
-}
-
 // Better: A crash's NUL bytes at the end are taken away at the next append.
 // What a crash in the middle of an append "B Painolla 250" can leave on the disk (a prefix of the
 // write, the size grown without the bytes, which the file system fills with NULs, after a mark or
@@ -186,35 +147,6 @@ TEST_F(TextFileTest, EveryCrashStateOfAnAppendShowsAndIsMendedAsTheTableSays) {
     }
 }
 
-// The window is the last 128 bytes exactly: a mark that is the 128th byte from the end is taken
-// away with the padding after it, one byte further back it is out of reach and stays.
-TEST_F(TextFileTest, TheAppendCutReachesExactly128BytesBack) {
-    const std::string lines = "Enkkalista\r\nA Painolla 300\r\n";
-    for (const int from_end : {127, 128, 129}) {
-        SCOPED_TRACE(from_end);
-        const std::string padded = lines + '\x1A' + std::string(static_cast<std::size_t>(from_end - 1), '\0');
-        write_fixture(padded);
-        const auto result = run([](Console& con) {
-            TextFile file = con.open_append("enkka.dat");
-            con.write_text(file, "B Painolla 201"_cp);
-            con.write_line(file);
-            con.close_file(file);
-            con.exit_program(0);
-        });
-        EXPECT_EQ(result.status, 0);
-        EXPECT_EQ(contents(), (from_end <= 128 ? lines : padded + "\r\n") + "B Painolla 201\r\n");
-    }
-}
-
-TEST_F(TextFileTest, AnEntryShorterThanThePaddingItWritesOverEndsTheFile) {
-    write_fixture("abc\r\n" + std::string(40, '\x1A'));
-    TextFile file;
-    file.open_append(store, "enkka.dat");
-    file.write("xy\r\n");
-    file.close();
-    EXPECT_EQ(contents(), "abc\r\nxy\r\n");
-}
-
 TEST_F(TextFileTest, AnAppendNeverClosedLeavesTheFileAsItWas) {
     const std::string before = "head\r\n\x1A\0"s;
     write_fixture(before);
@@ -225,62 +157,6 @@ TEST_F(TextFileTest, AnAppendNeverClosedLeavesTheFileAsItWas) {
         EXPECT_EQ(contents(), before);  // the entry waits for the close, whole
     }                                   // ended by an exception, say: never closed
     EXPECT_EQ(contents(), before);
-}
-
-// A game killed while its entry was being written (a file system that takes a byte a write) left
-// half an entry; the next append puts its own entry on a line of its own. Half an entry of the
-// game's shape goes; a line that may be the player's own is kept and ended.
-TEST_F(TextFileTest, AHalfEntryIsTakenAwayAndALastLineWithoutItsEndIsEnded) {
-    struct Case {
-        const char* name;
-        std::string before;
-        std::string kept;  // what stands before the new entry
-    };
-    const std::string head = "Enkkalista\r\nA Painolla 300\r\n";
-    const Case cases[] = {
-        {"cut in the weight", head + "Pekka Painolla 2", head},
-        {"cut after the middle", head + "Pekka Painolla ", head},
-        {"an empty name", head + " Painolla 25", head},
-        {"a ten-letter name, and a mark", head + "Pekka Pekk Painolla 2\x1A", head},
-        {"cut in a file of one line", "Pekka Painolla 2", ""},
-        {"a weight whole but for its line end", head + "Pekka Painolla 250", head + "Pekka Painolla 250\r\n"},
-        {"cut in the name: may be the player's own", head + "Pekka Pai", head + "Pekka Pai\r\n"},
-        {"a name too long for the game", head + "Pekka Pekkanen Painolla 2",
-         head + "Pekka Pekkanen Painolla 2\r\n"},
-        {"a header without its line end", "Enkkalista", "Enkkalista\r\n"},
-        {"a line that a CR ends", head + "Pekka Painolla 250\r", head + "Pekka Painolla 250\r"},
-        {"Unix line ends", "Enkkalista\nA Painolla 300\n", "Enkkalista\nA Painolla 300\n"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        write_fixture(c.before);
-        const auto result = run([](Console& con) { append_entry(con, "New"_cp, 250); });
-        EXPECT_EQ(result.status, 0);
-        EXPECT_EQ(contents(), c.kept + "New Painolla 250\r\n");
-        EXPECT_EQ(sim::kept_by_append(c.before), c.kept);  // the soak and the fuzz target say the same
-    }
-}
-
-// Another program that appends or cuts the file without the lock while the game has it open: the
-// entry goes at the end as it is at the close, over nothing and past nothing.
-TEST_F(TextFileTest, TheEntryGoesAtTheEndAsItIsWhenItIsWritten) {
-    const std::string head = "Enkkalista\r\n";
-    for (const bool cut : {false, true}) {
-        SCOPED_TRACE(cut ? "cut" : "grown");
-        write_fixture(head);
-        TextFile file;
-        file.open_append(store, "enkka.dat");
-        file.write("Game Painolla 250\r\n");
-        std::string& bytes = store.file("enkka.dat").bytes;
-        if (cut) {
-            bytes.resize(4);
-        } else {
-            bytes += "Other Painolla 300\r\n";
-        }
-        file.close();
-        EXPECT_EQ(contents(), cut ? "Enkk\r\nGame Painolla 250\r\n"
-                                  : head + "Other Painolla 300\r\nGame Painolla 250\r\n");
-    }
 }
 
 // A file that cannot be cut (one that takes appends only): a mark cannot be written over there,
@@ -352,22 +228,6 @@ void expect_runtime_error(const SimRun& run, int code, const std::string& report
     EXPECT_EQ(*run.status, code);
     EXPECT_EQ(run.screen.row_utf8(1).substr(0, report.size()), report);
     EXPECT_EQ(run.screen.cursor_row(), 2) << "the report ends with a line end";
-}
-
-TEST_F(TextFileTest, OpeningAMissingFileIsRuntimeError2) {
-    for (const bool append : {false, true}) {
-        const auto result = run([&](Console& con) {
-            if (append) {
-                con.open_append("enkka.dat");
-            } else {
-                con.open_read("enkka.dat");
-            }
-        });
-        expect_runtime_error(result, 2,
-                             append ? "Runtime error 002 at open_append(enkka.dat)."
-                                    : "Runtime error 002 at open_read(enkka.dat).");
-    }
-    EXPECT_FALSE(store.has("enkka.dat")) << "the file is never created";
 }
 
 // A folder, FIFO or device by that name is refused, for reading and appending, before a byte is
@@ -523,17 +383,6 @@ TEST_F(TextFileTest, ACloseThatFailsIsRuntimeError101AndStillCloses) {
     const auto result = run([](Console& con) { append_entry(con, "Oma"_cp, 250); });
     expect_runtime_error(result, 101, "Runtime error 101 at close_file(enkka.dat).");
     EXPECT_FALSE(store.file("enkka.dat").locked);
-}
-
-TEST_F(TextFileTest, AReadEndsWhereTheFileEndedAtTheOpen) {
-    write_fixture("one\r\ntwo");
-    TextFile file;
-    file.open_read(store, "enkka.dat");
-    store.file("enkka.dat").bytes += std::string(1000, 'g') + "\r\nthree\r\n";
-    EXPECT_EQ(file.read_line(255), "one");
-    EXPECT_EQ(file.read_line(255), "two");
-    EXPECT_EQ(file.read_line(255), "");
-    EXPECT_EQ(file.read_char(), 26);
 }
 
 TEST_F(TextFileTest, AFailedReadIsRuntimeError100) {

@@ -1,11 +1,14 @@
-// Feeding: the menu, read_choice, every meal and draw, and the two screens after a meal.
+// Feeding: the menu and its choice, every meal and draw, and the two screens after a meal.
 #include "core/feeding.hpp"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "core/meals.hpp"
 #include "core_sim.hpp"
 #include "game/game_state.hpp"
 
@@ -40,6 +43,13 @@ game::GameState serve(sim::Sim& sim, game::GameState state) {
     return state;
 }
 
+const std::string prompt = " Yes sööör?";
+
+// The row of the menu's prompt: the screens after a meal are written below it.
+int prompt_row(const console::Screen& screen) { return sim::row_showing(screen, prompt).value_or(0); }
+
+// The menu as the meal table makes it: the heading, a blank row, each meal's line on the next row
+// in the table's order, a blank row, and the prompt waiting in cyan, all on a black screen.
 TEST(Menu, TheFoodMenuOnAFortyColumnBlackScreenWithThePromptWaitingInCyan) {
     sim::Sim sim;
     sim.keep_pictures();
@@ -47,43 +57,59 @@ TEST(Menu, TheFoodMenuOnAFortyColumnBlackScreenWithThePromptWaitingInCyan) {
     serve(sim, fed_state());
     const console::Screen& menu = sim.screen_at(0);
     EXPECT_EQ(menu.columns(), 40);
-    EXPECT_EQ(sim::text_picture(menu, 1, 12), golden(R"(
-                                        
- NO MITÄS TUNGETAAN SUUHUN!?            
-                                        
-                                        
-    1.  HAMBURGER TEHDAS                
-    2.  SPAGETTI VARASTO                
-    3.  LIHA TAVARAA                    
-    4.  KANAN LIHAA JA PALJON           
-    5.  KALJAA, KALJAA PALJO!           
-                                        
- Yes sööör?                             
-                                        
-)"));
-    EXPECT_EQ(sim::foreground_picture(menu, 1, 12), golden(R"(
-7777777777777777777777777777777777777777
-FFFFFFFFFFFFFFFFFFFFFFFFFFFF777777777777
-7777777777777777777777777777777777777777
-7777777777777777777777777777777777777777
-1111111111111111111111111777777777777777
-EEEEEEEEEEEEEEEEEEEEEEEE7777777777777777
-EEEEEEEEEEEEEEEEEEEE77777777777777777777
-EEEEEEEEEEEEEEEEEEEEEEEEEEEEE77777777777
-6666666666666666666666666666677777777777
-7777777777777777777777777777777777777777
-3333333333337777777777777777777777777777
-7777777777777777777777777777777777777777
-)"));
     std::string black;
     for (int row = 1; row <= console::screen_rows; ++row) {
         black += std::string(40, '0') + "\n";
     }
     EXPECT_EQ(sim::background_picture(menu), black);
+
+    const std::optional<int> heading = sim::row_showing(menu, " NO MITÄS TUNGETAAN SUUHUN!?");
+    ASSERT_TRUE(heading.has_value());
+    EXPECT_EQ(console::foreground_of(menu.cell(2, *heading).attribute), console::colour::white);
+    int row = *heading + 3;
+    for (const Meal& meal : meals) {
+        std::string line = console::to_utf8(meal.menu_line);
+        line.erase(line.find_last_not_of(' ') + 1);
+        EXPECT_EQ(sim::row_text(menu, row), line) << "row " << row;
+        ++row;
+    }
+    EXPECT_EQ(sim::row_text(menu, row), "");
+    EXPECT_EQ(sim::row_text(menu, row + 1), prompt);
+    EXPECT_EQ(console::foreground_of(menu.cell(2, row + 1).attribute), console::colour::cyan);
     EXPECT_EQ(menu.cursor_column(), 13);
-    EXPECT_EQ(menu.cursor_row(), 11);
-    EXPECT_EQ(console::foreground_of(menu.attribute()), 3);
-    EXPECT_EQ(console::background_of(menu.attribute()), 0);
+    EXPECT_EQ(menu.cursor_row(), row + 1);
+    EXPECT_EQ(console::foreground_of(menu.attribute()), console::colour::cyan);
+    EXPECT_EQ(console::background_of(menu.attribute()), console::colour::black);
+}
+
+// Each meal's line in its colour, the blanks before its number too: a line without a colour of
+// its own keeps the one before it.
+TEST(Menu, EachMealLineInItsColour) {
+    struct Line {
+        const char* text;
+        int colour;
+    };
+    const Line lines[] = {{"    1.  HAMBURGER TEHDAS", console::colour::blue},
+                          {"    2.  SPAGETTI VARASTO", console::colour::yellow},
+                          {"    3.  LIHA TAVARAA", console::colour::yellow},
+                          {"    4.  KANAN LIHAA JA PALJON", console::colour::yellow},
+                          {"    5.  KALJAA, KALJAA PALJO!", console::colour::brown}};
+    sim::Sim sim;
+    sim.key_at(1000, '5').key_at(1000, 'x');
+    serve(sim, fed_state());
+    const console::Screen& menu = sim.screen_at(0);
+    for (const Line& line : lines) {
+        SCOPED_TRACE(line.text);
+        const std::optional<int> row = sim::row_showing(menu, line.text);
+        ASSERT_TRUE(row.has_value());
+        const std::string_view written = meals[static_cast<std::size_t>(line.text[4] - '1')].menu_line;
+        for (int column = 1; column <= static_cast<int>(written.size()); ++column) {
+            EXPECT_EQ(console::foreground_of(menu.cell(column, *row).attribute), line.colour)
+                << "column " << column;
+        }
+        EXPECT_EQ(console::foreground_of(menu.cell(40, *row).attribute), console::colour::light_grey)
+            << "the rest of the row keeps the grey of the clear";
+    }
 }
 
 // Each meal with each of its weight draws. Both draws of a meal read the same hundredth of a
@@ -170,7 +196,8 @@ TEST(Meals, ASpoiledMealCostsThirtyKiloAndCanTakeTheWeightBelowZero) {
     EXPECT_EQ(after.last_key, 'q');
     EXPECT_EQ(sim.now_ms(), 500) << "no pause: the screen waits only for its key";
     const console::Screen& seen = sim.screen_at(0);
-    EXPECT_EQ(sim::text_picture(seen, 11, 18), golden(R"(
+    const int p = prompt_row(seen);
+    EXPECT_EQ(sim::text_picture(seen, p, p + 7), golden(R"(
  Yes sööör?                             
                                         
                                         
@@ -180,7 +207,7 @@ TEST(Meals, ASpoiledMealCostsThirtyKiloAndCanTakeTheWeightBelowZero) {
        Nyt mää laihun!                  
                                         
 )"));
-    EXPECT_EQ(sim::foreground_picture(seen, 14, 17), golden(R"(
+    EXPECT_EQ(sim::foreground_picture(seen, p + 3, p + 6), golden(R"(
 3333333333333333333333333333333333333377
 3333333333333333333333333333333333333377
 7777777777777777777777777777777777777777
@@ -201,7 +228,9 @@ TEST(Meals, TheEatingScreenPausesThirteenSecondsBeforeItsClosingKey) {
     EXPECT_EQ(shots[1].at_ms, 2000);
     EXPECT_EQ(shots[2].at_ms, 7000);
     EXPECT_EQ(shots[3].at_ms, 12000);
-    EXPECT_EQ(sim::text_picture(shots[0].screen, 12, 18), golden(R"(
+    const int p = prompt_row(shots[0].screen);
+    ASSERT_GT(p, 0);
+    EXPECT_EQ(sim::text_picture(shots[0].screen, p + 1, p + 7), golden(R"(
                                         
                                         
                                         
@@ -210,7 +239,7 @@ TEST(Meals, TheEatingScreenPausesThirteenSecondsBeforeItsClosingKey) {
                                         
                                         
 )"));
-    EXPECT_EQ(sim::text_picture(shots[3].screen, 11, 19), golden(R"(
+    EXPECT_EQ(sim::text_picture(shots[3].screen, p, p + 8), golden(R"(
  Yes sööör?                             
                                         
  Rouskis, nam, hyvää, aahhh, orkkujen   
@@ -221,7 +250,7 @@ TEST(Meals, TheEatingScreenPausesThirteenSecondsBeforeItsClosingKey) {
  Annathan pian lisää!!                  
                                         
 )"));
-    EXPECT_EQ(sim::foreground_picture(shots[3].screen, 13, 18), golden(R"(
+    EXPECT_EQ(sim::foreground_picture(shots[3].screen, p + 2, p + 7), golden(R"(
 1111111111111111111111111111111111111177
 1111111111111111111111111111111111111777
 7777777777777777777777777777777777777777
@@ -229,7 +258,7 @@ TEST(Meals, TheEatingScreenPausesThirteenSecondsBeforeItsClosingKey) {
 7777777777777777777777777777777777777777
 1111111111111111111111777777777777777777
 )"));
-    EXPECT_EQ(sim::text_picture(shots[1].screen, 16, 16), std::string(40, ' ') + "\n")
+    EXPECT_EQ(sim::text_picture(shots[1].screen, p + 5, p + 5), std::string(40, ' ') + "\n")
         << "the red line waits five seconds";
 }
 
@@ -240,41 +269,41 @@ TEST(Meals, WithoutAWaitingKeyTheEatingScreenWaitsForOne) {
     EXPECT_EQ(sim.now_ms(), 20000);
 }
 
-// Keys other than the digits 1 to 5: each sounds 888 Hz for 300 ms and is otherwise ignored.
-TEST(ReadChoice, EveryWrongKeySoundsTheToneOnceAndTheMenuWaitsOn) {
+// The menu takes the digit of each meal in the table, and only those: every other key sounds
+// 888 Hz for 300 ms, is otherwise ignored, and the menu waits on.
+TEST(MenuChoice, EveryWrongKeySoundsTheToneOnceAndTheMenuWaitsOn) {
+    const auto past_the_last = static_cast<console::Byte>('1' + meals.size());
+    std::string wrong = "0";
+    for (console::Byte digit = past_the_last; digit <= '9'; ++digit) {
+        wrong += static_cast<char>(digit);
+    }
+    wrong += "aZ";
     sim::Sim sim;
     sim.keep_pictures();
-    sim.keys_at(0, "06789aZ"_cp).extended_at(0, 72).key_at(0, 'x');  // ten wrong keys
-    sim.key_at(5000, '5');
-    game::GameState state = fed_state();
-    std::int16_t choice_after_wrong_keys = 0;
-    sim::run_on_sim(sim, [&](console::Console& con) {
-        con.set_text_mode(40);
-        read_choice(con, state, 1, 5);
-        choice_after_wrong_keys = state.choice;
-        con.exit_program(0);
-    });
-    EXPECT_EQ(choice_after_wrong_keys, 5);
+    sim.keys_at(0, wrong).extended_at(0, 72).key_at(0, 'x');  // an arrow is two keys
+    sim.key_at(5000, '5').key_at(5000, 'k');
+    const game::GameState after = serve(sim, fed_state());
+    EXPECT_EQ(after.choice, 5);
+    const auto wrong_keys = static_cast<int>(wrong.size()) + 3;
     std::vector<sim::ToneChange> expected;
-    for (int k = 0; k < 10; ++k) {
+    for (int k = 0; k < wrong_keys; ++k) {
         expected.push_back({k * 300, 888});
         expected.push_back({k * 300 + 300, 0});
     }
     EXPECT_EQ(sim.tones(), expected);
-    EXPECT_EQ(sim.now_ms(), 5000) << "after the wrong keys the menu waits for the next key";
-    EXPECT_EQ(sim.snapshots().size(), 1U) << "nothing is echoed and the screen does not change";
+    ASSERT_GE(sim.snapshots().size(), 2U);
+    EXPECT_EQ(sim.snapshots()[1].at_ms, 5000)
+        << "nothing is echoed and the menu does not change until the digit";
 }
 
-TEST(ReadChoice, EachDigitFromOneToFiveIsAcceptedAsItIs) {
-    for (char key = '1'; key <= '5'; ++key) {
+TEST(MenuChoice, TheDigitOfEveryMealInTheTableIsAccepted) {
+    for (std::size_t meal = 0; meal < meals.size(); ++meal) {
+        const auto key = static_cast<console::Byte>('1' + meal);
+        SCOPED_TRACE(std::string(1, static_cast<char>(key)));
         sim::Sim sim;
-        sim.key_at(0, static_cast<console::Byte>(key));
-        game::GameState state;
-        sim::run_on_sim(sim, [&](console::Console& con) {
-            read_choice(con, state, 1, 5);
-            con.exit_program(0);
-        });
-        EXPECT_EQ(state.choice, key - '0');
+        sim.key_at(0, key).key_at(0, 'x');
+        const game::GameState after = serve(sim, fed_state());
+        EXPECT_EQ(after.choice, static_cast<std::int16_t>(meal + 1));
         EXPECT_TRUE(sim.tones().empty());
     }
 }

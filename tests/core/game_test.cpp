@@ -9,12 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "core/meals.hpp"
 #include "core/stage_choice.hpp"
 #include "core/turn.hpp"
 #include "core_sim.hpp"
 #include "game/game_state.hpp"
 #include "scenes/scene_player.hpp"
 #include "title/splash.hpp"
+#include "title/title_lines.hpp"
+#include "title/title_tune.hpp"
 
 namespace core {
 namespace {
@@ -24,7 +27,7 @@ using testing::weight_shown;
 
 // The start-up with a key waiting from the first moment: the title builds up for 2.5 s and plays
 // its tune once (2.91 s), the splash takes 12.3 s.
-constexpr sim::SimMs title_ms = 2500 + 2910;
+constexpr sim::SimMs title_ms = title::title_build_up_ms + title::title_tune_ms;
 constexpr sim::SimMs splash_ms = 12300;
 constexpr sim::SimMs first_turn_ms = title_ms + splash_ms;
 constexpr sim::SimMs eating_ms = 13000;
@@ -51,7 +54,7 @@ TEST(StartUp, TitleSplashAndTheTwoKeysThenTheFirstTurnAtTwentyKiloInStageOne) {
     EXPECT_EQ(title.columns(), 40);
     EXPECT_EQ(console::background_of(title.cell(1, 1).attribute), 1);
     ASSERT_FALSE(sim.tones().empty());
-    EXPECT_EQ(sim.tones().front().at_ms, 2500) << "the tune follows the build-up";
+    EXPECT_EQ(sim.tones().front().at_ms, title::title_build_up_ms) << "the tune follows the build-up";
     EXPECT_EQ(sim.tones().back(), (sim::ToneChange{title_ms, 0})) << "one playing, then the splash";
     const console::Screen& splash = sim.screen_at(first_turn_ms - 1);
     EXPECT_EQ(splash.columns(), 40);
@@ -99,7 +102,7 @@ TEST(StartUp, AnyKeyEndsTheTitleAndIsTheFirstKeyOfTheLineAfterTheSplash) {
     sim.key_at(6000, 'a');                       // in the second playing of the tune
     sim.key_at(30000, '\r').key_at(32000, 'x');  // Enter ends the line, one more key starts the game
     sim::run_on_sim(sim, play);
-    const sim::SimMs splash_start = 2500 + 2 * 2910;
+    const sim::SimMs splash_start = title::title_build_up_ms + 2 * title::title_tune_ms;
     EXPECT_EQ(sim.tones().back(), (sim::ToneChange{splash_start, 0}));
     sim::Sim alone;
     console::Console splash_alone(alone, alone, alone, alone.files());
@@ -127,7 +130,8 @@ TEST(StartUp, CtrlBreakDuringTheTuneActsAtTheSplashsFirstOutput) {
     sim.break_at(3000).key_at(4000, 'a');  // both in the first playing
     const auto run = sim::run_on_sim(sim, play);
     EXPECT_EQ(run.status, 255);
-    EXPECT_EQ(sim.tones().size(), 13U) << "twelve notes and the silence after them";
+    EXPECT_EQ(sim.tones().size(), title::title_tune_notes.size() + 1)
+        << "one playing and the silence after it";
     EXPECT_EQ(sim.tones().back(), (sim::ToneChange{title_ms, 0}));
     EXPECT_EQ(sim.now_ms(), title_ms) << "not one pause of the splash ran";
     EXPECT_EQ(run.screen.columns(), 40);
@@ -212,7 +216,7 @@ TEST(WholeGame, ThirtyMealsFromTheStartUpToTheExit) {
         }
         if (shot.screen.columns() == 80) {
             frames.push_back(shot);
-        } else if (testing::row_text(shot.screen, 18) == " Annathan pian lisää!!") {
+        } else if (sim::row_showing(shot.screen, " Annathan pian lisää!!")) {
             meals_eaten.push_back(shot.at_ms);
         }
     }
@@ -220,15 +224,14 @@ TEST(WholeGame, ThirtyMealsFromTheStartUpToTheExit) {
     const sim::Snapshot end = frames.back();
     frames.pop_back();
 
-    // Turn by turn: its length by its stage and meal, and the weight moved by one drift step and
-    // the meal's own step (or the 30 kg of a spoiled meal).
-    const std::vector<int> drift = {10, -5, 8, -3, 2};
-    const std::array<std::vector<int>, 5> meal_steps = {
-        {{12, 15, 10}, {14, 8, 12}, {17, 6, 13}, {13, 14, 5}, {3, 4, 2}}};
+    // Turn by turn: its length by its stage and meal, and the weight moved by one of the turn's
+    // drift steps and one of the meal's own steps (or the loss of a spoiled meal), as the tables
+    // give them: each step on its own is the feeding and turn tests' to check.
     const auto moved_by = [&](int from, int to, char choice, bool eaten) {
-        for (const int d : drift) {
-            for (const int m :
-                 eaten ? meal_steps[static_cast<std::size_t>(choice - '1')] : std::vector<int>{-30}) {
+        const Meal& meal = meals[static_cast<std::size_t>(choice - '1')];
+        for (const int d : drift_steps) {
+            for (const int m : eaten ? std::vector<int>(meal.weight_steps.begin(), meal.weight_steps.end())
+                                     : std::vector<int>{-spoiled_loss}) {
                 if (from + d + m == to) {
                     return true;
                 }

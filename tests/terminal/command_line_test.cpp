@@ -80,8 +80,8 @@ TEST(CommandLine, ListNamesAFileOfThePlayersOwnAndWantsOne) {
 TEST(CommandLine, HelpTellsTheOptionsTheKeysAndWhereTheListIsKept) {
     const std::string_view help = help_text();
     for (const std::string_view needed :
-         {"Usage: pallerokamu", "--mute", "--help", "-h", "--version", "Ctrl-C", "Ctrl-Z", "1-5", "enkka.dat",
-          "~/.local/share/pallerokamu/enkka.dat", "--list FILE", "PALLEROKAMU_LIST",
+         {"Usage: pallerokamu", "--mute", "--help", "-h", "--version", "Ctrl-C", "Ctrl-Z", "choose a meal",
+          "enkka.dat", "~/.local/share/pallerokamu/enkka.dat", "--list FILE", "PALLEROKAMU_LIST",
           "/var/games/pallerokamu/enkka.dat"}) {
         EXPECT_NE(help.find(needed), std::string_view::npos) << needed;
     }

@@ -345,28 +345,6 @@ TEST_F(PosixStoreTest, AFileSizeLimitIsRuntimeError101AndLeavesTheFileByteForByt
     }
 }
 
-// Another program that appends or cuts the file without the lock while the game has it open: the
-// descriptor appends, so the entry goes at the end as it is at the close, over nothing and past
-// nothing.
-TEST_F(PosixStoreTest, TheEntryGoesAtTheEndAsItIsWhenItIsWritten) {
-    const std::string head = "Enkkalista\r\n";
-    for (const bool cut : {false, true}) {
-        SCOPED_TRACE(cut ? "cut" : "grown");
-        write_fixture(head);
-        TextFile file;
-        file.open_append(store, "enkka.dat");
-        file.write("Game Painolla 250\r\n");
-        if (cut) {
-            fs::resize_file(dir / "enkka.dat", 4);
-        } else {
-            std::ofstream(dir / "enkka.dat", std::ios::binary | std::ios::app) << "Other Painolla 300\r\n";
-        }
-        file.close();
-        EXPECT_EQ(contents(), cut ? "Enkk\r\nGame Painolla 250\r\n"
-                                  : head + "Other Painolla 300\r\nGame Painolla 250\r\n");
-    }
-}
-
 // The disk's reads give what the store in memory gives, line for line, across the edges of the
 // large blocks they take; and they end where the file ended at the open.
 TEST_F(PosixStoreTest, ReadsGiveWhatTheFileHeldAtTheOpenAcrossBlockEdges) {

@@ -15,6 +15,8 @@ import time
 
 import pyte
 
+from pc_tables import pc_tables
+
 
 # The ANSI colours by number, as pyte names them (it names 90-97 as 30-37).
 ANSI_NAMES = ("black", "red", "green", "brown", "blue", "magenta", "cyan", "white")
@@ -146,9 +148,11 @@ def with_semicolons(match):
     return b"\x1b[" + params.replace(b":", b";") + b"m"
 
 
-# What a terminal says of itself in the environment: each test says it, or nothing is said.
-ANNOUNCEMENTS = ("COLORTERM", "XTERM_VERSION", "VTE_VERSION", "KONSOLE_VERSION", "KITTY_WINDOW_ID", "MLTERM",
-                 "TERM_PROGRAM", "WT_SESSION", "TMUX", "STY")
+def announcements():
+    """What a terminal says of itself in the environment, beside TERM: the variables that the game
+    reads of its terminal, from its own table (pc_tables.json). Each test says them, or nothing is
+    said."""
+    return [name for name in pc_tables()["terminal_environment"] if name != "TERM"]
 
 
 def stty_settings(fd):
@@ -194,7 +198,7 @@ class PtyTerminal:
         self.settings_before = stty_settings(self.slave)
         environment = dict(os.environ if env is None else env)
         environment["TERM"] = term
-        for name in ANNOUNCEMENTS:
+        for name in announcements():
             environment.pop(name, None)
         environment.update(announce or {})
         environment.pop("COLUMNS", None)

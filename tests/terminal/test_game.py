@@ -65,9 +65,11 @@ class Game(unittest.TestCase):
             with PtyTerminal([GAME], cwd=directory, env=silent, rows=23) as t:
                 t.wait_for_text("< B U T T O N I I >")
                 self.assertNotIn("Pääte", t.text())
-                # rows 24 and 25 are blank: the title stands where it stands on 25 rows
+                # rows 24 and 25 are blank: the title stands where it stands on 25 rows, the
+                # cursor on the row beneath the prompt
                 self.assertIn("P A L L E R O K A M U", t.row(5))
-                self.assertEqual(t.screen.cursor.y, 18)
+                prompt = next(y for y in range(23) if "< B U T T O N I I >" in t.row(y))
+                self.assertEqual(t.screen.cursor.y, prompt + 1)
                 t.send("\x03")
                 t.send("x")  # ends the tune; the splash's first output acts on the break
                 self.assertEqual(t.finish(timeout=20), 255)

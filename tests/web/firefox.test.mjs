@@ -76,13 +76,13 @@ test('Firefox: the start-up, a meal, a name with ä and ö, and the list kept ac
   const page = await openPage(context);
   await page.keyboard.press('Space');
   let rows = await waitForScreen(page, '<BUTTONII>');
-  assert.equal(rows[5], '             PALLEROKAMU');
+  assert.ok(rows.includes('             PALLEROKAMU'), rows.join('\n'));
   // The game's keys up to its beer, the fourth meal.
   const beer = GAME_KEYS.indexOf('5') + 1;
   await press(page, GAME_KEYS.slice(0, 2));
   await serveMeals(page, GAME_KEYS.slice(2, beer));
   rows = await waitForScreen(page, 'Annathan pian lisää!!');
-  assert.equal(rows[12], ' Rouskis, nam, hyvää, aahhh, orkkujen');
+  assert.ok(rows.includes(' Rouskis, nam, hyvää, aahhh, orkkujen'), rows.join('\n'));
   await press(page, GAME_KEYS.slice(beer));
   rows = await waitForScreen(page, 'Annahan nimes!:');
   await page.keyboard.type('Äijä Pökkö');

@@ -171,10 +171,10 @@ test('the text mirror: only what a sighted player reads, each new message once',
   const title = await page.evaluate(() => window.mirrored);
   assert.equal(title.length, 1, `the title was announced ${title.length} times`);
   const rows = title[0].split('\n');
-  assert.equal(rows[5], '             PALLEROKAMU');
-  assert.equal(rows[8], '', 'the blue line on the blue screen is read by nobody');
-  assert.equal(rows[9], ' Tekiä ei ota mitään vastuuta jos joku');
-  assert.equal(rows[15], '              By Vempu.');
+  for (const line of ['             PALLEROKAMU', ' Tekiä ei ota mitään vastuuta jos joku', '              By Vempu.']) {
+    assert.ok(rows.includes(line), `${line} in\n${title[0]}`);
+  }
+  assert.ok(!title[0].includes('Pumpelonista'), 'the blue line on the blue screen is read by nobody');
 
   // The splash's block letters are no text; the first scene's creature moves, its words stay.
   await press(page, ['Enter', 'x']);

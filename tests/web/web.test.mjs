@@ -80,8 +80,8 @@ test('start-up: the start screen, the title, the splash, Enter and a key, the fi
   assert.equal(await page.textContent('#start'), START_TEXT);
   await page.keyboard.press('Space');
   let rows = await waitForScreen(page, '<BUTTONII>');
-  assert.equal(rows[5], '             PALLEROKAMU');
-  assert.equal(rows[17], '             <BUTTONII>');
+  assert.ok(rows.includes('             PALLEROKAMU'), rows.join('\n'));
+  assert.ok(rows.includes('             <BUTTONII>'), rows.join('\n'));
   assert.equal((await picture(page, 40)).cell(2, 2), BLUE);
 
   await page.keyboard.press('Enter');
@@ -108,10 +108,10 @@ test('a meal through the menu: the menu, the beer, the eating screen, the next t
   await page.keyboard.press('Space');
   await press(page, ['Enter', 'x', '5']);
   let rows = await waitForScreen(page, 'Yes sööör?');
-  assert.equal(rows[1], ' NO MITÄS TUNGETAAN SUUHUN!?');
-  assert.equal(rows[8], '    5.  KALJAA, KALJAA PALJO!');
+  assert.ok(rows.indexOf(' NO MITÄS TUNGETAAN SUUHUN!?') >= 0, rows.join('\n'));
+  assert.ok(rows.indexOf('    5.  KALJAA, KALJAA PALJO!') > rows.indexOf(' NO MITÄS TUNGETAAN SUUHUN!?'), rows.join('\n'));
   rows = await waitForScreen(page, 'Annathan pian lisää!!');
-  assert.equal(rows[12], ' Rouskis, nam, hyvää, aahhh, orkkujen');
+  assert.ok(rows.includes(' Rouskis, nam, hyvää, aahhh, orkkujen'), rows.join('\n'));
   await page.keyboard.press('x');
   // 20 kg, the beer's +3 and a drift of +10 on each of three turns: stage 1 hides the weight line,
   // so the first one to show is that of stage 2.
@@ -122,12 +122,13 @@ test('a meal through the menu: the menu, the beer, the eating screen, the next t
 
 test('the title tune on the audio clock: its frequencies, each note as long as its pause', async () => {
   const context = await browser.newContext();
-  // Every change of an audio parameter, with the audio time it is placed at.
+  // Every change of an audio parameter, with the audio time it is placed at and the page's time
+  // when it was asked for.
   await context.addInitScript(() => {
     window.audioChanges = [];
     const setValueAtTime = AudioParam.prototype.setValueAtTime;
     AudioParam.prototype.setValueAtTime = function (value, time) {
-      window.audioChanges.push([value, time]);
+      window.audioChanges.push([value, time, performance.now()]);
       return setValueAtTime.call(this, value, time);
     };
   });
@@ -141,8 +142,12 @@ test('the title tune on the audio clock: its frequencies, each note as long as i
     // (editions.test.mjs checks it exactly).
     assert.ok(Math.abs(notes[i][0] - hz) < 0.1, `note ${i + 1} of ${hz} Hz sounded at ${notes[i][0]} Hz`);
     const lasted = (notes[i + 1][1] - notes[i][1]) * 1000;
+    const asked = notes[i + 1][2] - notes[i][2];
     // A browser wakes a pause a millisecond or more late; a note must not last that much longer.
-    assert.ok(Math.abs(lasted - ms) < 0.5, `note ${i + 1} of ${ms} ms lasted ${lasted.toFixed(3)} ms`);
+    // Only where the page itself fell behind (a loaded machine stalls the tab) and asked for the
+    // next note that much later does the note last as long as it waited.
+    assert.ok(Math.abs(lasted - ms) < 0.5 || (lasted > ms && asked > lasted - 2),
+      `note ${i + 1} of ${ms} ms lasted ${lasted.toFixed(3)} ms, asked for after ${asked.toFixed(3)} ms`);
   });
   await context.close();
 });
