@@ -1,12 +1,17 @@
 // The options of the game's command.
 #include "terminal/command_line.hpp"
 
+#include <charconv>
+#include <optional>
+
 namespace terminal {
 
 namespace {
 // clang-format off
 constexpr std::string_view help =
     "Usage: pallerokamu [--mute]\n"
+    "       pallerokamu [--mute] --record FILE\n"
+    "       pallerokamu [--mute] --replay FILE [--speed N]\n"
     "       pallerokamu --help | -h | --version\n"
     "\n"
     "A virtual-pet game in Finnish for the PC colour text console. Each turn shows the\n"
@@ -15,6 +20,10 @@ constexpr std::string_view help =
     "\n"
     "Options:\n"
     "  --mute     play without sound; the game is otherwise the same\n"
+    "  --record FILE  write the game's record into FILE as well\n"
+    "  --replay FILE  show the recorded game in FILE as it was played; your keys are\n"
+    "             ignored but Ctrl-C, which ends it, and the list is never written\n"
+    "  --speed N  show the replay N times faster (1 to 100)\n"
     "  -h, --help show this help and exit\n"
     "  --version  show the name and version and exit\n"
     "\n"
@@ -28,7 +37,9 @@ constexpr std::string_view help =
     "The high-score list is the file enkka.dat in the folder where the game starts.\n"
     "The pallerokamu command keeps the player's own copy in\n"
     "$XDG_DATA_HOME/pallerokamu/enkka.dat (or ~/.local/share/pallerokamu/enkka.dat),\n"
-    "made from the shipped list the first time. The terminal must be at least 80x25.\n";
+    "made from the shipped list the first time. The terminal must be at least 80x25.\n"
+    "The records of the last 20 games are kept in $XDG_DATA_HOME/pallerokamu/records\n"
+    "(or ~/.local/share/pallerokamu/records).\n";
 // clang-format on
 
 // An argument as it may be shown on a terminal: a control character becomes '?', so that no
@@ -42,11 +53,51 @@ std::string shown(std::string_view argument) {
     }
     return out;
 }
+
+// The refusal of the first wrong argument.
+CommandLine refused(std::string_view what) {
+    CommandLine line;
+    line.action = CommandLine::Action::refuse;
+    line.complaint = "pallerokamu: " + std::string(what) + " (try 'pallerokamu --help')\n";
+    return line;
+}
+
+constexpr int fastest_replay = 100;
+
+// The value of an option that takes one: the next argument.
+std::optional<std::string_view> value_of(std::span<const std::string_view> arguments, std::size_t& at) {
+    if (at + 1 >= arguments.size()) {
+        return std::nullopt;
+    }
+    return arguments[++at];
+}
 }  // namespace
 
 CommandLine parse_command_line(std::span<const std::string_view> arguments) {
     CommandLine line;
-    for (const std::string_view argument : arguments) {
+    for (std::size_t at = 0; at < arguments.size(); ++at) {
+        const std::string_view argument = arguments[at];
+        if (argument == "--record" || argument == "--replay" || argument == "--speed") {
+            const auto value = value_of(arguments, at);
+            if (!value || value->empty()) {
+                return refused("option '" + std::string(argument) + "' needs a value");
+            }
+            if (argument == "--record") {
+                line.record_to = *value;
+            } else if (argument == "--replay") {
+                line.replay_from = *value;
+            } else {
+                int speed = 0;
+                const auto [end, error] =
+                    std::from_chars(value->data(), value->data() + value->size(), speed);
+                if (error != std::errc{} || end != value->data() + value->size() || speed < 1 ||
+                    speed > fastest_replay) {
+                    return refused("--speed takes a whole number from 1 to 100, not '" + shown(*value) + "'");
+                }
+                line.speed = speed;
+            }
+            continue;
+        }
         if (argument == "--help" || argument == "-h") {
             line.action = CommandLine::Action::help;
         } else if (argument == "--version") {
@@ -58,9 +109,14 @@ CommandLine parse_command_line(std::span<const std::string_view> arguments) {
         } else {
             // The first wrong argument is the one named, whatever comes with it.
             const std::string what = argument.starts_with("-") ? "unknown option" : "unexpected argument";
-            return {CommandLine::Action::refuse, false,
-                    "pallerokamu: " + what + " '" + shown(argument) + "' (try 'pallerokamu --help')\n"};
+            return refused(what + " '" + shown(argument) + "'");
         }
+    }
+    if (line.action == CommandLine::Action::play && !line.replay_from.empty() && !line.record_to.empty()) {
+        return refused("a replay is not recorded again: --record and --replay do not go together");
+    }
+    if (line.action == CommandLine::Action::play && line.replay_from.empty() && line.speed != 1) {
+        return refused("--speed is the speed of a replay: it goes with --replay");
     }
     return line;
 }

@@ -1,5 +1,6 @@
-// The command line, in the GNU manner: --help (or -h), --version and --mute; anything else is
-// refused before anything is drawn. Pure: the caller prints and exits.
+// The command line, in the GNU manner: --help (or -h), --version, --mute, --record FILE, --replay
+// FILE and --speed N; anything else is refused before anything is drawn. Pure: the caller prints
+// and exits.
 #pragma once
 
 #include <span>
@@ -16,8 +17,11 @@ struct CommandLine {
         refuse,   // `complaint` on standard error, status 2
     };
     Action action = Action::play;
-    bool mute = false;      // play without sound
-    std::string complaint;  // one line, for Action::refuse
+    bool mute = false;        // play without sound
+    std::string complaint;    // one line, for Action::refuse
+    std::string record_to;    // --record: a file for the game's record as well
+    std::string replay_from;  // --replay: the record to show instead of a game
+    int speed = 1;            // --speed: how much faster the replay runs
 
     friend bool operator==(const CommandLine&, const CommandLine&) = default;
 };

@@ -2,7 +2,9 @@
 // start-up checks to the exit status, as main runs the game.
 #pragma once
 
+#include <filesystem>
 #include <functional>
+#include <optional>
 
 #include "console/console.hpp"
 
@@ -20,11 +22,18 @@ using console::ProgramExit;
 // "pallerokamu: internal error: ..." on standard error and status 70.
 struct RunOptions {
     bool mute = false;  // the speaker is never opened: no tone, and the game otherwise the same
+    // A game played is kept in the records folder (none: not kept) and in `record_to` as well.
+    std::optional<std::filesystem::path> records;
+    std::optional<std::filesystem::path> record_to;
+    // Instead of a game, this record replayed `speed` times faster, the list never written.
+    std::optional<console::GameRecord> replay;
+    int speed = 1;
 };
 int run_on_terminal(const std::function<void(Console&)>& program, RunOptions options = {});
 
-// The command line first (--help or -h, --version, --mute; a wrong argument is one line on standard
-// error and status 2, before anything is drawn), then `program` as run_on_terminal runs it.
+// The command line first (--help or -h, --version, --mute, --record, --replay, --speed; a wrong
+// argument is one line on standard error and status 2, a record that cannot be replayed one line
+// and status 1, before anything is drawn), then `program` as run_on_terminal runs it.
 int run_command(int argc, const char* const* argv, const std::function<void(Console&)>& program);
 
 }  // namespace terminal
