@@ -129,6 +129,7 @@ Byte Console::read_key() {
             act_on_break();
             release_keys();
         }
+        chain_holds_ = false;  // however short the wait, the pause after it starts afresh
     }
     return keys_.pop();
 }

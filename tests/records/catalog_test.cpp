@@ -133,7 +133,8 @@ TEST(Catalog, AThirtyMenuGameIsAFewHundredBytes) {
 }
 
 // Games played on the sim with keys at awkward moments: typed during pauses, before a look that
-// finds none at the same moment, Ctrl-Break in a scene, an arrow in the menu.
+// finds none at the same moment, a millisecond or two after a pause, Ctrl-Break in a scene, an
+// arrow in the menu.
 struct Played {
     const char* what;
     std::vector<std::pair<sim::SimMs, std::string>> keys;
@@ -176,6 +177,8 @@ INSTANTIATE_TEST_SUITE_P(
                {{0, "\r"}, {100, "x"}, {19'003, "2"}, {21'000, "x"}, {45'000, "1"}, {47'000, "y"}},
                {}},
         Played{"ctrl_break_in_a_scene", {{3000, "\r"}, {6000, "x"}}, 25'001},
+        Played{
+            "keys_a_moment_after_a_pause", {{0, "x"}, {17'712, "\r"}, {17'713, "k"}, {27'714, "5"}}, 40'711},
         Played{"an_arrow_and_a_wrong_key_in_the_menu",
                {{0, "\rx"}, {18'000, std::string("\0H", 2)}, {40'000, "q3"}, {60'000, "z"}},
                {}}),
