@@ -146,8 +146,11 @@ public:
                 return *error;
             }
         }
-        if (next_line()) {
-            return fault("nothing may follow the \"end\" line");
+        // Blank lines may follow, as an editor or a mail leaves them; nothing else.
+        for (auto line = next_line(); line; line = next_line()) {
+            if (!line->empty()) {
+                return fault("nothing may follow the \"end\" line");
+            }
         }
         return record;
     }

@@ -12,8 +12,9 @@ namespace {
 constexpr Instant ns_per_ms = 1'000'000;
 }  // namespace
 
-Replay::Replay(Display& shown_on, Clock& real_clock, GameRecord record, int speed)
+Replay::Replay(Display& shown_on, Speaker& heard_on, Clock& real_clock, GameRecord record, int speed)
     : shown_on_(shown_on),
+      heard_on_(heard_on),
       real_clock_(real_clock),
       record_(std::move(record)),
       speed_(std::max(speed, 1)),
@@ -61,7 +62,7 @@ void Replay::wait(KeyQueue& keys, Instant deadline) {
         throw ProgramExit{record_.status};  // the record ends here: the game went no further
     }
     while (now_ < until) {
-        const Instant real_until = real_anchor_ + (until - anchor_) / speed_;
+        const Instant real_until = real_moment(until);
         if (real_clock_.now() >= real_until) {
             now_ = until;
             break;
@@ -72,6 +73,16 @@ void Replay::wait(KeyQueue& keys, Instant deadline) {
     }
     deliver(keys);
 }
+
+Instant Replay::real_moment(Instant at) const { return real_anchor_ + (at - anchor_) / speed_; }
+
+Instant Replay::late_by(Instant late_on_record) {
+    return std::max<Instant>(real_clock_.now() - real_moment(now_ - late_on_record), 0);
+}
+
+void Replay::tone_on(int hz, Instant late_on_record) { heard_on_.tone_on(hz, late_by(late_on_record)); }
+
+void Replay::tone_off(Instant late_on_record) { heard_on_.tone_off(late_by(late_on_record)); }
 
 bool Replay::take_break() { return std::exchange(break_due_, false); }
 

@@ -149,8 +149,8 @@ SimRun run_on_sim(Sim& sim, const std::function<void(Console&)>& program, consol
 
 SimRun replay_on_sim(Sim& sim, const console::GameRecord& record,
                      const std::function<void(Console&)>& program) {
-    console::Replay replay(sim, sim, record, 1);
-    Console console(replay, sim, replay, sim.files());
+    console::Replay replay(sim, sim, sim, record, 1);
+    Console console(replay, replay, replay, sim.files());
     return run_on(console, program);
 }
 

@@ -125,9 +125,9 @@ int run_on_terminal(const std::function<void(Console&)>& program, RunOptions opt
         PosixStore files(".");
         console::Speaker& speaker = options.mute ? static_cast<console::Speaker&>(silent) : *audio;
         if (options.replay) {
-            console::Replay replay(*terminal, clock, *options.replay, options.speed);
+            console::Replay replay(*terminal, speaker, clock, *options.replay, options.speed);
             console::ScratchStore scratch(files);  // a replay never writes the list
-            Console con(replay, speaker, replay, scratch);
+            Console con(replay, replay, replay, scratch);
             end = console::run_to_exit(con, program);
         } else {
             const std::time_t started = std::time(nullptr);

@@ -28,9 +28,9 @@ TEST(RecordFormat, KeysOfOneMomentShareALineAndOnlyVisibleAsciiStandsAsItself) {
     EXPECT_EQ(std::get<GameRecord>(back), record);
 }
 
-TEST(RecordFormat, ADosEditorsLineEndsAndLowerCaseHexAreRead) {
+TEST(RecordFormat, ADosEditorsLineEndsBlankLinesAtTheEndAndLowerCaseHexAreRead) {
     const auto back = console::parse_record(
-        "pallerokamu record 1\r\nversion 0.9\r\nstart 00:00:00.00\r\n10 %0d\r\nend 5 0\r\n");
+        "pallerokamu record 1\r\nversion 0.9\r\nstart 00:00:00.00\r\n10 %0d\r\nend 5 0\r\n\r\n\n");
     ASSERT_TRUE(std::holds_alternative<GameRecord>(back));
     const auto& record = std::get<GameRecord>(back);
     EXPECT_EQ(record.keys, (std::vector<console::RecordedKey>{{10, '\r'}}));
@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
         Bad{head + "999999999999 x\nend 0 0\n", 4, "milliseconds since the line before"},
         Bad{head + "break\nend 0 0\n", 4, "\"break\" is followed by"},
         Bad{head + "end 0 256\n", 4, "exit status (0-255)"}, Bad{head + "end 0\n", 4, "exit status"},
-        Bad{head + "end 0 0\n5 x\n", 5, "nothing may follow"},
+        Bad{head + "end 0 0\n\n5 x\n", 6, "nothing may follow"},
         Bad{std::string(console::largest_record_bytes + 1, 'x'), 0, "larger than any record"}),
     [](const auto& param_info) { return "case_" + std::to_string(param_info.index); });
 

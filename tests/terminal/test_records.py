@@ -1,5 +1,5 @@
-"""Recorded games on a terminal: a record of the catalog replays through a pty to the sim's pictures
-in their order and ends as the record did, never writing the list or keeping a record; a game
+"""Recorded games on a terminal: records of the catalog (made by the sim and by the page) replay
+through a pty to the sim's pictures in their order and ends as the record did, never writing the list or keeping a record; a game
 played on the terminal is kept as a record in the player's data folder, and with --record where the
 player says, and its replay ends on the picture the game ended on; Ctrl-C ends a replay at once; a
 record that cannot be replayed is one line and status 1, before anything is drawn."""
@@ -87,11 +87,11 @@ class Records(unittest.TestCase):
             return status, shown(t)
 
     def test_catalog_records_show_the_sims_pictures_in_order_and_end_as_recorded(self):
-        for name in ("thirst", "want_of_meat"):
+        for name in ("thirst", "want_of_meat", "page_chicken_and_ctrl_c"):
             with self.subTest(name):
                 pictures = golden_pictures(name)
                 with open(os.path.join(RECORDS, name + ".record")) as f:
-                    status = int(f.read().split("\n")[-2].split()[2])
+                    status = int(re.search(r"^end \d+ (\d+)$", f.read(), re.M).group(1))
                 matched = []  # the place in the sim's pictures of each picture seen
 
                 def watch(seen):
@@ -106,9 +106,8 @@ class Records(unittest.TestCase):
                 got, last = self.replay(os.path.join(RECORDS, name + ".record"), 20, watch)
                 self.assertEqual(got, status)
                 self.assertGreater(len(set(matched)), 10, "the replay was seen picture by picture")
-                # The last picture stays above the prompt, as it was when the game ended.
-                self.assertEqual([row for row in last if row], [row for row in pictures[-1] if row][-len(
-                    [row for row in last if row]):])
+                # The last picture (up to the cursor's row) stays above the prompt.
+                self.assertIn("\n".join(last).strip("\n"), "\n".join(pictures[-1]))
         with open(os.path.join(self.folder, "enkka.dat"), "rb") as f, open(SCORES, "rb") as shipped:
             self.assertEqual(f.read(), shipped.read(), "a replay never writes the list")
         self.assertEqual(self.kept(), [], "a replay is not kept as a record")
