@@ -3,14 +3,10 @@
 // list; a game played in the page is kept as a record whose link replays it picture for picture;
 // a record that is not one is refused with its line.
 import assert from 'node:assert/strict';
-import { readFileSync, readdirSync } from 'node:fs';
-import path from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { readFileSync } from 'node:fs';
 import { after, before, test } from 'node:test';
 import { launch, press, serve } from './browser.mjs';
-
-const RECORDS = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../records');
-const SPEED = 50;
+import { SPEED, catalog, checkReplay, distinct, recordText, untilEnded, watchTheBridge } from './records.mjs';
 
 let server;
 let browser;
@@ -23,80 +19,24 @@ after(async () => {
   server?.close();
 });
 
-// Consecutive pictures with the same text are one: the page's text has no colours.
-const distinct = (pictures) => pictures.filter((rows, i) => i === 0 || rows.join('\n') !== pictures[i - 1].join('\n'));
-
-// The sim's pictures of a catalog record, each as its 25 rows of text.
-export function goldenPictures(name) {
-  const lines = readFileSync(path.join(RECORDS, `${name}.screens.txt`), 'utf8').split('\n');
-  const pictures = [];
-  const byMoment = new Map();
-  for (let at = 0; at < lines.length && lines[at];) {
-    const [, moment, as] = lines[at].match(/^@ (\d+) ms: (?:as at (\d+) ms)?/);
-    const rows = as ? byMoment.get(as) : lines.slice(at + 1, at + 26);
-    at += as ? 1 : 26;
-    byMoment.set(moment, rows);
-    pictures.push(rows);
-  }
-  return distinct(pictures);
-}
-
-const goldenTones = (name) => readFileSync(path.join(RECORDS, `${name}.tones.txt`), 'utf8').split('\n')
-  .filter(Boolean).map((line) => line.split(' ').map(Number));
-const speakerFrequency = (hz) => (hz < 19 ? 0 : 1193182 / Math.floor(1193182 / hz));
-
 // A page whose every picture, tone, list append and record the test sees.
 async function openWatched(hash = '') {
   const page = await (await browser.newContext()).newPage();
   page.on('pageerror', (error) => assert.fail(`page error: ${error.message}`));
   await page.goto(`${server.url}index.html?speed=${SPEED}${hash}`);
   await page.waitForFunction(() => document.body.dataset.state === 'ready');
-  await page.evaluate(() => {
-    const look = /** @type {any} */ (window).pallerokamu;
-    const bridge = look.page;
-    Object.assign(look, { pictures: [], tones: [], appends: 0, records: [] });
-    const { present, tone, appendOpening, recordKept } = bridge;
-    bridge.present = (...args) => { look.pictures.push(args[4].split('\n').map((row) => row.trimEnd())); present(...args); };
-    bridge.tone = (hz, atMs) => { look.tones.push([hz, atMs]); tone(hz, atMs); };
-    bridge.appendOpening = (...args) => { look.appends += 1; return appendOpening(...args); };
-    bridge.recordKept = (text) => { look.records.push(text); recordKept(text); };
-  });
+  await page.evaluate(watchTheBridge);
   return page;
 }
 
-async function untilEnded(page, timeout = 120000) {
-  await page.waitForFunction(() => document.body.dataset.state === 'ended', null, { timeout });
-  return page.evaluate(() => {
-    const look = /** @type {any} */ (window).pallerokamu;
-    return { pictures: look.pictures, tones: look.tones, appends: look.appends, records: look.records,
-      status: Number(document.body.dataset.exitStatus) };
-  });
-}
-
-const catalog = readdirSync(RECORDS).filter((file) => file.endsWith('.record')).map((file) => file.slice(0, -7)).sort();
 
 test('every record of the catalog replays from its link to the sim\'s pictures and tones, the list untouched', async () => {
   assert.ok(catalog.length >= 3);
   for (const name of catalog) {
-    const text = readFileSync(path.join(RECORDS, `${name}.record`), 'utf8');
+    const text = recordText(name);
     const page = await openWatched(`#record=${encodeURIComponent(text)}`);
     await page.keyboard.press('Space');  // the start: sound is allowed, and the replay runs
-    const shown = await untilEnded(page);
-    assert.equal(shown.status, Number(text.trimEnd().split(' ').pop()), `${name}: the exit status`);
-    const want = goldenPictures(name);
-    const got = distinct(shown.pictures);
-    for (let i = 0; i < Math.max(want.length, got.length); i++) {
-      assert.deepEqual(got[i], want[i], `${name}: picture ${i} of ${want.length}`);
-    }
-    const tones = goldenTones(name);
-    const heard = shown.tones.filter(([hz], i) => i === 0 || hz !== shown.tones[i - 1][0]);
-    assert.deepEqual(heard.map(([hz]) => hz.toFixed(2)), tones.map(([, hz]) => speakerFrequency(hz).toFixed(2)), name);
-    heard.forEach(([, atMs], i) => {
-      const late = atMs - heard[0][1] - (tones[i][0] - tones[0][0]);
-      assert.ok(Math.abs(late) < 20 * SPEED, `${name}: tone ${i} ${late} ms off the record's moment`);
-    });
-    assert.equal(shown.appends, 0, `${name}: a replay never writes the list`);
-    assert.deepEqual(shown.records, [], `${name}: a replay is not kept as a record`);
+    checkReplay(name, await untilEnded(page));
     await page.context().close();
   }
 });
