@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const auto& record = std::get<console::GameRecord>(result);
     const auto again = console::parse_record(console::record_text(record));
-    if (!std::holds_alternative<console::GameRecord>(again) || std::get<console::GameRecord>(again) != record) {
+    if (!std::holds_alternative<console::GameRecord>(again) ||
+        std::get<console::GameRecord>(again) != record) {
         std::abort();
     }
     return 0;
