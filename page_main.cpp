@@ -11,6 +11,7 @@
 
 #include "console/console.hpp"
 #include "console/game_record.hpp"
+#include "console/game_time_clock.hpp"
 #include "console/replay.hpp"
 #include "console/run_to_exit.hpp"
 #include "console/scratch_store.hpp"
@@ -47,12 +48,18 @@ void game_ended(const console::RunEnd& end) {
 
 extern "C" {
 
-// One game from the title to its end; its record goes to the page.
-EMSCRIPTEN_KEEPALIVE void pallerokamu_run() {
+// One game from the title to its end; its record goes to the page. `time_held`: the page holds
+// the time of day (its ?time= setting), and every draw is seeded with it.
+EMSCRIPTEN_KEEPALIVE void pallerokamu_run(int time_held) {
     PageMachine page;
-    console::Console con(page.display, page.speaker, page.clock, page.store);
+    console::GameTimeClock game_clock(page.clock);
+    console::Console con(page.display, page.speaker,
+                         time_held != 0 ? static_cast<console::Clock&>(page.clock) : game_clock, page.store);
+    game_clock.follow(con);
     const console::RunEnd end = console::run_to_exit(con, core::run_game);
-    web::page::record_kept(console::record_text(con.record(end.status)).c_str());
+    console::GameRecord record = con.record(end.status);
+    record.held = time_held != 0;
+    web::page::record_kept(console::record_text(record).c_str());
     game_ended(end);
 }
 

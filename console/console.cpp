@@ -222,9 +222,7 @@ void Console::pause_ms(int ms) {
     game_ms_ += std::max(ms, 0);
 }
 
-// The time of day of a draw is the start's moved on by the game's clock, so that a record's start
-// and keys give every draw again.
-void Console::reseed_from_clock() { random_.reseed(time_after(record_.start, game_ms_)); }
+void Console::reseed_from_clock() { random_.reseed(clock_.time_of_day()); }
 
 std::uint16_t Console::random_below(std::uint16_t n) { return random_.below(n); }
 

@@ -111,6 +111,8 @@ public:
     std::uint32_t random_seed() const { return random_.seed(); }
     // The game so far as a record: its start, every key taken, and its end now with `status`.
     GameRecord record(int status) const;
+    // The game's clock now: the moments of the record's keys are on it.
+    GameMs game_ms() const { return game_ms_; }
 
 private:
     void act_on_break();

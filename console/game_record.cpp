@@ -187,11 +187,14 @@ private:
         record.version = version_text;
         const auto start = next_line();
         const auto [start_word, start_text] = first_word(start.value_or(""));
-        const auto moment = time_of_day(start_text);
-        if (start_word != "start" || !moment) {
-            return fault("the third line is \"start\" and the time of day HH:MM:SS.hh");
+        const auto [start_moment, held] = first_word(start_text);
+        const auto moment = time_of_day(start_moment);
+        if (start_word != "start" || !moment || (!held.empty() && held != "held")) {
+            return fault(
+                "the third line is \"start\", the time of day HH:MM:SS.hh and, if it was held, \"held\"");
         }
         record.start = *moment;
+        record.held = !held.empty();
         return std::nullopt;
     }
 
@@ -274,7 +277,8 @@ std::string record_text(const GameRecord& record) {
     std::string out = std::string(format_head) + std::to_string(record_format) + "\n";
     out += "version " + record.version + "\n";
     out += "start " + two_digits(record.start.hour) + ":" + two_digits(record.start.minute) + ":" +
-           two_digits(record.start.second) + "." + two_digits(record.start.hundredths) + "\n";
+           two_digits(record.start.second) + "." + two_digits(record.start.hundredths) +
+           (record.held ? " held" : "") + "\n";
     GameMs at = 0;
     // The keys taken at one moment share a line.
     for (std::size_t i = 0; i < record.keys.size();) {

@@ -35,6 +35,7 @@ struct RecordedKey {
 struct GameRecord {
     std::string version{game_version()};  // the game that played it
     TimeOfDay start;
+    bool held = false;              // every draw was seeded with the start's time of day (a page's ?time=)
     std::vector<RecordedKey> keys;  // in the order taken, at moments that never go back
     GameMs end_ms = 0;              // the game's clock when it ended
     int status = 0;                 // how it ended: its exit status

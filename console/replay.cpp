@@ -90,6 +90,8 @@ void Replay::end_if_asked() { shown_on_.end_if_asked(); }
 
 Instant Replay::now() { return now_; }
 
-TimeOfDay Replay::time_of_day() { return time_after(record_.start, now_ / ns_per_ms); }
+TimeOfDay Replay::time_of_day() {
+    return record_.held ? record_.start : time_after(record_.start, now_ / ns_per_ms);
+}
 
 }  // namespace console

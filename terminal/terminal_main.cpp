@@ -14,6 +14,7 @@
 #include <variant>
 #include <vector>
 
+#include "console/game_time_clock.hpp"
 #include "console/replay.hpp"
 #include "console/run_to_exit.hpp"
 #include "console/scratch_store.hpp"
@@ -131,7 +132,9 @@ int run_on_terminal(const std::function<void(Console&)>& program, RunOptions opt
             end = console::run_to_exit(con, program);
         } else {
             const std::time_t started = std::time(nullptr);
-            Console con(*terminal, speaker, clock, files);
+            console::GameTimeClock game_clock(clock);
+            Console con(*terminal, speaker, game_clock, files);
+            game_clock.follow(con);
             end = console::run_to_exit(con, program);
             not_kept =
                 keep_records(con.record(end.signal != 0 ? 128 + end.signal : end.status), started, options);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "console/game_record.hpp"
+#include "console/game_time_clock.hpp"
 #include "core/game.hpp"
 #include "sim/golden_file.hpp"
 #include "sim/pictures.hpp"
@@ -183,5 +184,46 @@ INSTANTIATE_TEST_SUITE_P(
                {{0, "\rx"}, {18'000, std::string("\0H", 2)}, {40'000, "q3"}, {60'000, "z"}},
                {}}),
     [](const auto& param_info) { return std::string(param_info.param.what); });
+
+// A machine whose every wake-up is late and whose drawing takes time, as a real one's: the game's
+// clock, which seeds the draws, runs behind the machine's, and its record still gives every
+// picture again in the same order.
+TEST(RecordOfARealMachine, ReplaysToTheSamePicturesThoughItsClockRanAhead) {
+    sim::Sim played(
+        sim::SimOptions{.start = {21, 10, 0, 0}, .time_limit_ms = 300'000, .wake_delay_ns = 3'000'000});
+    played.keys_at(0, "\rx")
+        .keys_at(20'000, "3")
+        .keys_at(40'000, "4")
+        .keys_at(60'000, "1")
+        .keys_at(80'000, "x");
+    played.files().put("enkka.dat", file_text(PALLEROKAMU_LIST));
+    console::GameTimeClock game_clock(played);
+    console::Console con(played, played, game_clock, played.files());
+    game_clock.follow(con);
+    try {
+        core::run_game(con);
+    } catch (const sim::SimTimeLimit&) {
+    }
+    const console::GameRecord record = con.record(0);
+    ASSERT_GT(played.now_ms() - record.end_ms, 1000) << "the machine's clock ran ahead of the game's";
+
+    const Replayed game = replayed(record);
+    std::vector<std::vector<std::string>> want;
+    std::vector<std::vector<std::string>> got;
+    const auto rows = [](const console::Screen& screen) {
+        std::vector<std::string> text;
+        for (int row = 1; row <= console::screen_rows; ++row) {
+            text.push_back(sim::row_text(screen, row));
+        }
+        return text;
+    };
+    for (const sim::Snapshot& shot : played.snapshots()) {
+        want.push_back(rows(shot.screen));
+    }
+    for (const sim::Snapshot& shot : game.snapshots) {
+        got.push_back(rows(shot.screen));
+    }
+    EXPECT_EQ(got, want);
+}
 
 }  // namespace

@@ -28,6 +28,17 @@ TEST(RecordFormat, KeysOfOneMomentShareALineAndOnlyVisibleAsciiStandsAsItself) {
     EXPECT_EQ(std::get<GameRecord>(back), record);
 }
 
+TEST(RecordFormat, AHeldTimeOfDayIsSaidOnTheStartLine) {
+    GameRecord record;
+    record.start = {12, 0, 0, 0};
+    record.held = true;
+    const std::string text = console::record_text(record);
+    EXPECT_NE(text.find("\nstart 12:00:00.00 held\n"), std::string::npos) << text;
+    const auto back = console::parse_record(text);
+    ASSERT_TRUE(std::holds_alternative<GameRecord>(back));
+    EXPECT_EQ(std::get<GameRecord>(back), record);
+}
+
 TEST(RecordFormat, ADosEditorsLineEndsBlankLinesAtTheEndAndLowerCaseHexAreRead) {
     const auto back = console::parse_record(
         "pallerokamu record 1\r\nversion 0.9\r\nstart 00:00:00.00\r\n10 %0d\r\nend 5 0\r\n\r\n\n");
@@ -66,6 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
         Bad{"pallerokamu record 1\nversion one\n", 2, "the game's version"},
         Bad{"pallerokamu record 1\nversion 1.0.0\nstart 24:00:00.00\n", 3, "HH:MM:SS.hh"},
         Bad{"pallerokamu record 1\nversion 1.0.0\nstart 1:00:00.00\n", 3, "HH:MM:SS.hh"},
+        Bad{"pallerokamu record 1\nversion 1.0.0\nstart 10:00:00.00 frozen\n", 3, "\"held\""},
         Bad{head, 3, "ends before its \"end\" line"},
         Bad{head + "100 x\n", 4, "ends before its \"end\" line"},
         Bad{head + "-5 x\nend 0 0\n", 4, "not \"-5\""}, Bad{head + "5x\nend 0 0\n", 4, "not \"5x\""},

@@ -274,8 +274,9 @@ async function main() {
     $('new-game').hidden = true;
     focusGame();
     // A fault as the game begins throws at once, one later rejects: both end here.
-    const run = records.take() ? 'pallerokamu_replay' : 'pallerokamu_run';
-    (async () => game.ccall(run, null, [], [], { async: true }))().catch((error) => {
+    const replay = records.take();
+    (async () => (replay ? game.ccall('pallerokamu_replay', null, [], [], { async: true })
+      : game.ccall('pallerokamu_run', null, ['number'], [heldTime ? 1 : 0], { async: true })))().catch((error) => {
       // A fault inside the WebAssembly: nothing of the game is left to trust, so no new game.
       scoreFile.letGo();
       speaker.tone(0, pageNow());
