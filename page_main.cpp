@@ -1,12 +1,20 @@
 // The browser edition's entry: the page calls pallerokamu_run when the player starts a game, and
 // the game runs on a Console over the page's screen, keys, speaker, clock and storage until it
-// ends; its end goes back to the page, which keeps the last picture and offers a new game.
+// ends; its end goes back to the page, which keeps the last picture and offers a new game. A
+// recorded game is shown again through pallerokamu_replay, the list read and never written.
 #include <emscripten.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <variant>
 
 #include "console/console.hpp"
+#include "console/game_record.hpp"
+#include "console/game_time_clock.hpp"
+#include "console/replay.hpp"
 #include "console/run_to_exit.hpp"
+#include "console/scratch_store.hpp"
 #include "console/typed_key.hpp"
 #include "core/game.hpp"
 #include "web/page_bridge.hpp"
@@ -15,18 +23,67 @@
 #include "web/web_file_store.hpp"
 #include "web/web_speaker.hpp"
 
+namespace {
+// The page's screen and keys, speaker, clock and storage, for one game.
+struct PageMachine {
+    web::WebClock clock;
+    web::WebDisplay display{clock};
+    web::WebSpeaker speaker{clock};
+    web::WebFileStore store{std::string(console::browser_file_folder)};
+};
+
+// The record that the page put into the game's files to be replayed.
+constexpr const char* record_to_replay = "/replay.record";
+
+std::variant<console::GameRecord, console::RecordError> record_of_page() {
+    std::ifstream file(record_to_replay, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    return console::parse_record(text);
+}
+
+void game_ended(const console::RunEnd& end) {
+    web::page::game_ended(end.status, end.internal_error ? end.internal_error->c_str() : nullptr);
+}
+}  // namespace
+
 extern "C" {
 
-// One game from the title to its end.
-EMSCRIPTEN_KEEPALIVE void pallerokamu_run() {
-    const std::string folder(console::browser_file_folder);
-    web::WebClock clock;
-    web::WebDisplay display(clock);
-    web::WebSpeaker speaker(clock);
-    web::WebFileStore store(folder);
-    console::Console con(display, speaker, clock, store);
+// One game from the title to its end; its record goes to the page. `time_held`: the page holds
+// the time of day (its ?time= setting), and every draw is seeded with it.
+EMSCRIPTEN_KEEPALIVE void pallerokamu_run(int time_held) {
+    PageMachine page;
+    console::GameTimeClock game_clock(page.clock);
+    console::Console con(page.display, page.speaker,
+                         time_held != 0 ? static_cast<console::Clock&>(page.clock) : game_clock, page.store);
+    game_clock.follow(con);
     const console::RunEnd end = console::run_to_exit(con, core::run_game);
-    web::page::game_ended(end.status, end.internal_error ? end.internal_error->c_str() : nullptr);
+    console::GameRecord record = con.record(end.status);
+    record.held = time_held != 0;
+    web::page::record_kept(console::record_text(record).c_str());
+    game_ended(end);
+}
+
+// Why the record the page put in /replay.record cannot be replayed, in one line; empty when it can.
+EMSCRIPTEN_KEEPALIVE const char* pallerokamu_replay_refusal() {
+    static std::string refusal;
+    const auto parsed = record_of_page();
+    const auto* error = std::get_if<console::RecordError>(&parsed);
+    refusal = error ? error->message() : "";
+    return refusal.c_str();
+}
+
+// The recorded game in /replay.record from its title to its end.
+EMSCRIPTEN_KEEPALIVE void pallerokamu_replay() {
+    const auto parsed = record_of_page();
+    if (const auto* error = std::get_if<console::RecordError>(&parsed)) {
+        game_ended({console::internal_error_status, 0, error->message()});
+        return;
+    }
+    PageMachine page;
+    console::Replay replay(page.display, page.speaker, page.clock, std::get<console::GameRecord>(parsed), 1);
+    console::ScratchStore scratch(page.store);  // a replay never writes the list
+    console::Console con(replay, replay, replay, scratch);
+    game_ended(console::run_to_exit(con, core::run_game));
 }
 
 // The key of a typed character (a Unicode code point), by the rule of every edition, as its

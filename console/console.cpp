@@ -31,7 +31,16 @@ constexpr std::string_view lock_held_text =
 }  // namespace
 
 Console::Console(Display& display, Speaker& speaker, Clock& clock, FileStore& files)
-    : display_(display), speaker_(speaker), clock_(clock), files_(files) {}
+    : display_(display), speaker_(speaker), clock_(clock), files_(files) {
+    record_.start = clock_.time_of_day();
+}
+
+GameRecord Console::record(int status) const {
+    GameRecord record = record_;
+    record.end_ms = game_ms_;
+    record.status = status;
+    return record;
+}
 
 void Console::finish() {
     tone_off();
@@ -40,11 +49,17 @@ void Console::finish() {
 
 // Ctrl-Break is acted on only here, at the start of a screen output or a key read, as on the PC.
 void Console::act_on_break() {
-    display_.collect(keys_);  // a Ctrl-Break typed after the keys now waiting is seen too
+    display_.collect(arrived_);  // a Ctrl-Break typed after the keys now waiting is seen too
+    if (game_ms_ == no_break_at_) {
+        return;  // one that came since the last look waits for the clock to move
+    }
     if (!display_.take_break()) {
+        no_break_at_ = game_ms_;
         return;
     }
     keys_.clear();
+    arrived_.clear();
+    record_.keys.push_back({game_ms_, std::nullopt});
     screen_.put('^');
     screen_.put('C');
     screen_.new_line();
@@ -79,19 +94,49 @@ void Console::write_line() {
     screen_.new_line();
 }
 
+// The keys that have come are shown to the game, and kept in the record at this moment, unless a
+// look at this same moment found none.
+void Console::release_keys() {
+    if (game_ms_ == no_key_at_) {
+        return;
+    }
+    while (!arrived_.empty()) {
+        const Byte key = arrived_.pop();
+        keys_.push(key);
+        record_.keys.push_back({game_ms_, key});
+    }
+}
+
 bool Console::key_waiting() {
-    display_.collect(keys_);
+    display_.collect(arrived_);
+    release_keys();
+    if (keys_.empty()) {
+        no_key_at_ = game_ms_;
+    }
     return !keys_.empty();
 }
 
 Byte Console::read_key() {
     act_on_break();  // also collects what was typed meanwhile
+    release_keys();
     if (keys_.empty()) {
+        no_key_at_ = game_ms_;
         display_.present(screen_);
+        const Instant from = clock_.now();
+        const GameMs from_ms = game_ms_;
         while (keys_.empty()) {
-            display_.wait(keys_, no_deadline);
+            if (arrived_.empty()) {
+                display_.wait(arrived_, no_deadline);
+            }
+            // The wait as long as it took, and each wake-up at least a millisecond on: what it
+            // brings comes after the look that found nothing.
+            constexpr Instant ns_per_ms = 1'000'000;
+            const GameMs waited = (std::max<Instant>(clock_.now() - from, 0) + ns_per_ms - 1) / ns_per_ms;
+            game_ms_ = std::max(game_ms_ + 1, from_ms + waited);
             act_on_break();
+            release_keys();
         }
+        chain_holds_ = false;  // however short the wait, the pause after it starts afresh
     }
     return keys_.pop();
 }
@@ -173,7 +218,7 @@ void Console::pause_ms(int ms) {
     display_.present(screen_);
     // Better: The game holds while the terminal is too small.
     for (Instant held = display_.held_time(); clock_.now() < deadline;) {
-        display_.wait(keys_, deadline);
+        display_.wait(arrived_, deadline);
         const Instant held_now = display_.held_time();
         deadline += held_now - std::exchange(held, held_now);
     }
@@ -181,6 +226,7 @@ void Console::pause_ms(int ms) {
     last_pause_end_ = deadline;
     last_on_time_ = woke;
     chain_holds_ = woke - deadline <= wake_up_tolerance;
+    game_ms_ += std::max(ms, 0);
 }
 
 void Console::reseed_from_clock() { random_.reseed(clock_.time_of_day()); }

@@ -9,6 +9,7 @@
 
 #include "console/backend.hpp"
 #include "console/cp437.hpp"
+#include "console/game_record.hpp"
 #include "console/keyboard.hpp"
 #include "console/random.hpp"
 #include "console/screen.hpp"
@@ -108,9 +109,14 @@ public:
 
     const Screen& screen() const { return screen_; }
     std::uint32_t random_seed() const { return random_.seed(); }
+    // The game so far as a record: its start, every key taken, and its end now with `status`.
+    GameRecord record(int status) const;
+    // The game's clock now: the moments of the record's keys are on it.
+    GameMs game_ms() const { return game_ms_; }
 
 private:
     void act_on_break();
+    void release_keys();
     void erase_last_echo();
     Instant moment(Instant now) const;
     // Places a tone change on the chain of pauses (and moves the chain on): how late it comes.
@@ -123,7 +129,15 @@ private:
     Clock& clock_;
     FileStore& files_;
     Screen screen_;
-    KeyQueue keys_;
+    KeyQueue keys_;  // the keys the game can see
+    // The game's clock, which a record's moments are on, and the keys it has not been shown yet:
+    // the keys that come between a look that found none and the next move of the clock are shown
+    // only after that move, so that a replay shows every look the same keys (game_record.hpp).
+    GameMs game_ms_ = 0;
+    KeyQueue arrived_;
+    GameMs no_key_at_ = -1;    // the game's moment at which a look found no key
+    GameMs no_break_at_ = -1;  // and at which a look found no Ctrl-Break
+    GameRecord record_;
     RandomGenerator random_;
     Instant last_pause_end_ = no_deadline;  // the deadline of the latest pause; none yet
     // When the program was last found on time: the wake-up from that pause, or a tone change that

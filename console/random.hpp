@@ -10,6 +10,8 @@ struct TimeOfDay {
     int minute = 0;
     int second = 0;
     int hundredths = 0;
+
+    friend bool operator==(const TimeOfDay&, const TimeOfDay&) = default;
 };
 
 class RandomGenerator {

@@ -7,15 +7,6 @@
 
 namespace sim {
 
-console::TimeOfDay time_after(const console::TimeOfDay& start, SimMs ms) {
-    constexpr SimMs ms_per_day = 24LL * 60 * 60 * 1000;
-    const SimMs from =
-        ((start.hour * 60LL + start.minute) * 60 + start.second) * 1000 + start.hundredths * 10LL;
-    const SimMs t = (from + ms) % ms_per_day;
-    return {static_cast<int>(t / 3'600'000), static_cast<int>(t / 60'000 % 60),
-            static_cast<int>(t / 1000 % 60), static_cast<int>(t / 10 % 100)};
-}
-
 SimOptions start_for(const std::vector<WantedDraw>& draws) {
     const console::TimeOfDay noon{12, 0, 0, 0};
     for (SimMs offset = 0; offset < 24LL * 60 * 60 * 1000; offset += 10) {

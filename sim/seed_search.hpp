@@ -9,7 +9,7 @@
 namespace sim {
 
 // The time of day `ms` after `start`, as the sim's clock gives it.
-console::TimeOfDay time_after(const console::TimeOfDay& start, SimMs ms);
+using console::time_after;
 
 // One draw that a test wants: at virtual time `at_ms`, reseed and random_below(n) gives `result`.
 struct WantedDraw {

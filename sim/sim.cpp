@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "console/replay.hpp"
+
 namespace sim {
 
 using console::Byte;
@@ -18,7 +20,6 @@ using console::TimeOfDay;
 
 namespace {
 constexpr Instant ns_per_ms = 1'000'000;
-constexpr SimMs ms_per_day = 24LL * 60 * 60 * 1000;
 }  // namespace
 
 Sim::Sim(SimOptions options) : options_(options) {}
@@ -140,21 +141,14 @@ void Sim::tone_off(Instant late_by) { tone_on(0, late_by); }
 
 Instant Sim::now() { return now_ns_; }
 
-TimeOfDay Sim::time_of_day() {
-    const SimMs start =
-        ((options_.start.hour * 60LL + options_.start.minute) * 60 + options_.start.second) * 1000 +
-        options_.start.hundredths * 10LL;
-    const SimMs t = (start + now_ms()) % ms_per_day;
-    return TimeOfDay{static_cast<int>(t / 3'600'000), static_cast<int>(t / 60'000 % 60),
-                     static_cast<int>(t / 1000 % 60), static_cast<int>(t / 10 % 100)};
-}
+TimeOfDay Sim::time_of_day() { return console::time_after(options_.start, now_ms()); }
 
 SimRun run_on_sim(Sim& sim, const std::function<void(Console&)>& program) {
     return run_on_sim(sim, program, sim.files());
 }
 
-SimRun run_on_sim(Sim& sim, const std::function<void(Console&)>& program, console::FileStore& files) {
-    Console console(sim, sim, sim, files);
+namespace {
+SimRun run_on(Console& console, const std::function<void(Console&)>& program) {
     SimRun run{};
     try {
         program(console);
@@ -166,7 +160,21 @@ SimRun run_on_sim(Sim& sim, const std::function<void(Console&)>& program, consol
     }
     console.finish();
     run.screen = console.screen();
+    run.record = console.record(run.status.value_or(0));
     return run;
+}
+}  // namespace
+
+SimRun run_on_sim(Sim& sim, const std::function<void(Console&)>& program, console::FileStore& files) {
+    Console console(sim, sim, sim, files);
+    return run_on(console, program);
+}
+
+SimRun replay_on_sim(Sim& sim, const console::GameRecord& record,
+                     const std::function<void(Console&)>& program) {
+    console::Replay replay(sim, sim, sim, record, 1);
+    Console console(replay, replay, replay, sim.files());
+    return run_on(console, program);
 }
 
 }  // namespace sim

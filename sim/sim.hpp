@@ -113,8 +113,9 @@ private:
 
 // How a run on the sim ended.
 struct SimRun {
-    std::optional<int> status;  // the exit status; empty when the time limit stopped the run
-    Screen screen;              // the last picture
+    std::optional<int> status;   // the exit status; empty when the time limit stopped the run
+    Screen screen;               // the last picture
+    console::GameRecord record;  // the game as the console kept it
 };
 
 // Runs `program` on a Console over `sim` until the program ends (or the time limit stops it),
@@ -122,5 +123,9 @@ struct SimRun {
 // SimStalled, a kill between two file calls as Killed.
 SimRun run_on_sim(Sim& sim, const std::function<void(Console&)>& program);
 SimRun run_on_sim(Sim& sim, const std::function<void(Console&)>& program, console::FileStore& files);
+// Runs `program` on a Console that replays `record` over `sim` (at the record's own pace, so that
+// the sim's pictures and tones fall at the record's moments), with the sim's files.
+SimRun replay_on_sim(Sim& sim, const console::GameRecord& record,
+                     const std::function<void(Console&)>& program);
 
 }  // namespace sim

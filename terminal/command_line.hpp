@@ -1,5 +1,6 @@
-// The command line, in the GNU manner: --help (or -h), --version, --mute and --list FILE; anything
-// else is refused before anything is drawn. Pure: the caller prints and exits.
+// The command line, in the GNU manner: --help (or -h), --version, --mute, --list FILE, --record
+// FILE, --replay FILE and --speed N; anything else is refused before anything is drawn. Pure: the
+// caller prints and exits.
 #pragma once
 
 #include <optional>
@@ -20,6 +21,9 @@ struct CommandLine {
     bool mute = false;                // play without sound
     std::string complaint;            // one line, for Action::refuse
     std::optional<std::string> list;  // --list FILE or --list=FILE: the player's own high-score list
+    std::string record_to;            // --record: a file for the game's record as well
+    std::string replay_from;          // --replay: the record to show instead of a game
+    int speed = 1;                    // --speed: how much faster the replay runs
 
     friend bool operator==(const CommandLine&, const CommandLine&) = default;
 };

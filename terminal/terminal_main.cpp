@@ -5,15 +5,22 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
+#include "console/game_time_clock.hpp"
+#include "console/replay.hpp"
 #include "console/run_to_exit.hpp"
+#include "console/scratch_store.hpp"
 #include "terminal/command_line.hpp"
 #include "terminal/posix_store.hpp"
+#include "terminal/record_files.hpp"
 #include "terminal/speaker.hpp"
 #include "terminal/system_clock.hpp"
 #include "terminal/terminal.hpp"
@@ -37,6 +44,21 @@ constexpr std::string_view high_score_file = "enkka.dat";  // the name the game 
     std::raise(sig);
     std::_Exit(128 + sig);  // a signal whose default is to be ignored
 }
+// The game's record in the records folder and where the player asked: what failed, if anything.
+std::optional<std::string> keep_records(const console::GameRecord& record, std::time_t started,
+                                        const RunOptions& options) {
+    std::optional<std::string> failed;
+    if (options.records) {
+        failed = keep_record(*options.records, record, started);
+    }
+    if (options.record_to) {
+        if (auto not_written = write_whole(*options.record_to, console::record_text(record))) {
+            failed = not_written;
+        }
+    }
+    return failed;
+}
+
 // --mute: a speaker that plays nothing, so the audio device is never opened.
 class SilentSpeaker final : public console::Speaker {
 public:
@@ -62,11 +84,29 @@ int run_command(int argc, const char* const* argv, const std::function<void(Cons
         case CommandLine::Action::play:
             break;
     }
-    if (!play_on_without_list(list)) {
-        return 1;
+    RunOptions options;
+    options.mute = line.mute;
+    if (!line.replay_from.empty()) {
+        auto record = read_record(line.replay_from);
+        if (const auto* error = std::get_if<std::string>(&record)) {
+            std::fprintf(stderr, "pallerokamu: %s\n", error->c_str());
+            return not_a_terminal_status;
+        }
+        options.replay = std::get<console::GameRecord>(std::move(record));
+        options.speed = line.speed;
+    } else {
+        // A replay never writes the list, so only a game asks whether to play on without one.
+        if (!play_on_without_list(list)) {
+            return 1;
+        }
+        options.records = records_folder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+        if (!line.record_to.empty()) {
+            options.record_to = line.record_to;
+        }
     }
     PosixStore files(std::string(high_score_file), std::move(list.file));
-    return run_on_terminal(program, RunOptions{line.mute, &files});
+    options.files = &files;
+    return run_on_terminal(program, options);
 }
 
 // Better: The terminal is always given back.
@@ -76,6 +116,7 @@ int run_on_terminal(const std::function<void(Console&)>& program, RunOptions opt
         return not_a_terminal_status;
     }
     console::RunEnd end;
+    std::optional<std::string> not_kept;
     {
         SystemClock clock;
         std::optional<Terminal> terminal;
@@ -91,10 +132,29 @@ int run_on_terminal(const std::function<void(Console&)>& program, RunOptions opt
             audio.emplace(clock);
         }
         PosixStore here(".");
-        Console con(*terminal, options.mute ? static_cast<console::Speaker&>(silent) : *audio, clock,
-                    options.files != nullptr ? *options.files : here);
-        end = console::run_to_exit(con, program);
+        console::FileStore& files = options.files != nullptr ? *options.files : here;
+        console::Speaker& speaker = options.mute ? static_cast<console::Speaker&>(silent) : *audio;
+        if (options.replay) {
+            console::Replay replay(*terminal, speaker, clock, *options.replay, options.speed);
+            console::ScratchStore scratch(files);  // a replay never writes the list
+            Console con(replay, replay, replay, scratch);
+            end = console::run_to_exit(con, program);
+        } else {
+            const std::time_t started = std::time(nullptr);
+            console::GameTimeClock game_clock(clock);
+            Console con(*terminal, speaker, game_clock, files);
+            game_clock.follow(con);
+            end = console::run_to_exit(con, program);
+            not_kept =
+                keep_records(con.record(end.signal != 0 ? 128 + end.signal : end.status), started, options);
+        }
     }  // the speaker closes, the terminal is given back and the last picture printed
+    if (not_kept) {
+        std::fprintf(stderr, "pallerokamu: the game's record was not kept: %s\n", not_kept->c_str());
+        if (options.record_to && end.status == 0 && end.signal == 0) {
+            end.status = not_a_terminal_status;  // the record asked for is missing
+        }
+    }
     if (end.internal_error) {
         std::fprintf(stderr, "pallerokamu: internal error: %s\n", end.internal_error->c_str());
         return end.status;

@@ -2,7 +2,9 @@
 // start-up checks to the exit status, as main runs the game.
 #pragma once
 
+#include <filesystem>
 #include <functional>
+#include <optional>
 
 #include "console/console.hpp"
 #include "terminal/list_at_start.hpp"
@@ -22,12 +24,19 @@ using console::ProgramExit;
 struct RunOptions {
     bool mute = false;  // the speaker is never opened: no tone, and the game otherwise the same
     console::FileStore* files = nullptr;  // where the files are; none: the current folder
+    // A game played is kept in the records folder (none: not kept) and in `record_to` as well.
+    std::optional<std::filesystem::path> records;
+    std::optional<std::filesystem::path> record_to;
+    // Instead of a game, this record replayed `speed` times faster, the list never written.
+    std::optional<console::GameRecord> replay;
+    int speed = 1;
 };
 int run_on_terminal(const std::function<void(Console&)>& program, RunOptions options = {});
 
-// The command line first (--help or -h, --version, --mute, --list; a wrong argument is one line on
-// standard error and status 2, before anything is drawn), then, once the player chose to play on
-// where `list` cannot take an entry (status 1 otherwise), `program` as run_on_terminal runs it with
+// The command line first (--help or -h, --version, --mute, --list, --record, --replay, --speed; a
+// wrong argument is one line on standard error and status 2, a record that cannot be replayed one
+// line and status 1, before anything is drawn), then, once the player chose to play on where
+// `list` cannot take an entry (status 1 otherwise), `program` as run_on_terminal runs it with
 // `list` as its high-score file.
 int run_command(int argc, const char* const* argv, const std::function<void(Console&)>& program,
                 StartingList list);

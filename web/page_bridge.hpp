@@ -42,6 +42,9 @@ void tone(double hz, double at_ms);
 int append_opening(const char* path);
 int append_closed(const char* path);
 
+// The record of the game just played, as its file's text (docs/RECORDS.md).
+void record_kept(const char* text);
+
 // The game is over with this exit status; the page keeps the last picture and offers a new game.
 void game_ended(int status, const char* internal_error);
 

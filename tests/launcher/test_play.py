@@ -98,10 +98,23 @@ class Launcher(unittest.TestCase):
         self.launch("--mute")
         self.launch("--mute", "two words", "")
 
+    def test_a_record_and_a_replay_reach_the_game_as_given_where_the_player_is(self):
+        with open(os.path.join(self.root, "report"), "w"):
+            pass
+        environment = {"PATH": os.environ["PATH"], "HOME": self.home, "REPORT": self.report}
+        for arguments in (["--replay", "a game.record", "--speed", "4"], ["--mute", "--record", "/tmp/x.record"],
+                          ["--record", "sub/y"]):
+            with self.subTest(arguments):
+                subprocess.run([self.play, *arguments], env=environment, cwd=self.root, check=True, timeout=30)
+                with open(self.report) as f:
+                    folder, passed = f.read().split("\n")[:2]
+                self.assertEqual(folder, self.root, "relative files are where the player is")
+                self.assertEqual(passed, "".join(a + "|" for a in arguments))
+
     def test_help_version_and_a_wrong_option_touch_nothing(self):
         before = self.home_now()
         for arguments in (["--help"], ["-h"], ["--version"], ["--bogus"], ["--mute", "-h"],
-                          ["--help", "two words", ""]):
+                          ["--help", "two words", ""], ["--record"]):
             with self.subTest(arguments):
                 folder, _ = self.launch(*arguments)
                 self.assertEqual(folder, self.root, "started where the player is")

@@ -77,12 +77,47 @@ TEST(CommandLine, ListNamesAFileOfThePlayersOwnAndWantsOne) {
     }
 }
 
+TEST(CommandLine, ARecordAndAReplayTakeTheirFileAndTheSpeedAWholeNumber) {
+    struct Case {
+        std::vector<std::string_view> arguments;
+        std::string_view record_to, replay_from;
+        int speed;
+        std::string_view complaint;
+    };
+    // clang-format off
+    const std::vector<Case> cases = {
+        {{"--record", "a.record"},                    "a.record", "",   1,   ""},
+        {{"--replay", "-x", "--speed", "100"},        "",         "-x", 100, ""},
+        {{"--mute", "--replay", "r", "--speed", "1"}, "",         "r",  1,   ""},
+        {{"--record"},                                "", "", 1, "pallerokamu: option '--record' needs a value (try 'pallerokamu --help')\n"},
+        {{"--replay", ""},                            "", "", 1, "pallerokamu: option '--replay' needs a value (try 'pallerokamu --help')\n"},
+        {{"--replay", "r", "--speed", "0"},           "", "", 1, "pallerokamu: --speed takes a whole number from 1 to 100, not '0' (try 'pallerokamu --help')\n"},
+        {{"--replay", "r", "--speed", "2x"},          "", "", 1, "pallerokamu: --speed takes a whole number from 1 to 100, not '2x' (try 'pallerokamu --help')\n"},
+        {{"--replay", "r", "--speed", "101"},         "", "", 1, "pallerokamu: --speed takes a whole number from 1 to 100, not '101' (try 'pallerokamu --help')\n"},
+        {{"--speed", "2"},                            "", "", 1, "pallerokamu: --speed is the speed of a replay: it goes with --replay (try 'pallerokamu --help')\n"},
+        {{"--replay", "r", "--record", "w"},          "", "", 1, "pallerokamu: a replay is not recorded again: --record and --replay do not go together (try 'pallerokamu --help')\n"},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        const CommandLine line = parse_command_line(c.arguments);
+        const std::string what = std::string(c.arguments.front()) + " " + std::string(c.arguments.back());
+        EXPECT_EQ(line.action, c.complaint.empty() ? Action::play : Action::refuse) << what;
+        EXPECT_EQ(line.complaint, c.complaint) << what;
+        if (c.complaint.empty()) {
+            EXPECT_EQ(line.record_to, c.record_to) << what;
+            EXPECT_EQ(line.replay_from, c.replay_from) << what;
+            EXPECT_EQ(line.speed, c.speed) << what;
+        }
+    }
+}
+
 TEST(CommandLine, HelpTellsTheOptionsTheKeysAndWhereTheListIsKept) {
     const std::string_view help = help_text();
     for (const std::string_view needed :
          {"Usage: pallerokamu", "--mute", "--help", "-h", "--version", "Ctrl-C", "Ctrl-Z", "choose a meal",
           "enkka.dat", "~/.local/share/pallerokamu/enkka.dat", "--list FILE", "PALLEROKAMU_LIST",
-          "/var/games/pallerokamu/enkka.dat"}) {
+          "/var/games/pallerokamu/enkka.dat", "--record FILE", "--replay FILE", "--speed N",
+          "~/.local/share/pallerokamu/records"}) {
         EXPECT_NE(help.find(needed), std::string_view::npos) << needed;
     }
     EXPECT_EQ(help.back(), '\n');

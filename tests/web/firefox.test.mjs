@@ -1,9 +1,11 @@
 // The browser edition in Debian's Firefox ESR, driven by puppeteer-core over WebDriver BiDi: the
-// start-up, a meal, a name typed with ä and ö, and the list kept across a reload.
+// start-up, a meal, a name typed with ä and ö, and the list kept across a reload; recorded games
+// replayed to the sim's pictures and tones.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import puppeteer from 'puppeteer-core';
 import { GAME_KEYS, HELD_TIME, serve } from './browser.mjs';
+import { SPEED, checkReplay, recordText, untilEnded, watchTheBridge } from './records.mjs';
 
 let server;
 let browser;
@@ -97,4 +99,18 @@ test('Firefox: the start-up, a meal, a name with ä and ö, and the list kept ac
   const entry = [142, ...Buffer.from('ij'), 132, ...Buffer.from(' P'), 148, ...Buffer.from('kk'), 148, ...Buffer.from(' Painolla 210\r\n')];
   assert.deepEqual((await storedScores(page)).slice(-entry.length), entry);
   await context.close();
+});
+
+// A whole game of thirty menus with a name of ä and ö, and a game recorded on a terminal.
+test('Firefox: records of the sim and of the terminal replay from their links to the sim\'s pictures and tones', async () => {
+  for (const name of ['thirty_menus', 'terminal_wrong_key_and_arrow']) {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    await page.goto(`${server.url}index.html?speed=${SPEED}#record=${encodeURIComponent(recordText(name))}`);
+    await page.waitForFunction(() => document.body.dataset.state === 'ready');
+    await page.evaluate(watchTheBridge);
+    await page.keyboard.press('Space');
+    checkReplay(name, await untilEnded(page));
+    await context.close();
+  }
 });

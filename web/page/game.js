@@ -4,6 +4,7 @@
 // offers a new one.
 import createGame from './pallerokamu.js';
 import { Keyboard } from './keys.js';
+import { Records } from './record.js';
 import { FILE_FOLDER, STATUS } from './pc_tables.js';
 import { ScoreFile } from './score_file.js';
 import { ScreenCanvas } from './screen_canvas.js';
@@ -90,11 +91,12 @@ function textMirror() {
  * @property {() => Promise<number>} appendOpening  0, or a runtime error code
  * @property {() => Promise<number>} appendClosed  0, or a runtime error code
  * @property {(status: number, internalError: string | null) => void} gameEnded
+ * @property {(text: string) => void} recordKept  the record of the game just played
  */
 
 // The calls of the game's backends into `page`, answered by the page's parts.
 /** @param {Partial<PageBridge>} page */
-function bridge(page, { screen, speaker, keyboard, scoreFile, ended }) {
+function bridge(page, { screen, speaker, keyboard, scoreFile, records, ended }) {
   const showText = textMirror();
   const look = { page, rows: '' };  // for a look from the browser's console, and the tests
   Object.assign(page, {
@@ -113,6 +115,7 @@ function bridge(page, { screen, speaker, keyboard, scoreFile, ended }) {
     tone: (hz, atMs) => speaker.tone(hz, atMs),
     appendOpening: () => scoreFile.appendOpening(),
     appendClosed: () => scoreFile.appendClosed(),
+    recordKept: (text) => records.kept(text),
     gameEnded(statusCode, internalError) {
       scoreFile.letGo();
       speaker.tone(0, pageNow());
@@ -253,7 +256,14 @@ async function main() {
     setState('ended');
     $('new-game').hidden = false;
   };
-  bridge(page, { screen, speaker, keyboard, scoreFile, ended });
+  const records = new Records({
+    refusal: (text) => {
+      game.FS.writeFile('/replay.record', new TextEncoder().encode(text));
+      return game.ccall('pallerokamu_replay_refusal', 'string', [], []);
+    },
+    say, state, play: () => play(), focusGame,
+  });
+  bridge(page, { screen, speaker, keyboard, scoreFile, records, ended });
   await scoreFile.load('enkka.dat');
   if (scoreFile.failure) say(`Pistelistaa ei voi tallentaa tähän selaimeen: ${scoreFile.failure}.`);
 
@@ -264,7 +274,9 @@ async function main() {
     $('new-game').hidden = true;
     focusGame();
     // A fault as the game begins throws at once, one later rejects: both end here.
-    (async () => game.ccall('pallerokamu_run', null, [], [], { async: true }))().catch((error) => {
+    const replay = records.take();
+    (async () => (replay ? game.ccall('pallerokamu_replay', null, [], [], { async: true })
+      : game.ccall('pallerokamu_run', null, ['number'], [heldTime ? 1 : 0], { async: true })))().catch((error) => {
       // A fault inside the WebAssembly: nothing of the game is left to trust, so no new game.
       scoreFile.letGo();
       speaker.tone(0, pageNow());
@@ -294,6 +306,7 @@ async function main() {
   buildControls(speaker, scoreFile, play);
   startScreen.textContent = START_TEXT;
   setState('ready');
+  records.watchFragment();
   focusGame();
 }
 

@@ -9,7 +9,12 @@ export interface GameFiles {
 
 export interface Game {
   FS: GameFiles;
-  ccall(name: 'pallerokamu_run', returns: null, types: [], args: [], options: { async: true }): Promise<void>;
+  ccall(name: 'pallerokamu_replay', returns: null, types: [], args: [], options: { async: true }): Promise<void>;
+  // One game; the argument is 1 where the page holds the time of day (?time=).
+  ccall(name: 'pallerokamu_run', returns: null, types: ['number'], args: [number],
+        options: { async: true }): Promise<void>;
+  // Why /replay.record cannot be replayed; '' when it can.
+  ccall(name: 'pallerokamu_replay_refusal', returns: 'string', types: [], args: []): string;
   // The key number of a Unicode code point typed (pc_tables.js KEY_NUMBERS).
   _pallerokamu_key(unicode: number): number;
 }

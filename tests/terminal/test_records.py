@@ -1,0 +1,184 @@
+"""Recorded games on a terminal: records of the catalog (made by the sim and by the page) replay
+through a pty to the sim's pictures in their order and ends as the record did, never writing the list or keeping a record; a game
+played on the terminal is kept as a record in the player's data folder, and with --record where the
+player says, and its replay ends on the picture the game ended on; Ctrl-C ends a replay at once; a
+record that cannot be replayed is one line and status 1, before anything is drawn."""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+from pc_tables import pc_tables
+from pty_terminal import PtyTerminal
+
+STATUS = pc_tables()["status"]
+
+GAME = sys.argv.pop(1)
+SCORES = sys.argv.pop(1)
+RECORDS = sys.argv.pop(1)
+
+# The glyphs that a 40-column cell shows twice (block graphics and shades), else followed by a blank.
+DOUBLED = set(bytes(range(176, 224)).decode("cp437"))
+
+
+def golden_pictures(name):
+    """The pictures of a catalog record, in the order shown, each as its 25 rows of text as a
+    terminal of 80 columns shows them (a solid block is a blank in its colour)."""
+    with open(os.path.join(RECORDS, name + ".screens.txt"), encoding="utf-8") as f:
+        lines = f.read().split("\n")
+    pictures, by_moment, at = [], {}, 0
+    while at < len(lines) and lines[at]:
+        head = re.match(r"@ (\d+) ms: (?:as at (\d+) ms|(\d+) columns)", lines[at])
+        if head.group(2):
+            picture = by_moment[head.group(2)]
+            at += 1
+        else:
+            rows = lines[at + 1:at + 26]
+            if head.group(3) == "40":
+                rows = ["".join(c * 2 if c in DOUBLED else c + " " for c in row) for row in rows]
+            picture = [row.replace("█", " ").rstrip() for row in rows]
+            at += 26
+        by_moment[head.group(1)] = picture
+        pictures.append(picture)
+    return pictures
+
+
+def shown(t):
+    return [t.row(y).rstrip() for y in range(25)]
+
+
+def fits(seen, picture):
+    """A picture the terminal showed is the sim's where it shows anything: a blinking cell in its
+    dark phase, or a picture half sent, shows blanks."""
+    return all(all(s == " " or (i < len(g) and g[i] == s) for i, s in enumerate(row))
+               for row, g in zip(seen, picture))
+
+
+class Records(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp()
+        shutil.copy(SCORES, os.path.join(self.folder, "enkka.dat"))
+        self.data_home = os.path.join(self.folder, "data")
+        self.env = dict(os.environ, PULSE_SERVER="unix:/nowhere", XDG_DATA_HOME=self.data_home)
+
+    def tearDown(self):
+        shutil.rmtree(self.folder)
+
+    def kept(self):
+        folder = os.path.join(self.data_home, "pallerokamu", "records")
+        return sorted(os.listdir(folder)) if os.path.isdir(folder) else []
+
+    def replay(self, record, speed, watch=None):
+        """Replays `record` and returns its status and last picture; `watch` is given each
+        picture the terminal shows on the way."""
+        with PtyTerminal([GAME, "--replay", record, "--speed", str(speed)], cwd=self.folder, env=self.env) as t:
+            end = time.monotonic() + 120
+            while t.process.poll() is None and time.monotonic() < end:
+                t.pump(0.02)
+                if watch:
+                    watch(shown(t))
+            status = t.finish(timeout=10)
+            self.assertEqual(t.stderr(), "")
+            return status, shown(t)
+
+    def test_catalog_records_show_the_sims_pictures_in_order_and_end_as_recorded(self):
+        for name in ("thirst", "want_of_meat", "page_chicken_and_ctrl_c"):
+            with self.subTest(name):
+                pictures = golden_pictures(name)
+                with open(os.path.join(RECORDS, name + ".record")) as f:
+                    status = int(re.search(r"^end \d+ (\d+)$", f.read(), re.M).group(1))
+                matched = []  # the place in the sim's pictures of each picture seen
+
+                def watch(seen):
+                    if sum(len(row.strip()) for row in seen) < 20:
+                        return  # a blank or all but blank screen fits anything
+                    start = matched[-1] if matched else 0
+                    place = next((i for i in range(start, len(pictures)) if fits(seen, pictures[i])), None)
+                    self.assertIsNotNone(place, "a picture the sim never showed after picture %d:\n%s"
+                                         % (start, "\n".join(seen)))
+                    matched.append(place)
+
+                got, last = self.replay(os.path.join(RECORDS, name + ".record"), 20, watch)
+                self.assertEqual(got, status)
+                self.assertGreater(len(set(matched)), 10, "the replay was seen picture by picture")
+                # The last picture (up to the cursor's row) stays above the prompt.
+                self.assertIn("\n".join(last).strip("\n"), "\n".join(pictures[-1]))
+        with open(os.path.join(self.folder, "enkka.dat"), "rb") as f, open(SCORES, "rb") as shipped:
+            self.assertEqual(f.read(), shipped.read(), "a replay never writes the list")
+        self.assertEqual(self.kept(), [], "a replay is not kept as a record")
+
+    def test_a_game_played_here_is_kept_and_replays_to_its_last_picture(self):
+        asked = os.path.join(self.folder, "mine.record")
+        with PtyTerminal([GAME, "--mute", "--record", asked], cwd=self.folder, env=self.env) as t:
+            t.wait_for_text("P A L L E R O K A M U")
+            t.send("x")
+            t.wait_for_text("R E S T A R T T E D", timeout=25)
+            t.send("\rk")
+            t.wait_for(lambda s: "  00  " in s.text(), timeout=10, what="the stage 1 creature")
+            t.send("\x03")
+            self.assertEqual(t.finish(timeout=20), STATUS["ctrl_break"])
+            played = shown(t)
+        kept = self.kept()
+        self.assertEqual(len(kept), 1)
+        with open(asked) as f, open(os.path.join(self.data_home, "pallerokamu", "records", kept[0])) as k:
+            record = f.read()
+            self.assertEqual(record, k.read())
+        self.assertRegex(record, r"\Apallerokamu record 1\nversion \S+\nstart \d\d:\d\d:\d\d\.\d\d\n")
+        self.assertRegex(record, r"\nbreak \d+\nend 0 255\n\Z")
+        self.assertLess(len(record), 200)
+        status, last = self.replay(asked, 10)
+        self.assertEqual(status, STATUS["ctrl_break"])
+        self.assertEqual(last, played)
+
+    def test_only_the_last_twenty_records_are_kept(self):
+        folder = os.path.join(self.data_home, "pallerokamu", "records")
+        os.makedirs(folder)
+        for day in range(1, 21):
+            with open(os.path.join(folder, "2020-01-%02d_10-00-00.record" % day), "w") as f:
+                f.write("old")
+        with PtyTerminal([GAME, "--mute"], cwd=self.folder, env=self.env) as t:
+            t.wait_for_text("P A L L E R O K A M U")
+            t.send("\x03x")
+            self.assertEqual(t.finish(timeout=20), STATUS["ctrl_break"])
+        kept = self.kept()
+        self.assertEqual(len(kept), 20)
+        self.assertNotIn("2020-01-01_10-00-00.record", kept, "the oldest went")
+        self.assertIn("2020-01-02_10-00-00.record", kept)
+
+    def test_ctrl_c_ends_a_replay_at_once(self):
+        with PtyTerminal([GAME, "--replay", os.path.join(RECORDS, "thirty_menus.record")], cwd=self.folder,
+                         env=self.env) as t:
+            t.wait_for_text("P A L L E R O K A M U")
+            time.sleep(1)  # the tune plays: a pause of the game
+            sent = time.monotonic()
+            t.send("1\x03")
+            self.assertEqual(t.finish(timeout=10), STATUS["ctrl_break"])
+            self.assertLess(time.monotonic() - sent, 1.5)
+
+    def test_a_record_that_cannot_be_replayed_is_one_line_and_status_1(self):
+        bad = os.path.join(self.folder, "bad.record")
+        newer = os.path.join(self.folder, "newer.record")
+        with open(bad, "w") as f:
+            f.write("pallerokamu record 1\nversion 1.0.0\nstart 10:00:00.00\n5 %4\nend 0 0\n")
+        with open(newer, "w") as f:
+            f.write("pallerokamu record 7\n")
+        for path, says in ((bad, bad + ": line 4: a % is followed by two hexadecimal digits"),
+                           (newer, newer + ": line 1: a record of format 7, from a newer pallerokamu"),
+                           (self.folder, self.folder + ": Is a directory"),
+                           (os.path.join(self.folder, "none"), "No such file or directory")):
+            with self.subTest(path):
+                result = subprocess.run([GAME, "--replay", path], capture_output=True, text=True, timeout=10,
+                                        env=self.env, stdin=subprocess.DEVNULL)
+                self.assertEqual(result.returncode, 1)
+                self.assertEqual(result.stdout, "")
+                self.assertIn(says, result.stderr)
+                self.assertEqual(result.stderr.count("\n"), 1, result.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main()

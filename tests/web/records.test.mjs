@@ -1,0 +1,80 @@
+// Recorded games in headless Chromium: every record of the catalog (tests/records), carried in a
+// link's fragment, replays to the sim's pictures in their order and its tones, never writing the
+// list; a game played in the page is kept as a record whose link replays it picture for picture;
+// a record that is not one is refused with its line.
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { after, before, test } from 'node:test';
+import { launch, press, serve } from './browser.mjs';
+import { SPEED, catalog, checkReplay, distinct, recordText, untilEnded, watchTheBridge } from './records.mjs';
+
+let server;
+let browser;
+before(async () => {
+  server = await serve();
+  browser = await launch();
+});
+after(async () => {
+  await browser?.close();
+  server?.close();
+});
+
+// A page whose every picture, tone, list append and record the test sees.
+async function openWatched(hash = '') {
+  const page = await (await browser.newContext()).newPage();
+  page.on('pageerror', (error) => assert.fail(`page error: ${error.message}`));
+  await page.goto(`${server.url}index.html?speed=${SPEED}${hash}`);
+  await page.waitForFunction(() => document.body.dataset.state === 'ready');
+  await page.evaluate(watchTheBridge);
+  return page;
+}
+
+
+test('every record of the catalog replays from its link to the sim\'s pictures and tones, the list untouched', async () => {
+  assert.ok(catalog.length >= 3);
+  for (const name of catalog) {
+    const text = recordText(name);
+    const page = await openWatched(`#record=${encodeURIComponent(text)}`);
+    await page.keyboard.press('Space');  // the start: sound is allowed, and the replay runs
+    checkReplay(name, await untilEnded(page));
+    await page.context().close();
+  }
+});
+
+test('a game played in the page is kept as a record, for download and as a link that replays it', async () => {
+  const page = await openWatched();
+  await page.keyboard.press('Space');
+  await page.waitForFunction(() => /** @type {any} */ (window).pallerokamu.rows.includes('<BUTTONII>'));
+  await press(page, ['Enter', 'x', '5']);  // the title, the start-up's key, and beer in the first scene
+  await page.waitForFunction(() => /** @type {any} */ (window).pallerokamu.rows.includes('Annathan pian'),
+    null, { timeout: 60000 });
+  await page.keyboard.press('Control+C');
+  const played = await untilEnded(page);
+  assert.equal(played.records.length, 1);
+  const [record] = played.records;
+  assert.match(record, /^pallerokamu record 1\nversion \S+\nstart \d\d:\d\d:\d\d\.\d\d\n/);
+  assert.match(record, /\nbreak \d+\nend 0 255\n$/);
+  assert.ok(await page.isVisible('#save-record'));
+  const link = await page.getAttribute('#record-link', 'href');
+  assert.equal(link, `${page.url().split('#')[0]}#record=${encodeURIComponent(record)}`);
+
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save-record')]);
+  assert.match(download.suggestedFilename(), /^pallerokamu-.*\.record$/);
+  assert.equal(readFileSync(await download.path(), 'utf8'), record);
+
+  const again = await openWatched(link.slice(link.indexOf('#')));
+  await again.keyboard.press('Space');
+  const replayed = await untilEnded(again);
+  assert.equal(replayed.status, 255);
+  assert.deepEqual(distinct(replayed.pictures), distinct(played.pictures), 'the same pictures in the same order');
+});
+
+test('a record that is not one is refused with its line, and the start plays a game', async () => {
+  const bad = 'pallerokamu record 1\nversion 1.0.0\nstart 10:00:00.00\n5 %4\nend 0 0\n';
+  const page = await openWatched(`#record=${encodeURIComponent(bad)}`);
+  assert.match(await page.textContent('#status'), /line 4: a % is followed by two hexadecimal digits/);
+  const newer = await openWatched(`#record=${encodeURIComponent('pallerokamu record 9\n')}`);
+  assert.match(await newer.textContent('#status'), /line 1: a record of format 9, from a newer pallerokamu/);
+  await page.keyboard.press('Space');
+  await page.waitForFunction(() => /** @type {any} */ (window).pallerokamu.rows.includes('<BUTTONII>'));
+});
