@@ -31,6 +31,7 @@ public:
         bytes_->append(bytes);
         return static_cast<std::int64_t>(bytes.size());
     }
+    bool try_lock() override { return true; }  // nobody else sees a copy
     bool sync() override { return true; }
     bool close() override { return true; }
 
@@ -50,6 +51,10 @@ std::string whole_file(FileStore& store, std::string_view name, const StopCheck&
         }
         if (got == 0) {
             return bytes;
+        }
+        // A list the game would not read to its end is not copied whole either.
+        if (static_cast<std::int64_t>(bytes.size()) > longest_text) {
+            throw FileError{runtime_error_code::disk_read_error};
         }
         bytes.append(piece.data(), static_cast<std::size_t>(got));
     }

@@ -7,7 +7,7 @@
 #include <array>
 #include <string_view>
 
-#include "terminal/palette.hpp"
+#include "terminal/colour_choice.hpp"
 
 namespace terminal {
 
