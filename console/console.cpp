@@ -94,6 +94,14 @@ void Console::write_line() {
     screen_.new_line();
 }
 
+// A wait as long as it took, and each wake-up at least a millisecond on: what it brings comes
+// after the look that found nothing.
+void Console::count_wait(Instant from, GameMs from_ms) {
+    constexpr Instant ns_per_ms = 1'000'000;
+    const GameMs waited = (std::max<Instant>(clock_.now() - from, 0) + ns_per_ms - 1) / ns_per_ms;
+    game_ms_ = std::max(game_ms_ + 1, from_ms + waited);
+}
+
 // The keys that have come are shown to the game, and kept in the record at this moment, unless a
 // look at this same moment found none.
 void Console::release_keys() {
@@ -128,11 +136,7 @@ Byte Console::read_key() {
             if (arrived_.empty()) {
                 display_.wait(arrived_, no_deadline);
             }
-            // The wait as long as it took, and each wake-up at least a millisecond on: what it
-            // brings comes after the look that found nothing.
-            constexpr Instant ns_per_ms = 1'000'000;
-            const GameMs waited = (std::max<Instant>(clock_.now() - from, 0) + ns_per_ms - 1) / ns_per_ms;
-            game_ms_ = std::max(game_ms_ + 1, from_ms + waited);
+            count_wait(from, from_ms);
             act_on_break();
             release_keys();
         }
@@ -264,6 +268,7 @@ TextFile Console::open_append(std::string_view name) {
     return file_operation(location_of("open_append", name), [&] {
         const Screen before = screen_;
         const Instant start = clock_.now();
+        const GameMs start_ms = game_ms_;
         bool said = false;
         const auto wait = [&] {
             const Instant now = clock_.now();
@@ -274,8 +279,9 @@ TextFile Console::open_append(std::string_view name) {
                 }
             }
             display_.present(screen_);
-            display_.wait(keys_, now + lock_retry);
+            display_.wait(arrived_, now + lock_retry);  // keys are shown to the game as at any wait
             display_.end_if_asked();
+            count_wait(start, start_ms);  // the game's clock moves, so a Ctrl-Break is seen
             act_on_break();
         };
         TextFile file;

@@ -116,6 +116,7 @@ public:
 
 private:
     void act_on_break();
+    void count_wait(Instant from, GameMs from_ms);
     void release_keys();
     void erase_last_echo();
     Instant moment(Instant now) const;

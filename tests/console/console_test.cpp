@@ -312,6 +312,7 @@ TEST(ConsoleLockWait, AListAnotherGameHoldsIsSaidAndCtrlBreakEndsTheWait) {
     for (const bool lets_go : {true, false}) {
         SCOPED_TRACE(lets_go ? "let go" : "Ctrl-Break");
         Sim sim;
+        sim.keep_pictures();
         MemoryFile& list = sim.files().put("enkka.dat", "head\r\n");
         list.locked = true;
         list.lets_go_after = lets_go ? 20 : -1;  // about a second

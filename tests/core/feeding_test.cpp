@@ -95,6 +95,7 @@ TEST(Menu, EachMealLineInItsColour) {
                           {"    4.  KANAN LIHAA JA PALJON", console::colour::yellow},
                           {"    5.  KALJAA, KALJAA PALJO!", console::colour::brown}};
     sim::Sim sim;
+    sim.keep_pictures();
     sim.key_at(1000, '5').key_at(1000, 'x');
     serve(sim, fed_state());
     const console::Screen& menu = sim.screen_at(0);

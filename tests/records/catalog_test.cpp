@@ -87,6 +87,7 @@ struct Replayed {
 
 Replayed replayed(const console::GameRecord& record) {
     sim::Sim sim;
+    sim.keep_pictures();
     const std::string list = file_text(PALLEROKAMU_LIST);
     sim.files().put("enkka.dat", list);
     Replayed out{sim::replay_on_sim(sim, record, core::run_game), sim.snapshots(), sim.tones(), ""};
@@ -146,6 +147,7 @@ class RecordOfAGame : public ::testing::TestWithParam<Played> {};
 
 TEST_P(RecordOfAGame, ReplaysToTheSamePicturesTonesAndRecord) {
     sim::Sim played(sim::SimOptions{.start = {7, 5, 30, 41}, .time_limit_ms = 400'000});
+    played.keep_pictures();
     for (const auto& [at, keys] : GetParam().keys) {
         played.keys_at(at, keys);
     }
@@ -191,6 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RecordOfARealMachine, ReplaysToTheSamePicturesThoughItsClockRanAhead) {
     sim::Sim played(
         sim::SimOptions{.start = {21, 10, 0, 0}, .time_limit_ms = 300'000, .wake_delay_ns = 3'000'000});
+    played.keep_pictures();
     played.keys_at(0, "\rx")
         .keys_at(20'000, "3")
         .keys_at(40'000, "4")
