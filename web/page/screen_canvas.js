@@ -1,7 +1,10 @@
 // @ts-check
 // The PC text screen on a canvas: 25 rows of 9x16 cells at 80 columns (18x16 at 40), the VGA
 // font and palette, blinking text and the blinking underline cursor at the VGA rates. A cell is
-// drawn again only when it changes or its blink phase does; nothing runs once the game has ended.
+// drawn again only when it changes or its blink phase does. The cursor blinks for a while after
+// each new picture and then stands still, as a desktop's text cursors do (GTK's ten seconds), so a
+// screen that waits for a key costs what a still page costs; blinking text blinks while it is on
+// the screen. Nothing runs in a tab in the background, nor once the game has ended.
 
 import { PALETTE, SCREEN } from './pc_tables.js';
 
@@ -18,6 +21,7 @@ const CURSOR_PHASE_MS = 8 * FRAME_MS;
 // The default cursor of a 16-line character: scan lines 13 and 14.
 const CURSOR_FIRST_LINE = 13;
 const CURSOR_LAST_LINE = 14;
+const CURSOR_BLINKS_FOR_MS = 10000;
 
 // Line-drawing characters repeat their eighth dot in the ninth column, so boxes join up.
 const widensNinthDot = (ch) => ch >= 0xc0 && ch <= 0xdf;
@@ -40,12 +44,17 @@ export class ScreenCanvas {
     this.cursorOn = true;
     this.timer = null;
     this.dirty = null;
+    this.cursorStillAt = 0;   // when the cursor stops blinking (performance.now())
+    this.stopped = true;      // no game on the screen
+    document.addEventListener('visibilitychange', () => this.schedule());
   }
 
   // A new picture; draws the cells that differ from the one shown.
   show(cells, columns, cursorColumn, cursorRow) {
     const everything = columns !== this.columns;
     const oldCursor = this.cursor;
+    this.stopped = false;
+    this.cursorStillAt = performance.now() + CURSOR_BLINKS_FOR_MS;
     this.columns = columns;
     this.cursor = [cursorColumn, cursorRow];
     this.blinking = [];
@@ -65,26 +74,30 @@ export class ScreenCanvas {
     this.schedule();
   }
 
-  // The phases of the VGA's blink counters now.
+  // The phases of the VGA's blink counters now; a cursor that has stopped blinking is shown.
   phases(now) {
     const cursorPhase = Math.floor(now / CURSOR_PHASE_MS);
-    return { cursorOn: cursorPhase % 2 === 0, blinkOn: Math.floor(cursorPhase / 2) % 2 === 0 };
+    const cursorOn = now >= this.cursorStillAt || cursorPhase % 2 === 0;
+    return { cursorOn, blinkOn: Math.floor(cursorPhase / 2) % 2 === 0 };
   }
 
+  // The next change of phase, only while something on the screen blinks and the tab is seen.
   schedule() {
     clearTimeout(this.timer);
     this.timer = null;
-    if (this.columns === 0) return;
+    if (this.stopped || this.columns === 0 || document.hidden) return;
     const now = performance.now();
-    const { cursorOn, blinkOn } = this.phases(now);
-    this.cursorOn = cursorOn;
-    this.blinkOn = blinkOn;
+    if (this.blinking.length === 0 && now >= this.cursorStillAt) {
+      this.tick();  // the cursor's last change: shown, and still from now on
+      return;
+    }
     const next = (Math.floor(now / CURSOR_PHASE_MS) + 1) * CURSOR_PHASE_MS;
     this.timer = setTimeout(() => this.tick(), next - now + 1);
   }
 
   tick() {
-    const { cursorOn, blinkOn } = this.phases(performance.now());
+    const now = performance.now();
+    const { cursorOn, blinkOn } = this.phases(now);
     if (blinkOn !== this.blinkOn) {
       this.blinkOn = blinkOn;
       for (const cell of this.blinking) this.drawCell(cell % MAX_COLUMNS, Math.floor(cell / MAX_COLUMNS));
@@ -94,7 +107,7 @@ export class ScreenCanvas {
       this.drawCell(this.cursor[0] - 1, this.cursor[1] - 1);
     }
     this.flush();
-    this.schedule();
+    if (this.blinking.length > 0 || now < this.cursorStillAt) this.schedule();
   }
 
   // The game has ended: its last picture stays with the blinking text shown and no cursor, and
@@ -102,6 +115,7 @@ export class ScreenCanvas {
   stop() {
     clearTimeout(this.timer);
     this.timer = null;
+    this.stopped = true;
     this.blinkOn = true;
     this.cursorOn = false;
     for (const cell of this.blinking) this.drawCell(cell % MAX_COLUMNS, Math.floor(cell / MAX_COLUMNS));
