@@ -7,41 +7,21 @@ import { mkdtempSync, rmSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { GAME_KEYS, HELD_TIME, launch, launchWithProfile, press, siteFolder, storedScores, waitForScreen } from './browser.mjs';
-import { staticServer } from './static_server.mjs';
+import { GAME_KEYS, launch, launchWithProfile, press, storedScores, waitForScreen } from './browser.mjs';
+import { CLICK_TEXT, FOLDERS, startPortals } from './portal.mjs';
 
-const FOLDERS = ['/html/123456/', '/html/654321/'];
-const SANDBOXES = {
-  'with-origin': 'allow-scripts allow-same-origin allow-downloads allow-popups',
-  'without-origin': 'allow-scripts allow-downloads allow-popups',
-};
-const CLICK_TEXT = 'Napsauta aloittaaksesi';
-
-const portalPage = (src, sandbox) => `<!doctype html><title>Portaali</title>
-<style>body { margin: 0; } #play { position: absolute; inset: 0 auto auto 0; width: 800px; height: 600px; background: #224;
-color: #fff; display: flex; align-items: center; justify-content: center; cursor: pointer; }</style>
-<iframe src="${src}" width="800" height="600" style="border: 0; display: block" sandbox="${sandbox}" allow="autoplay"></iframe>
-<div id="play">Click to play</div>
-<script>document.getElementById('play').addEventListener('click', (event) => event.target.remove());</script>`;
-
+let servers;
 let game;
-let withoutCors;
 let portals;
 let browser;
 before(async () => {
-  game = await staticServer({ folder: siteFolder(), prefixes: FOLDERS, cors: true });
-  withoutCors = await staticServer({ folder: siteFolder(), prefixes: FOLDERS });
-  const query = `?speed=50&time=${HELD_TIME}`;
-  const pages = {};
-  for (const [name, sandbox] of Object.entries(SANDBOXES)) pages[`/${name}.html`] = portalPage(`${game.url}${query}`, sandbox);
-  pages['/without-cors.html'] = portalPage(`${withoutCors.url}${query}`, SANDBOXES['without-origin']);
-  // Two portals: 127.0.0.2 and localhost are sites of their own, apart from the game's 127.0.0.1.
-  portals = await Promise.all(['127.0.0.2', 'localhost'].map((host) => staticServer({ folder: siteFolder(), prefixes: ['/none/'], host, pages })));
+  servers = await startPortals();
+  ({ game, portals } = servers);
   browser = await launch();
 });
 after(async () => {
   await browser?.close();
-  await Promise.all([game, withoutCors, ...(portals ?? [])].map((server) => server?.close()));
+  await servers?.close();
 });
 
 // The portal's page and the game's frame in it, once the frame has settled at its start screen.

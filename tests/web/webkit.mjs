@@ -61,6 +61,23 @@ class Session {
   }
 
   rows() { return this.evaluate(() => window.pallerokamu?.rows ?? ''); }
+
+  // A click of the mouse at a point of the window.
+  click(x, y) {
+    return this.call('POST', '/actions', {
+      actions: [{
+        type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' },
+        actions: [{ type: 'pointerMove', x, y, origin: 'viewport' }, { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 }],
+      }],
+    });
+  }
+
+  // The calls from now on go to the page's first frame, or (null) to the page again.
+  async enterFrame(selector) {
+    if (selector === null) return this.call('POST', '/frame', { id: null });
+    const element = await this.call('POST', '/element', { using: 'css selector', value: selector });
+    return this.call('POST', '/frame', { id: element });
+  }
 }
 
 // Resolves to { session, close }.

@@ -41,10 +41,11 @@ function reasonOf(error) {
   return (error && error.message) || String(error);
 }
 
-// Whether the page may hold Web Locks (a sandbox without its own origin refuses every request).
+// Whether the page may hold Web Locks (a sandbox without its own origin refuses every request; a
+// frame of another site may be refused a query and still be given locks, so a lock is asked for).
 async function locksAllowed() {
   try {
-    return Boolean(navigator.locks) && Boolean(await navigator.locks.query());
+    return Boolean(navigator.locks) && await navigator.locks.request(`${LOCK} probe`, { ifAvailable: true }, () => true);
   } catch {
     return false;
   }

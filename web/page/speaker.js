@@ -39,7 +39,12 @@ export class Speaker {
     this.volume.gain.value = this.muted ? 0 : VOLUME;
     this.oscillator.connect(this.gate).connect(this.volume).connect(this.context.destination);
     this.oscillator.start();
-    if (this.context.state !== 'running') this.awaitPermission();
+    // A context may start a moment after it is made (Firefox's): where the browser says whether it
+    // lets it sound, that is asked, else whether it runs at once.
+    const policy = /** @type {any} */ (navigator).getAutoplayPolicy;
+    const refused = typeof policy === 'function'
+      ? policy.call(navigator, this.context) === 'disallowed' : this.context.state !== 'running';
+    if (refused) this.awaitPermission();
     this.sleep();
   }
 
