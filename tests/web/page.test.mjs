@@ -220,38 +220,43 @@ test('the app: installable, icons and favicon, plays offline, a new version repl
     // A new version: a changed file and its service worker. It installs beside the old one while
     // a tab of the old is open, and that tab goes on with the old files; once the tab has closed,
     // the new version serves every file and the old one is gone.
-    appendFileSync(path.join(site, 'page.css'), '\n/* the new version */\n');
-    execFileSync('python3', [path.join(repository, 'web/make_service_worker.py'),
-      path.join(repository, 'web/page/service_worker.js'), site, path.join(site, 'service_worker.js')]);
-    // A web server tells a changed file by its time to the second: written in the same second as
-    // the copy, the new files would be answered "not modified".
-    const later = new Date(Date.now() + 5000);
-    for (const file of ['page.css', 'service_worker.js']) utimesSync(path.join(site, file), later, later);
+    const newVersion = (mark, seconds) => {
+      appendFileSync(path.join(site, 'page.css'), `\n/* ${mark} */\n`);
+      execFileSync('python3', [path.join(repository, 'web/make_service_worker.py'),
+        path.join(repository, 'web/page/service_worker.js'), site, path.join(site, 'service_worker.js')]);
+      // A web server tells a changed file by its time to the second: written in the same second as
+      // the copy, the new files would be answered "not modified".
+      const later = new Date(Date.now() + seconds * 1000);
+      for (const file of ['page.css', 'service_worker.js']) utimesSync(path.join(site, file), later, later);
+    };
+    // The update is looked for again while none is found (the first look may come before the
+    // server answers), and the new version is followed until it has installed or failed.
+    const waitingVersion = () => page.evaluate(async () => {
+      const registration = await navigator.serviceWorker.getRegistration();
+      const settled = (worker) => new Promise((resolve) => {
+        const check = () => worker.state !== 'installing' && resolve(worker.state);
+        worker.addEventListener('statechange', check);
+        check();
+      });
+      for (let look = 0; look < 20; look++) {
+        await registration.update().catch(() => {});
+        const worker = registration.installing || registration.waiting;
+        if (worker) {
+          const state = await Promise.race([settled(worker), new Promise((resolve) => setTimeout(resolve, 60000, 'still installing after 60 s'))]);
+          return registration.waiting === worker ? 'waiting' : `the new version: ${state}`;
+        }
+        await new Promise((resolve) => setTimeout(resolve, 250));
+      }
+      return 'no new version found';
+    });
+    newVersion('the new version', 5);
     const again = await serve(site, new URL(own.url).port);
     try {
-      // The update is looked for again while none is found (the first look may come before the
-      // server answers), and the new version is followed until it has installed or failed.
-      const outcome = await page.evaluate(async () => {
-        const registration = await navigator.serviceWorker.getRegistration();
-        const settled = (worker) => new Promise((resolve) => {
-          const check = () => worker.state !== 'installing' && resolve(worker.state);
-          worker.addEventListener('statechange', check);
-          check();
-        });
-        for (let look = 0; look < 20; look++) {
-          await registration.update().catch(() => {});
-          const worker = registration.installing || registration.waiting;
-          if (worker) {
-            const state = await Promise.race([settled(worker), new Promise((resolve) => setTimeout(resolve, 60000, 'still installing after 60 s'))]);
-            return registration.waiting === worker ? 'waiting' : `the new version: ${state}`;
-          }
-          await new Promise((resolve) => setTimeout(resolve, 250));
-        }
-        return 'no new version found';
-      });
-      assert.equal(outcome, 'waiting', 'the new version waits');
+      assert.equal(await waitingVersion(), 'waiting', 'the new version waits');
       const css = () => page.evaluate(async () => (await fetch('page.css')).text());
       assert.doesNotMatch(await css(), /the new version/, 'the old tab keeps the old files');
+      await page.waitForSelector('#new-version:not([hidden])');
+      assert.match(await page.textContent('#new-version'), /Uusi versio on valmis.*A new version is ready/);
       await page.close();
       for (let attempt = 0; ; attempt++) {
         page = await openPage(context, { url: own.url });
@@ -262,6 +267,14 @@ test('the app: installable, icons and favicon, plays offline, a new version repl
         await new Promise((resolve) => setTimeout(resolve, 200));
       }
       assert.match(await css(), /the new version/);
+
+      // Another version, taken from the page with its button: the tab starts again with it.
+      newVersion('a newer version', 10);
+      assert.equal(await waitingVersion(), 'waiting', 'the newer version waits');
+      await page.waitForSelector('#new-version:not([hidden])');
+      await Promise.all([page.waitForEvent('load'), page.click('#new-version button')]);
+      await page.waitForFunction(() => document.body.dataset.state === 'ready');
+      assert.match(await css(), /a newer version/);
     } finally {
       await again.close();
     }
