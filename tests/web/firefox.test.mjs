@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import puppeteer from 'puppeteer-core';
-import { GAME_KEYS, HELD_TIME, serve } from './browser.mjs';
+import { GAME_KEYS, HELD_TIME, serve, storedScores } from './browser.mjs';
 import { CLICK_TEXT, startPortals } from './portal.mjs';
 
 let server;
@@ -61,21 +61,6 @@ async function serveMeals(page, keys) {
 
 async function press(page, keys) {
   for (const key of keys) await page.keyboard.press(key);
-}
-
-// The stored high-score file, as the page keeps it in the browser.
-function storedScores(page) {
-  return page.evaluate(() => new Promise((resolve, reject) => {
-    const open = indexedDB.open('pallerokamu', 1);
-    open.onerror = () => reject(open.error);
-    open.onsuccess = () => {
-      const get = open.result.transaction('files').objectStore('files').get('enkka.dat');
-      get.onsuccess = () => {
-        resolve([...new Uint8Array(get.result)]);
-        open.result.close();
-      };
-    };
-  }));
 }
 
 test('Firefox: the start-up, a meal, a name with ä and ö, and the list kept across a reload', async () => {

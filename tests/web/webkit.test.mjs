@@ -3,7 +3,7 @@
 // and the page in a portal's frames.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { GAME_KEYS, HELD_TIME, serve } from './browser.mjs';
+import { GAME_KEYS, HELD_TIME, serve, storedScores } from './browser.mjs';
 import { startPortals } from './portal.mjs';
 import { launchWebKit } from './webkit.mjs';
 
@@ -49,12 +49,7 @@ test('WebKit: the start-up, a meal, a name with ä and ö, and the list kept acr
 
   await page.refresh();
   await page.waitFor(() => document.body.dataset.state === 'ready');
-  const stored = await page.evaluate(() => new Promise((resolve) => {
-    indexedDB.open('pallerokamu', 1).onsuccess = (event) => {
-      const get = event.target.result.transaction('files').objectStore('files').get('enkka.dat');
-      get.onsuccess = () => resolve([...new Uint8Array(get.result)]);
-    };
-  }));
+  const stored = await storedScores(page);
   const entry = [142, ...Buffer.from('ij'), 132, ...Buffer.from(' P'), 148, ...Buffer.from('kk'), 148, ...Buffer.from(' Painolla 210\r\n')];
   assert.deepEqual(stored.slice(-entry.length), entry);
 });
