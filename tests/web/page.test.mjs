@@ -9,6 +9,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { after, before, test } from 'node:test';
 import { GAME_KEYS, HELD_TIME, launch, launchWithProfile, press, serve, siteFolder, waitForScreen } from './browser.mjs';
+import { staticServer } from './static_server.mjs';
 
 const repository = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const SCREENSHOTS = path.join(repository, 'build/web/screenshots');
@@ -318,4 +319,31 @@ test("the site's data cleared in the middle of a game: the page says so, the gam
   const lines = Buffer.concat(chunks).toString('latin1').split('\r\n');
   assert.deepEqual(lines.filter((line) => line.endsWith(' Painolla 210')), ['Eka Painolla 210', 'Toka Painolla 210']);
   await context.close();
+});
+
+test('a load that fails says why, in Finnish and English, and never stays at "Ladataan…"', async () => {
+  const CASES = [
+    // the files missing from the site, and what the start screen then says
+    [['game.js'], /sivun skriptit eivät latautuneet.*the page's scripts did not load/],
+    [['pallerokamu.wasm', 'pallerokamu.wasm.gz'], /Peliä ei voitu ladata: pallerokamu\.wasm: 404.*The game could not be loaded/],
+    [['font.bin', 'font.bin.gz'], /Peliä ei voitu ladata: font\.bin: 404/],
+  ];
+  const folder = mkdtempSync(path.join(os.tmpdir(), 'pallerokamu-broken-'));
+  try {
+    for (const [missing, said] of CASES) {
+      const site = path.join(folder, missing[0]);
+      cpSync(siteFolder(), site, { recursive: true });
+      for (const file of missing) rmSync(path.join(site, file));
+      const broken = await staticServer({ folder: site });
+      const context = await browser.newContext();
+      const page = await context.newPage();
+      await page.goto(broken.url);
+      await page.waitForFunction(() => document.body.dataset.state === 'failed', null, { timeout: 20000 });
+      assert.match(await page.textContent('#start'), said, missing.join());
+      await context.close();
+      await broken.close();
+    }
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
 });
