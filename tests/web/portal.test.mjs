@@ -76,6 +76,8 @@ test('a sandbox without allow-same-origin: the game plays, the page says what it
   assert.match(losses, /offline-kopiota/);
   assert.match(losses, /lista säilyy vain tämän käynnin ajan/);
   assert.match(losses, /Here the game plays without: .*an offline copy/);
+  assert.deepEqual(await frame.evaluate(() => [document.documentElement.scrollWidth, document.documentElement.scrollHeight]), [800, 600],
+    'the notes under the screen leave nothing to scroll');
   await clickToPlay(page, frame);
   await press(page, GAME_KEYS);
   await waitForScreen(frame, 'Annahan nimes!:');
@@ -84,6 +86,13 @@ test('a sandbox without allow-same-origin: the game plays, the page says what it
   await page.keyboard.press('Enter');
   await frame.waitForFunction(() => document.body.dataset.state === 'ended');
   assert.equal(await frame.getAttribute('body', 'data-exit-status'), '0');
+  // The list of this visit downloads (the sandbox allows downloads), and a framed page says what
+  // to do where one does not.
+  const [download] = await Promise.all([page.waitForEvent('download'), frame.click('#download')]);
+  const chunks = [];
+  for await (const chunk of await download.createReadStream()) chunks.push(chunk);
+  assert.match(Buffer.concat(chunks).toString('latin1'), /\r\nHiekka Painolla 210\r\n/);
+  assert.match(await frame.textContent('#status'), /kehys ei salli latauksia.*open the game in a window of its own/);
   await context.close();
 });
 
