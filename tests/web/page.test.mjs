@@ -324,7 +324,7 @@ test("the site's data cleared in the middle of a game: the page says so, the gam
 test('a load that fails says why, in Finnish and English, and never stays at "Ladataan…"', async () => {
   const CASES = [
     // the files missing from the site, and what the start screen then says
-    [['game.js'], /sivun skriptit eivät latautuneet.*the page's scripts did not load/],
+    [['page_modules.json.gz', 'game.js'], /sivun skriptit eivät latautuneet.*the page's scripts did not load/],
     [['pallerokamu.wasm', 'pallerokamu.wasm.gz'], /Peliä ei voitu ladata: pallerokamu\.wasm: 404.*The game could not be loaded/],
     [['font.bin', 'font.bin.gz'], /Peliä ei voitu ladata: font\.bin: 404/],
   ];
