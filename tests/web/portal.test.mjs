@@ -96,10 +96,15 @@ test('a sandbox without allow-same-origin: the game plays, the page says what it
   await context.close();
 });
 
-test('a sandbox without allow-same-origin on a server without CORS: the page says why it cannot load', async () => {
+test('a sandbox that refuses the load says why: without allow-same-origin on a server without CORS, without scripts', async () => {
   const context = await browser.newContext();
   const { frame } = await openPortal(context, portals[0], 'without-cors', 'failed');
   assert.match(await frame.textContent('#start'), /Peliä ei voitu ladata.*Access-Control-Allow-Origin/);
+  const page = await context.newPage();
+  await page.goto(`${portals[0].origin}/without-scripts.html`);
+  await page.waitForFunction(() => window.frameLoaded);
+  const start = await page.frames().find((f) => f !== page.mainFrame()).locator('#start');
+  assert.match(await start.innerText(), /^\s*Peli tarvitsee JavaScriptin.*The game needs JavaScript/);
   await context.close();
 });
 
