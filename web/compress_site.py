@@ -14,12 +14,12 @@ import sys
 def main():
     if len(sys.argv) < 3:
         sys.exit(__doc__)
-    site, out = sys.argv[1:3]
-    names = sys.argv[3:] or sorted(os.listdir(site))
+    site, out, given = sys.argv[1], sys.argv[2], sys.argv[3:]
     os.makedirs(out, exist_ok=True)
-    for name in names:
+    for name in given or sorted(os.listdir(site)):
         path = os.path.join(site, name)
-        if not os.path.isfile(path) or name.endswith(".gz") or os.path.exists(path + ".gz") and not sys.argv[3:]:
+        packed_in_site = not given and os.path.exists(path + ".gz")
+        if not os.path.isfile(path) or name.endswith(".gz") or packed_in_site:
             continue
         with open(path, "rb") as f:
             data = f.read()
