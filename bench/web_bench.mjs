@@ -4,8 +4,8 @@
 // Chromium's own network emulation) from a plain static server that compresses nothing: the time
 // to the start screen, and the requests and bytes of the visit and of its offline copy; the time
 // from navigation to the title's first picture; the tab's CPU while the game waits for a key (the
-// cursor blinking, then still) and after it has ended, beside a still page's; and the time to draw
-// a stage picture.
+// cursor blinking) and after it has ended, beside a still page's; and the time to draw a stage
+// picture.
 import { readFileSync, readdirSync } from 'node:fs';
 import path from 'node:path';
 import { gzipSync } from 'node:zlib';
@@ -91,7 +91,8 @@ try {
   const title = Date.now() - start;
   console.log(`start screen ready ${ready} ms after navigation; the title's first picture ${title} ms after it (key pressed at once)`);
 
-  // The splash waits for the start-up's key: nothing runs but the cursor's blink, for ten seconds.
+  // The splash waits for the start-up's key: nothing runs but the cursor's blink, which is the
+  // browser's, for as long as it waits.
   await page.keyboard.press('Enter');
   await waitForScreen(page, 'RESTARTTED');
   const cdp = await browser.newBrowserCDPSession();
@@ -103,9 +104,7 @@ try {
     console.log(`CPU ${what}, over ${seconds} s: tab ${percent('renderer')} %, every process of the browser ${percent('all')} %`);
   };
   await page.waitForTimeout(1000);
-  await measureCpu('while waiting for a key, the cursor blinking', 8);
-  await page.waitForTimeout(1500);
-  await measureCpu('while waiting for a key, the cursor still', 10);
+  await measureCpu('while waiting for a key, the cursor blinking', 20);
 
   // Each picture of the turns: from the game's present to the pixels on the canvas.
   await page.evaluate(() => {
@@ -137,7 +136,7 @@ try {
 
   await page.setContent('<canvas width="720" height="400" style="width: 960px; height: 600px"></canvas>');
   await page.waitForTimeout(1000);
-  await measureCpu('of a still page with a canvas', 10);
+  await measureCpu('of a still page with a canvas', 20);
 } finally {
   await browser.close();
   server.close();

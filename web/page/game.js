@@ -262,7 +262,7 @@ async function main(losses) {
     fetchPacked('font.bin'),
     createGame({ page, print: () => {}, printErr: (t) => console.warn(t) }),
   ]);
-  const screen = new ScreenCanvas(canvas, fontBytes);
+  const screen = new ScreenCanvas(canvas, $('cursor'), fontBytes);
   const speaker = new Speaker(pageNow, speed);
   speaker.onRefused = () => losses.lose('sound');
   speaker.onAllowed = () => losses.regain('sound');
