@@ -13,6 +13,18 @@ export const CHROMIUM_FLAGS = [
   '--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-component-update',
   '--disable-sync',
 ];
+// Flags of Playwright's own launch that would hide what players meet: timers in the background
+// not slowed, hidden windows not hidden.
+export const HIDING_FLAGS = [
+  '--disable-background-timer-throttling', '--disable-backgrounding-occluded-windows', '--disable-renderer-backgrounding',
+];
+// Playwright also turns off some features, third-party storage partitioning among them; its list is
+// given again without that one (the last --disable-features is the one that counts).
+const PLAYWRIGHT_DISABLED_FEATURES = [
+  'AvoidUnnecessaryBeforeUnloadCheckSync', 'BoundaryEventDispatchTracksNodeRemoval', 'DestroyProfileOnBrowserClose',
+  'DialMediaRouteProvider', 'GlobalMediaControls', 'HttpsUpgrades', 'LensOverlay', 'MediaRouter', 'PaintHolding',
+  'Translate', 'AutoDeElevate', 'RenderDocument', 'OptimizationHints',
+];
 
 // At 12:00:00.00 every draw that follows a reseed is 0: each drift is +10 kg, no meal is spoiled,
 // and meals 1 to 4 raise thirst by their smaller step. The page holds the time of day there.
@@ -47,11 +59,15 @@ export async function serve(folder = siteFolder(), port = 0) {
   return { url: line.trim(), close };
 }
 
+export const isRoot = typeof process.getuid === 'function' && process.getuid() === 0;
+export const CHROMIUM = process.env.PALLEROKAMU_CHROMIUM || '/usr/bin/chromium';
+
 function chromiumOptions() {
-  const root = typeof process.getuid === 'function' && process.getuid() === 0;
+  const flags = [...CHROMIUM_FLAGS, `--disable-features=${PLAYWRIGHT_DISABLED_FEATURES.join(',')}`];
   return {
-    executablePath: process.env.PALLEROKAMU_CHROMIUM || '/usr/bin/chromium',
-    args: root ? ['--no-sandbox', ...CHROMIUM_FLAGS] : CHROMIUM_FLAGS,
+    executablePath: CHROMIUM,
+    args: isRoot ? ['--no-sandbox', ...flags] : flags,
+    ignoreDefaultArgs: HIDING_FLAGS,
   };
 }
 
@@ -81,4 +97,19 @@ export async function waitForScreen(page, text, timeout = 30000) {
     { timeout, polling: 'raf' },
   );
   return screenRows(page);
+}
+
+// The stored high-score file's bytes, as the page keeps it in the browser (a page or a frame).
+export function storedScores(page) {
+  return page.evaluate(() => new Promise((resolve, reject) => {
+    const open = indexedDB.open('pallerokamu', 1);
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const get = open.result.transaction('files').objectStore('files').get('enkka.dat');
+      get.onsuccess = () => {
+        resolve([...new Uint8Array(get.result ?? [])]);
+        open.result.close();
+      };
+    };
+  }));
 }

@@ -1,24 +1,31 @@
 // The browser edition in Debian's Firefox ESR, driven by puppeteer-core over WebDriver BiDi: the
 // start-up, a meal, a name typed with ä and ö, and the list kept across a reload; recorded games
-// replayed to the sim's pictures and tones.
+// replayed to the sim's pictures and tones; and the page in a portal's frames. Firefox keeps its
+// own storage partitioning (puppeteer's prefs turn it off).
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import puppeteer from 'puppeteer-core';
-import { GAME_KEYS, HELD_TIME, serve } from './browser.mjs';
+import { GAME_KEYS, HELD_TIME, serve, storedScores } from './browser.mjs';
+import { CLICK_TEXT, startPortals } from './portal.mjs';
 import { SPEED, checkReplay, recordText, untilEnded, watchTheBridge } from './records.mjs';
 
 let server;
+let portals;
 let browser;
 before(async () => {
   server = await serve();
+  portals = await startPortals();
   browser = await puppeteer.launch({
     browser: 'firefox', protocol: 'webDriverBiDi', headless: true,
     executablePath: process.env.PALLEROKAMU_FIREFOX || '/usr/bin/firefox-esr',
+    // Puppeteer's cookieBehavior0 gives frames of other sites the storage of their own site.
+    extraPrefsFirefox: { 'browser.contentblocking.features.standard': '-tp,tpPrivate,cookieBehavior5,-cryptoTP,-fp', 'network.cookie.cookieBehavior': 5 },
   });
 });
 after(async () => {
   await browser?.close();
   server?.close();
+  await portals?.close();
 });
 
 async function openPage(context) {
@@ -56,21 +63,6 @@ async function serveMeals(page, keys) {
 
 async function press(page, keys) {
   for (const key of keys) await page.keyboard.press(key);
-}
-
-// The stored high-score file, as the page keeps it in the browser.
-function storedScores(page) {
-  return page.evaluate(() => new Promise((resolve, reject) => {
-    const open = indexedDB.open('pallerokamu', 1);
-    open.onerror = () => reject(open.error);
-    open.onsuccess = () => {
-      const get = open.result.transaction('files').objectStore('files').get('enkka.dat');
-      get.onsuccess = () => {
-        resolve([...new Uint8Array(get.result)]);
-        open.result.close();
-      };
-    };
-  }));
 }
 
 test('Firefox: the start-up, a meal, a name with ä and ö, and the list kept across a reload', async () => {
@@ -113,4 +105,30 @@ test('Firefox: records of the sim and of the terminal replay from their links to
     checkReplay(name, await untilEnded(page));
     await context.close();
   }
+});
+
+test('Firefox on a portal: no focus taken, one click to play; without allow-same-origin it plays and says what it lacks', async () => {
+  const context = await browser.createBrowserContext();
+  for (const name of ['with-origin', 'without-origin']) {
+    const page = await context.newPage();
+    await page.setViewport({ width: 1024, height: 700 });
+    await page.goto(`${portals.portals[0].origin}/${name}.html`);
+    const frame = page.frames().find((f) => f !== page.mainFrame());
+    await frame.waitForFunction(() => document.body.dataset.state === 'ready', { timeout: 20000 });
+    assert.equal(await frame.evaluate(() => document.hasFocus()), false, `${name}: the frame took the focus`);
+    assert.equal(await frame.evaluate(() => document.getElementById('start').textContent), CLICK_TEXT, name);
+    await page.click('#play');
+    await page.mouse.click(400, 300);
+    await frame.waitForFunction(() => document.body.dataset.state === 'playing');
+    await press(page, GAME_KEYS);
+    await waitForScreen(frame, 'Annahan nimes!:');
+    await press(page, [...'Kehys', 'Enter']);
+    await waitForScreen(frame, 'Kehys Painolla 210');
+    // By now the offline copy is made or refused.
+    const losses = await frame.evaluate(() => document.getElementById('losses').textContent);
+    if (name === 'with-origin') assert.equal(losses, '');
+    else for (const lost of [/offline-kopiota/, /lista säilyy vain tämän käynnin ajan/]) assert.match(losses, lost);
+    await page.close();
+  }
+  await context.close();
 });

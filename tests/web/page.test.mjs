@@ -6,12 +6,15 @@ import { execFileSync } from 'node:child_process';
 import { appendFileSync, cpSync, mkdirSync, mkdtempSync, rmSync, utimesSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 import { after, before, test } from 'node:test';
 import { GAME_KEYS, HELD_TIME, launch, launchWithProfile, press, serve, siteFolder, waitForScreen } from './browser.mjs';
+import { staticServer } from './static_server.mjs';
+import { readPng } from './png.mjs';
 
 const repository = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const SCREENSHOTS = path.join(repository, 'build/web/screenshots');
+const { PALETTE } = await import(pathToFileURL(path.join(siteFolder(), 'pc_tables.js')).href);
 
 let server;
 let browser;
@@ -100,6 +103,102 @@ test('every screen shape: the screen and the keypad inside the window, nothing t
         assert.ok(apart, `${view.name}: a key covers the screen`);
       }
     }
+    await context.close();
+  }
+});
+
+// The cursor as the player sees it: the frame's pixels with the cursor lit and dark (its blink
+// held at each phase), and the game's last cursor and the colour of its cell.
+async function cursorPictures(page) {
+  const hold = (phase) => page.evaluate((at) => {
+    const [blink] = document.getElementById('cursor').getAnimations();
+    blink.pause();
+    blink.currentTime = at * Number(blink.effect.getComputedTiming().duration);
+  }, phase);
+  const frame = await page.evaluate(() => document.getElementById('frame').getBoundingClientRect().toJSON());
+  await hold(0);
+  const lit = readPng(await page.screenshot({ clip: frame }));
+  await hold(0.75);
+  const dark = readPng(await page.screenshot({ clip: frame }));
+  await page.evaluate(() => document.getElementById('cursor').getAnimations()[0].play());
+  return { lit, dark, at: await page.evaluate(() => window.cursorAt) };
+}
+
+// The cursor blinks at the VGA rate (16 frames at 70 Hz) for ever, lit on scan lines 13 and 14 of
+// its cell, every dot of the cell wide, in its cell's colour, and on no dot around them. Each dot
+// is read at its centre, wherever the scaling puts its edges.
+async function checkCursor(page, name) {
+  const blink = await page.evaluate(() => {
+    const [animation] = document.getElementById('cursor').getAnimations();
+    const timing = animation.effect.getComputedTiming();
+    return { state: animation.playState, duration: Number(timing.duration), iterations: timing.iterations };
+  });
+  assert.equal(blink.state, 'running', name);
+  assert.equal(blink.iterations, Infinity, name);
+  assert.ok(Math.abs(blink.duration - (16 * 1000) / 70.086) < 0.5, `${name}: a blink of ${blink.duration} ms`);
+
+  const { lit, dark, at } = await cursorPictures(page);
+  const [sx, sy] = [lit.width / 720, lit.height / 400];
+  const dot = (picture, x, y) => picture.rgbAt((x + 0.5) * sx, (y + 0.5) * sy);
+  const cell = 720 / at.columns;
+  const [left, top] = [(at.column - 1) * cell, (at.row - 1) * 16];
+  const colour = PALETTE[at.attribute & 15];
+  for (let x = left - 1; x <= left + cell; x++) {
+    for (let y = top + 12; y <= top + 15; y++) {
+      if (x < 0 || x >= 720 || y >= 400) continue;
+      const where = `${name}: the dot ${x},${y} by the cursor on ${at.column},${at.row}`;
+      if (x >= left && x < left + cell && y >= top + 13 && y <= top + 14) {
+        assert.equal(dot(lit, x, y), colour, where);
+        assert.notEqual(dot(dark, x, y), colour, `${where} never goes dark`);
+      } else {
+        assert.equal(dot(lit, x, y), dot(dark, x, y), `${where} blinks`);
+      }
+    }
+  }
+}
+
+// Chromium's emulated device scales lay boxes out on whole CSS pixels, not device pixels as a
+// screen of that scale does, so the cursor's dots are read in windows of one CSS pixel a device
+// pixel: one where the dots are whole (3 by 4 pixels) and one where they are not.
+test('the cursor blinks for ever over the dots of its cell, whole or fitted and as the window changes, and nothing of the page runs for it', async () => {
+  for (const view of [{ name: 'desktop 2200x1700', width: 2200, height: 1700, scale: '3x4' }, VIEWPORTS[0]]) {
+    const context = await browser.newContext({ viewport: { width: view.width, height: view.height } });
+    await context.addInitScript(() => {
+      window.timerRuns = 0;
+      const setTimeout = window.setTimeout;
+      window.setTimeout = (callback, ...rest) => setTimeout(() => { window.timerRuns++; callback(); }, ...rest);
+      const requestAnimationFrame = window.requestAnimationFrame;
+      window.requestAnimationFrame = (callback) => requestAnimationFrame((t) => { window.timerRuns++; callback(t); });
+    });
+    const page = await openPage(context);
+    await page.evaluate(() => {
+      const bridge = window.pallerokamu.page;
+      const present = bridge.present;
+      bridge.present = (cells, columns, column, row, ...rest) => {
+        window.cursorAt = { columns, column, row, attribute: cells[((row - 1) * 80 + column - 1) * 2 + 1] };
+        present(cells, columns, column, row, ...rest);
+      };
+    });
+    await page.keyboard.press('Space');
+    await waitForScreen(page, '<BUTTONII>');
+    await page.keyboard.press('Enter');
+    await waitForScreen(page, 'RESTARTTED');
+    await page.waitForTimeout(1000);  // the splash and the text mirror done
+    // Waiting for a key: the browser blinks the cursor, and no timer or frame of the page's runs.
+    const runs = await page.evaluate(() => window.timerRuns);
+    await page.waitForTimeout(1500);
+    assert.equal(await page.evaluate(() => window.timerRuns), runs, `${view.name}: the page runs while waiting for a key`);
+    assert.equal(await page.getAttribute('#frame', 'data-scale'), view.scale, view.name);
+    await checkCursor(page, view.name);
+    // A smaller window scales the screen otherwise, and the cursor with it.
+    await page.setViewportSize({ width: Math.round(view.width * 0.8), height: Math.round(view.height * 0.8) });
+    await page.waitForTimeout(300);
+    await checkCursor(page, `${view.name} made smaller`);
+    // The game ends: the cursor goes with it.
+    await page.keyboard.press('Control+C');
+    await page.keyboard.press('x');
+    await page.waitForFunction(() => document.body.dataset.state === 'ended');
+    assert.equal(await page.isHidden('#cursor'), true, `${view.name}: a cursor on an ended game`);
     await context.close();
   }
 });
@@ -220,38 +319,43 @@ test('the app: installable, icons and favicon, plays offline, a new version repl
     // A new version: a changed file and its service worker. It installs beside the old one while
     // a tab of the old is open, and that tab goes on with the old files; once the tab has closed,
     // the new version serves every file and the old one is gone.
-    appendFileSync(path.join(site, 'page.css'), '\n/* the new version */\n');
-    execFileSync('python3', [path.join(repository, 'web/make_service_worker.py'),
-      path.join(repository, 'web/page/service_worker.js'), site, path.join(site, 'service_worker.js')]);
-    // A web server tells a changed file by its time to the second: written in the same second as
-    // the copy, the new files would be answered "not modified".
-    const later = new Date(Date.now() + 5000);
-    for (const file of ['page.css', 'service_worker.js']) utimesSync(path.join(site, file), later, later);
+    const newVersion = (mark, seconds) => {
+      appendFileSync(path.join(site, 'page.css'), `\n/* ${mark} */\n`);
+      execFileSync('python3', [path.join(repository, 'web/make_service_worker.py'),
+        path.join(repository, 'web/page/service_worker.js'), site, path.join(site, 'service_worker.js')]);
+      // A web server tells a changed file by its time to the second: written in the same second as
+      // the copy, the new files would be answered "not modified".
+      const later = new Date(Date.now() + seconds * 1000);
+      for (const file of ['page.css', 'service_worker.js']) utimesSync(path.join(site, file), later, later);
+    };
+    // The update is looked for again while none is found (the first look may come before the
+    // server answers), and the new version is followed until it has installed or failed.
+    const waitingVersion = () => page.evaluate(async () => {
+      const registration = await navigator.serviceWorker.getRegistration();
+      const settled = (worker) => new Promise((resolve) => {
+        const check = () => worker.state !== 'installing' && resolve(worker.state);
+        worker.addEventListener('statechange', check);
+        check();
+      });
+      for (let look = 0; look < 20; look++) {
+        await registration.update().catch(() => {});
+        const worker = registration.installing || registration.waiting;
+        if (worker) {
+          const state = await Promise.race([settled(worker), new Promise((resolve) => setTimeout(resolve, 60000, 'still installing after 60 s'))]);
+          return registration.waiting === worker ? 'waiting' : `the new version: ${state}`;
+        }
+        await new Promise((resolve) => setTimeout(resolve, 250));
+      }
+      return 'no new version found';
+    });
+    newVersion('the new version', 5);
     const again = await serve(site, new URL(own.url).port);
     try {
-      // The update is looked for again while none is found (the first look may come before the
-      // server answers), and the new version is followed until it has installed or failed.
-      const outcome = await page.evaluate(async () => {
-        const registration = await navigator.serviceWorker.getRegistration();
-        const settled = (worker) => new Promise((resolve) => {
-          const check = () => worker.state !== 'installing' && resolve(worker.state);
-          worker.addEventListener('statechange', check);
-          check();
-        });
-        for (let look = 0; look < 20; look++) {
-          await registration.update().catch(() => {});
-          const worker = registration.installing || registration.waiting;
-          if (worker) {
-            const state = await Promise.race([settled(worker), new Promise((resolve) => setTimeout(resolve, 60000, 'still installing after 60 s'))]);
-            return registration.waiting === worker ? 'waiting' : `the new version: ${state}`;
-          }
-          await new Promise((resolve) => setTimeout(resolve, 250));
-        }
-        return 'no new version found';
-      });
-      assert.equal(outcome, 'waiting', 'the new version waits');
+      assert.equal(await waitingVersion(), 'waiting', 'the new version waits');
       const css = () => page.evaluate(async () => (await fetch('page.css')).text());
       assert.doesNotMatch(await css(), /the new version/, 'the old tab keeps the old files');
+      await page.waitForSelector('#new-version:not([hidden])');
+      assert.match(await page.textContent('#new-version'), /Uusi versio on valmis.*A new version is ready/);
       await page.close();
       for (let attempt = 0; ; attempt++) {
         page = await openPage(context, { url: own.url });
@@ -262,6 +366,14 @@ test('the app: installable, icons and favicon, plays offline, a new version repl
         await new Promise((resolve) => setTimeout(resolve, 200));
       }
       assert.match(await css(), /the new version/);
+
+      // Another version, taken from the page with its button: the tab starts again with it.
+      newVersion('a newer version', 10);
+      assert.equal(await waitingVersion(), 'waiting', 'the newer version waits');
+      await page.waitForSelector('#new-version:not([hidden])');
+      await Promise.all([page.waitForEvent('load'), page.click('#new-version button')]);
+      await page.waitForFunction(() => document.body.dataset.state === 'ready');
+      assert.match(await css(), /a newer version/);
     } finally {
       await again.close();
     }
@@ -305,4 +417,31 @@ test("the site's data cleared in the middle of a game: the page says so, the gam
   const lines = Buffer.concat(chunks).toString('latin1').split('\r\n');
   assert.deepEqual(lines.filter((line) => line.endsWith(' Painolla 210')), ['Eka Painolla 210', 'Toka Painolla 210']);
   await context.close();
+});
+
+test('a load that fails says why, in Finnish and English, and never stays at "Ladataan…"', async () => {
+  const CASES = [
+    // the files missing from the site, and what the start screen then says
+    [['page_modules.json.gz', 'game.js'], /sivun skriptit eivät latautuneet.*the page's scripts did not load/],
+    [['pallerokamu.wasm', 'pallerokamu.wasm.gz'], /Peliä ei voitu ladata: pallerokamu\.wasm: 404.*The game could not be loaded/],
+    [['font.bin', 'font.bin.gz'], /Peliä ei voitu ladata: font\.bin: 404/],
+  ];
+  const folder = mkdtempSync(path.join(os.tmpdir(), 'pallerokamu-broken-'));
+  try {
+    for (const [missing, said] of CASES) {
+      const site = path.join(folder, missing[0]);
+      cpSync(siteFolder(), site, { recursive: true });
+      for (const file of missing) rmSync(path.join(site, file));
+      const broken = await staticServer({ folder: site });
+      const context = await browser.newContext();
+      const page = await context.newPage();
+      await page.goto(broken.url);
+      await page.waitForFunction(() => document.body.dataset.state === 'failed', null, { timeout: 20000 });
+      assert.match(await page.textContent('#start'), said, missing.join());
+      await context.close();
+      await broken.close();
+    }
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
 });

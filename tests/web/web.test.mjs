@@ -223,17 +223,35 @@ test('two tabs that end together both keep their entries', async () => {
   await context.close();
 });
 
-test('a browser that cannot store the file ends the game as a failed write, and the page says why', async () => {
+test('a browser that gives the page no storage: the game plays, the list is kept for the visit, and the page says so', async () => {
   const context = await browser.newContext();
   await context.addInitScript(() => Object.defineProperty(window, 'indexedDB', { value: undefined }));
   const page = await openPage(context, 50);
   assert.match(await page.textContent('#status'), /ei voi tallentaa/);
+  assert.match(await page.textContent('#losses'), /lista säilyy vain tämän käynnin ajan.*kept for this visit only/);
+  await playToName(page);
+  await press(page, ['E', 'Enter']);
+  await waitForScreen(page, 'E Painolla 210');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => document.body.dataset.state === 'ended');
+  assert.equal(await page.getAttribute('body', 'data-exit-status'), '0');
+  await context.close();
+});
+
+test('a write that the browser refuses ends the game as a failed write, and the page says why', async () => {
+  const context = await browser.newContext();
+  await context.addInitScript(() => {
+    IDBObjectStore.prototype.put = function refused() {
+      throw new DOMException('full', 'QuotaExceededError');
+    };
+  });
+  const page = await openPage(context, 50);
   await playToName(page);
   await press(page, ['Enter']);
   await page.waitForFunction(() => document.body.dataset.state === 'ended');
   assert.equal(await page.getAttribute('body', 'data-exit-status'), String(STATUS.disk_write_error));
   assert.ok((await screenRows(page)).includes('Runtime error 101 at close_file(enkka.dat).'));
-  assert.match(await page.textContent('#status'), /virheeseen 101\. Pistelistaa ei voitu tallentaa/);
+  assert.match(await page.textContent('#status'), /virheeseen 101\. Pistelistaa ei voitu tallentaa: selaimen tallennustila on täynnä/);
   await context.close();
 });
 

@@ -1,17 +1,22 @@
 // @ts-check
 // The page: loads the game and its font, shows the start screen, and hands the game its screen,
 // keys, speaker, clock and high-score file. A game that ends keeps its last picture, and the page
-// offers a new one.
-import createGame from './pallerokamu.js';
+// offers a new one. Framed on a game portal's page, it waits for the player's click before it
+// takes the keys.
 import { Keyboard } from './keys.js';
+import { Losses } from './losses.js';
+import { keepOffline } from './offline.js';
 import { Records } from './record.js';
 import { FILE_FOLDER, STATUS } from './pc_tables.js';
 import { ScoreFile } from './score_file.js';
 import { ScreenCanvas } from './screen_canvas.js';
 import { fitScreen } from './screen_fit.js';
+import { createGame, fetchBytes, fetchPacked } from './site_files.js';
 import { Speaker } from './speaker.js';
 
 const START_TEXT = 'Paina mitä tahansa näppäintä aloittaaksesi';
+// In a frame that does not have the keys, a key goes to the page around it: only a click starts.
+const CLICK_TEXT = 'Napsauta aloittaaksesi';
 // The text mirror speaks a picture once it has stood this long, so a wipe or a name being typed
 // is one announcement, not one a picture.
 const MIRROR_SETTLE_MS = 300;
@@ -28,6 +33,15 @@ function timeOfDay() {
   const d = new Date();
   return [d.getHours(), d.getMinutes(), d.getSeconds(), Math.floor(d.getMilliseconds() / 10)];
 }
+
+// Inside another page's frame (a portal's): reading the top window of another origin may throw.
+const framed = (() => {
+  try {
+    return window.top !== window;
+  } catch {
+    return true;
+  }
+})();
 
 const $ = (id) => document.getElementById(id);
 const canvas = $('screen');
@@ -180,6 +194,11 @@ function buildControls(speaker, scoreFile, play) {
     const link = Object.assign(document.createElement('a'), { href: url, download: 'enkka.dat' });
     link.click();
     setTimeout(() => URL.revokeObjectURL(url), 0);
+    // A frame's sandbox may refuse downloads, and nothing tells the page that it did.
+    if (framed) {
+      say('Jos enkka.dat ei tallentunut, kehys ei salli latauksia: avaa peli omaan ikkunaansa. ' +
+          '(If enkka.dat was not saved, the frame does not allow downloads: open the game in a window of its own.)');
+    }
   });
   const chooser = /** @type {HTMLInputElement} */ ($('upload-file'));
   $('upload').addEventListener('click', () => {
@@ -225,29 +244,35 @@ function keepScreenFitted() {
   fit();
 }
 
-// The page's files kept for playing offline (service_worker.js); a page on a file has none.
-function keepOffline() {
-  if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
-  navigator.serviceWorker.register('service_worker.js').catch((error) => {
-    console.warn(`pallerokamu: no offline copy: ${error.message || error}`);
-  });
+// The start screen's prompt says what the next key or click does: framed, a key reaches the game
+// only once the frame has the focus.
+function keepPromptTrue() {
+  const prompt = () => {
+    if (state() === 'ready') startScreen.textContent = !framed || document.hasFocus() ? START_TEXT : CLICK_TEXT;
+  };
+  window.addEventListener('focus', prompt);
+  window.addEventListener('blur', prompt);
+  prompt();
 }
 
-async function main() {
+async function main(losses) {
   keepScreenFitted();
-  keepOffline();
   /** @type {Partial<PageBridge>} */
   const page = {};  // Module.page: the bridge's calls, filled in when the parts exist
+  const seed = fetchBytes('enkka.dat');  // needed on a first visit only, and then at once
+  seed.catch(() => {});
   const [fontBytes, game] = await Promise.all([
-    fetch('font.bin').then((r) => r.arrayBuffer()),
+    fetchPacked('font.bin'),
     createGame({ page, print: () => {}, printErr: (t) => console.warn(t) }),
   ]);
-  const screen = new ScreenCanvas(canvas, new Uint8Array(fontBytes));
+  const screen = new ScreenCanvas(canvas, $('cursor'), fontBytes);
   const speaker = new Speaker(pageNow, speed);
+  speaker.onRefused = () => losses.lose('sound');
+  speaker.onAllowed = () => losses.regain('sound');
   const keyOfCharacter = (c) => game._pallerokamu_key(c);
   const keyboard = new Keyboard(keyOfCharacter);
   game.FS.mkdir(FILE_FOLDER);
-  const scoreFile = new ScoreFile(game.FS, FILE_FOLDER);
+  const scoreFile = new ScoreFile(game.FS, FILE_FOLDER, seed);
   scoreFile.onNotice = say;
 
   const ended = (statusCode, internalError) => {
@@ -264,8 +289,10 @@ async function main() {
     say, state, play: () => play(), focusGame,
   });
   bridge(page, { screen, speaker, keyboard, scoreFile, records, ended });
-  await scoreFile.load('enkka.dat');
+  await scoreFile.load();
   if (scoreFile.failure) say(`Pistelistaa ei voi tallentaa tähän selaimeen: ${scoreFile.failure}.`);
+  if (scoreFile.visitOnly) losses.lose('storage');
+  else if (!scoreFile.locking) losses.lose('locks');
 
   const play = () => {
     keyboard.clear();
@@ -285,8 +312,9 @@ async function main() {
     });
   };
   // The first key of the game's or tap starts the game, with its sound; it is not a key of the game.
+  // A click keeps its own work: it gives a frame the focus, and so the keys.
   const start = (event) => {
-    event.preventDefault();
+    if (event.type === 'keydown') event.preventDefault();
     speaker.start();
     startScreen.hidden = true;
     play();
@@ -304,13 +332,21 @@ async function main() {
   startScreen.addEventListener('pointerdown', start);
   buildKeypad(keyboard, keyOfCharacter, start);
   buildControls(speaker, scoreFile, play);
-  startScreen.textContent = START_TEXT;
   setState('ready');
+  keepPromptTrue();
   records.watchFragment();
-  focusGame();
+  if (!framed) focusGame();  // a portal's page keeps its keys until the player clicks into the frame
+  keepOffline(losses, $('new-version'));
 }
 
-main().catch((error) => {
+// A load that fails says why, in Finnish and in English (index.html says it of a slow one).
+main(new Losses($('losses'))).catch((error) => {
   setState('failed');
-  startScreen.textContent = `Peliä ei voitu ladata: ${error.message || error}`;
+  const what = error.message || error;
+  // A sandbox without allow-same-origin gives the page no origin: every file is a cross-origin load.
+  const hint = window.origin === 'null'
+    ? ' Kehyksellä ei ole omaa alkuperää, joten palvelimen on sallittava lataus (Access-Control-Allow-Origin).' +
+      ' (The frame has no origin of its own, so the server must allow the load: Access-Control-Allow-Origin.)'
+    : '';
+  startScreen.textContent = `Peliä ei voitu ladata: ${what}. (The game could not be loaded: ${what}.)${hint}`;
 });

@@ -23,4 +23,6 @@ export default function createGame(options: {
   page: Partial<import('./game.js').PageBridge>;
   print(text: string): void;
   printErr(text: string): void;
+  wasmBinary?: Uint8Array;  // the .wasm's bytes, when the page has fetched them itself
+  locateFile?(file: string): string;
 }): Promise<Game>;

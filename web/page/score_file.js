@@ -5,6 +5,9 @@
 // it closes, so two tabs that end together both keep their entries and a closed tab loses nothing.
 // When the player clears the site's data, the browser closes the store under the page: it is
 // opened again, and the page's own copy (every entry it knew) is written into it at the next save.
+// Where the browser gives the page no storage at all (a sandboxed frame without its own origin, a
+// policy), the list is kept in the tab for this visit only, and the page says so; where it gives
+// no locks, the appends go on without one.
 
 import { STATUS } from './pc_tables.js';
 
@@ -24,8 +27,9 @@ function request(r) {
   });
 }
 
-function openDatabase() {
-  if (!window.indexedDB) return Promise.reject(new Error('selain ei tarjoa IndexedDB-tallennustilaa'));
+// Reading window.indexedDB or opening a database throws where the page may not store.
+async function openDatabase() {
+  if (!window.indexedDB) throw new Error('selain ei tarjoa IndexedDB-tallennustilaa');
   const r = indexedDB.open(DATABASE, 1);
   r.onupgradeneeded = () => r.result.createObjectStore(STORE);
   return request(r);
@@ -37,31 +41,55 @@ function reasonOf(error) {
   return (error && error.message) || String(error);
 }
 
+// Whether the page may hold Web Locks (a sandbox without its own origin refuses every request; a
+// frame of another site may be refused a query and still be given locks, so a lock is asked for).
+async function locksAllowed() {
+  try {
+    return Boolean(navigator.locks) && await navigator.locks.request(`${LOCK} probe`, { ifAvailable: true }, () => true);
+  } catch {
+    return false;
+  }
+}
+
+function channelOrNone() {
+  try {
+    return 'BroadcastChannel' in window ? new BroadcastChannel(DATABASE) : null;
+  } catch {
+    return null;
+  }
+}
+
 export class ScoreFile {
-  // fs: the game's in-memory file system; folder: where the game opens its files.
-  constructor(fs, folder) {
+  // fs: the game's in-memory file system; folder: where the game opens its files; seed: the
+  // shipped file's bytes (a promise), stored on the first visit.
+  constructor(fs, folder, seed) {
     this.fs = fs;
     this.path = `${folder}/${NAME}`;
+    this.seed = seed;
     this.database = null;
+    this.visitOnly = false;    // no storage: the list lives in the tab
+    this.locking = false;      // the Web Locks that every tab of the page shares
     this.failure = null;       // why the file cannot be stored, for the page to say
     this.notice = null;        // what happened to the store meanwhile, for the page to say
     /** @type {(notice: string) => void} told of each notice as it happens */
     this.onNotice = () => {};
     this.release = null;       // lets go of the Web Lock
-    this.channel = 'BroadcastChannel' in window ? new BroadcastChannel(DATABASE) : null;
+    this.channel = channelOrNone();
     if (this.channel) this.channel.onmessage = (m) => m.data === CHANGED && this.refresh();
   }
 
   // The stored copy into the game's folder; on the first visit the shipped file is stored first.
-  async load(seedUrl) {
+  async load() {
+    this.locking = await locksAllowed();
     try {
       this.database = await this.open();
     } catch (error) {
       this.failure = reasonOf(error);
+      this.visitOnly = true;
     }
     let bytes = await this.stored().catch(() => null);
     if (!bytes) {
-      bytes = new Uint8Array(await (await fetch(seedUrl)).arrayBuffer());
+      bytes = await this.seed;
       await this.withLock(async () => {
         const already = await this.stored().catch(() => null);
         if (already) bytes = already;  // another tab seeded it meanwhile
@@ -133,13 +161,14 @@ export class ScoreFile {
 
   // Runs `work` holding the lock that every tab of the page shares.
   async withLock(work) {
-    if (!navigator.locks) return work();
+    if (!this.locking) return work();
     return navigator.locks.request(LOCK, work);
   }
 
   // Before the game appends: the lock, then the latest stored copy. 0: go on.
   async appendOpening() {
-    if (navigator.locks) {
+    if (this.visitOnly) return 0;
+    if (this.locking) {
       await new Promise((held) => {
         navigator.locks.request(LOCK, () => new Promise((release) => {
           this.release = release;
@@ -155,6 +184,7 @@ export class ScoreFile {
   // After the append has closed: the file written through, the lock let go. 0, or the runtime
   // error of a write that did not complete, with the reason kept for the page.
   async appendClosed() {
+    if (this.visitOnly) return 0;  // kept in the tab, as the page has said
     let code = 0;
     try {
       await this.store(this.fs.readFile(this.path));
@@ -181,7 +211,7 @@ export class ScoreFile {
   // A file of the player's own takes the place of the stored one.
   async replace(bytes) {
     await this.withLock(async () => {
-      await this.store(bytes);
+      if (!this.visitOnly) await this.store(bytes);
       this.fs.writeFile(this.path, bytes);
     });
     if (this.channel) this.channel.postMessage(CHANGED);

@@ -20,6 +20,9 @@ export class Speaker {
     this.hz = 0;
     this.idleTimer = null;
     this.waking = null;       // the resume under way, and the changes that wait for it
+    /** told when the browser holds the sound back, and when it lets it go */
+    this.onRefused = () => {};
+    this.onAllowed = () => {};
   }
 
   // Only in a gesture of the player do browsers allow sound to start.
@@ -36,7 +39,31 @@ export class Speaker {
     this.volume.gain.value = this.muted ? 0 : VOLUME;
     this.oscillator.connect(this.gate).connect(this.volume).connect(this.context.destination);
     this.oscillator.start();
+    // A context may start a moment after it is made (Firefox's): where the browser says whether it
+    // lets it sound, that is asked, else whether it runs at once.
+    const policy = /** @type {any} */ (navigator).getAutoplayPolicy;
+    const refused = typeof policy === 'function'
+      ? policy.call(navigator, this.context) === 'disallowed' : this.context.state !== 'running';
+    if (refused) this.awaitPermission();
     this.sleep();
+  }
+
+  // A gesture that the browser does not count (a touch's pointerdown) or a policy of its own holds
+  // the sound back: the next key or click lets it go. Meanwhile the page says there is none.
+  awaitPermission() {
+    const context = this.context;
+    const events = ['pointerup', 'keydown', 'click'];
+    const retry = () => context.resume();
+    const allowed = () => {
+      if (context.state !== 'running') return;
+      for (const type of events) window.removeEventListener(type, retry, true);
+      context.removeEventListener('statechange', allowed);
+      this.onAllowed();
+      this.sleep();  // at rest until the next tone, as ever
+    };
+    for (const type of events) window.addEventListener(type, retry, true);
+    context.addEventListener('statechange', allowed);
+    this.onRefused();
   }
 
   setMuted(muted) {
