@@ -31,7 +31,7 @@ class Options(unittest.TestCase):
     def test_help_and_version_answer_on_standard_output_without_a_terminal(self):
         help = run("--help")
         self.assertEqual((help.returncode, help.stderr), (0, ""))
-        self.assertTrue(help.stdout.startswith("Usage: pallerokamu [--mute] [--list FILE]\n"), help.stdout)
+        self.assertTrue(help.stdout.startswith("Usage: pallerokamu [--mute] [--list FILE] [--record FILE]\n"), help.stdout)
         for needed in ("--version", "Ctrl-Z", "enkka.dat", "PALLEROKAMU_LIST", "/var/games/pallerokamu"):
             self.assertIn(needed, help.stdout)
         short = run("-h")

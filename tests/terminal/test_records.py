@@ -64,7 +64,8 @@ class Records(unittest.TestCase):
         self.folder = tempfile.mkdtemp()
         shutil.copy(SCORES, os.path.join(self.folder, "enkka.dat"))
         self.data_home = os.path.join(self.folder, "data")
-        self.env = dict(os.environ, PULSE_SERVER="unix:/nowhere", XDG_DATA_HOME=self.data_home)
+        self.env = dict(os.environ, PULSE_SERVER="unix:/nowhere", XDG_DATA_HOME=self.data_home,
+                        PALLEROKAMU_LIST=os.path.join(self.folder, "enkka.dat"))
 
     def tearDown(self):
         shutil.rmtree(self.folder)
