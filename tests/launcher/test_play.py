@@ -98,7 +98,7 @@ class Launcher(unittest.TestCase):
         self.launch("--mute")
         self.launch("--mute", "two words", "")
 
-    def test_a_record_and_a_replay_reach_the_game_as_given_where_the_player_is(self):
+    def test_a_record_and_a_replay_reach_the_game_as_given_with_the_players_list(self):
         with open(os.path.join(self.root, "report"), "w"):
             pass
         environment = {"PATH": os.environ["PATH"], "HOME": self.home, "REPORT": self.report}
@@ -108,7 +108,8 @@ class Launcher(unittest.TestCase):
                 subprocess.run([self.play, *arguments], env=environment, cwd=self.root, check=True, timeout=30)
                 with open(self.report) as f:
                     folder, passed = f.read().split("\n")[:2]
-                self.assertEqual(folder, self.root, "relative files are where the player is")
+                self.assertEqual(folder, os.path.join(self.home, ".local/share/pallerokamu"), "the list's folder")
+                # The launcher stays where the player is, so a relative file is the player's own.
                 self.assertEqual(passed, "".join(a + "|" for a in arguments))
 
     def test_help_version_and_a_wrong_option_touch_nothing(self):
