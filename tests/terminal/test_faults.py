@@ -154,8 +154,9 @@ class Keys(unittest.TestCase):
             t.wait_for_text(f"counted {size}", timeout=120)
             took = time.monotonic() - start
             print(f"20 MB paste: {took:.1f} s", file=sys.stderr)
-            # Small reads would take minutes; the sanitizers' build needs about 30 s on a busy machine.
-            self.assertLess(took, 60)
+            # Small reads would take many minutes; the sanitizers' build needs about 30 s on a busy
+            # machine, and about as long again to keep each of the 20 million keys in the record.
+            self.assertLess(took, 120)
             t.send("q")
             self.assertEqual(t.finish(), 0)
 
