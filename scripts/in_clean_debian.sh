@@ -14,7 +14,7 @@
 set -euo pipefail
 self=$(readlink -f "$0")
 # What goes into a pristine root; a root made by an older recipe is made anew.
-recipe="minbase, git and ca-certificates; sources written for the release from this machine's archive; this machine's apt.conf.d, local trust anchors and resolver"
+recipe="minbase, git and ca-certificates; sources written for the release from this machine's archive; the apt.conf.d files of no package, local trust anchors and resolver"
 
 usage() { sed -n '9,13s/^# \{0,1\}//p' "$self"; }
 
@@ -111,7 +111,7 @@ write_sources() {
 }
 
 make_base() {
-    local url security new=$base.new
+    local url security file new=$base.new
     url=$(mirror "$host_release" | head -n 1)
     security=$(mirror "$host_release-security" | head -n 1)
     [ -n "$url" ] || { echo "in_clean_debian: no archive for $host_release in /etc/apt" >&2; exit 1; }
@@ -122,11 +122,15 @@ make_base() {
         echo "in_clean_debian: debootstrap failed (log: $base.debootstrap.log)" >&2
         exit 1
     fi
-    # On this machine's network: the same archive, its apt settings (proxies, index options), the
-    # certificate authorities its administrator added, its resolver; but the release's own sources
-    # and none of this machine's pins or extra archives. No services start in a root.
+    # On this machine's network: the same archive, its own apt settings (proxies, index options:
+    # the files of apt.conf.d that no package owns; a package's file of this release would stand
+    # in the root as a changed file of that package's other version, and dpkg would ask about it),
+    # the certificate authorities its administrator added, its resolver; but the release's own
+    # sources and none of this machine's pins or extra archives. No services start in a root.
     write_sources "$new" "$url" "$security"
-    cp -a /etc/apt/apt.conf.d/. "$new/etc/apt/apt.conf.d/"
+    for file in /etc/apt/apt.conf.d/*; do
+        dpkg -S "$file" >/dev/null 2>&1 || cp -a "$file" "$new/etc/apt/apt.conf.d/"
+    done
     [ ! -d /usr/local/share/ca-certificates ] || cp -a /usr/local/share/ca-certificates/. "$new/usr/local/share/ca-certificates/"
     cp /etc/resolv.conf "$new/etc/resolv.conf"
     printf '#!/bin/sh\nexit 101\n' >"$new/usr/sbin/policy-rc.d"

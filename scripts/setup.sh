@@ -28,13 +28,15 @@ ensure_packages() {
     [ ${#missing[@]} -eq 0 ] && return 0
     if [ "$(id -u)" -eq 0 ]; then
         echo "Installing: ${missing[*]}" >&2
-        # Quiet when it works; when apt or dpkg fails, all they said is shown, the reason included.
+        # Quiet when it works; when apt or dpkg fails, their errors are shown with what led to each
+        # (or the end of what they said). A configuration file changed here is kept, unasked.
         log=$(mktemp)
-        if ! { apt-get update -qq && "${apt_install[@]}" -q -o DPkg::Lock::Timeout=600 "${missing[@]}"; } \
+        if ! { apt-get update -qq && "${apt_install[@]}" -q -o DPkg::Lock::Timeout=600 \
+                -o Dpkg::Options::=--force-confdef -o Dpkg::Options::=--force-confold "${missing[@]}"; } \
                 >"$log" 2>&1; then
-            cat "$log" >&2
+            grep -E -B 15 -A 3 '^(E: |dpkg: |Errors were encountered)' "$log" >&2 || tail -n 40 "$log" >&2
             rm -f "$log"
-            echo "pallerokamu: the packages did not install (apt's and dpkg's output above)" >&2
+            echo "pallerokamu: the packages did not install (apt's and dpkg's errors above)" >&2
             exit 1
         fi
         rm -f "$log"
