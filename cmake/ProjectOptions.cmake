@@ -20,18 +20,16 @@ if(EMSCRIPTEN)
 endif()
 
 # The optimised builds (and so the Debian package) are hardened as the release's own dpkg-buildflags
-# hardens Debian's packages with hardening=+all, read from it at configure time (stack protector,
-# fortified libc calls, format checks, read-only relocations bound at start; on newer releases
-# stack clash and control-flow protection too); the build type keeps its own -O and -g. Stack clash
-# and control-flow protection are also asked of a compiler that has them where an older
-# dpkg-buildflags (bookworm's) does not name them, so that hardening-check finds both everywhere.
-# Without dpkg-buildflags (not Debian) the build gets the flags that every release gives. The
-# executable is position-independent. The source and build folders are left out of the binary, so
-# that two builds of one tree in different folders give the same bytes (at the link too, where
-# link-time optimisation compiles again), and -Wdate-time, in every release's flags, keeps __DATE__
-# out of it.
+# hardens Debian's packages with hardening=+all, read from it at configure time: stack protector,
+# fortified libc calls, format checks, read-only relocations bound at start, and where the release
+# has them (trixie on) stack clash and control-flow protection; the build type keeps its own -O and
+# -g. (Bookworm gives no control-flow protection: its C library's start files lack it, so no
+# program linked there can have it.) Without dpkg-buildflags (not Debian) the build gets the flags
+# that every release gives. The executable is position-independent. The source and build folders
+# are left out of the binary, so that two builds of one tree in different folders give the same
+# bytes (at the link too, where link-time optimisation compiles again), and -Wdate-time, in every
+# release's flags, keeps __DATE__ out of it.
 include(CheckPIESupported)
-include(CheckCXXCompilerFlag)
 
 # dpkg_buildflags(KIND OUT): the flags of KIND (CPPFLAGS, CXXFLAGS, LDFLAGS) as a list, without the
 # optimisation, debug information and folder maps, which the build decides itself.
@@ -56,15 +54,6 @@ if(NOT EMSCRIPTEN AND CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSize
         -Werror=format-security)
     set(hardening_link -Wl,-z,relro -Wl,-z,now)
   endif()
-  foreach(flag -fstack-clash-protection -fcf-protection)
-    string(MAKE_C_IDENTIFIER "have${flag}" have)
-    if(NOT flag IN_LIST hardening_compile)
-      check_cxx_compiler_flag(${flag} ${have})
-      if(${have})
-        list(APPEND hardening_compile ${flag})
-      endif()
-    endif()
-  endforeach()
   string(JOIN " " hardening ${hardening_compile} ${hardening_link})
   message(STATUS "Hardened with: ${hardening}")
   set(folder_maps -ffile-prefix-map=${PROJECT_SOURCE_DIR}=. -ffile-prefix-map=${PROJECT_BINARY_DIR}=.)

@@ -71,13 +71,6 @@ def cache(build):
                     if re.match(r"[^:#/]+:[A-Z]+=", line))
 
 
-def supported(flag):
-    """Whether the build's C++ compiler takes the flag."""
-    compiler = cache(BUILD)["CMAKE_CXX_COMPILER"]
-    return subprocess.run([compiler, flag, "-Werror", "-x", "c++", "-c", "-o", os.devnull, "-"], input="",
-                          capture_output=True, text=True, timeout=60).returncode == 0
-
-
 def whole_path(folder):
     """A pattern of the folder as a whole path in a binary, alone or leading a longer one: "/p" finds
     "/p" and "/p/game.cpp", not "/proc" or "/usr/p"."""
@@ -154,14 +147,18 @@ class Package(unittest.TestCase):
             link = f.read().split()
         for flag in run("dpkg-buildflags", "--get", "LDFLAGS", env=env).split():
             self.assertIn(flag, link)
-        # Stack clash and control-flow protection wherever the compiler has them, even where this
-        # release's dpkg-buildflags does not give them yet.
-        for flag in ("-fstack-clash-protection", "-fcf-protection"):
-            if flag not in wanted and supported(flag):
-                wanted.append(flag)
-        check = [tool("hardening-check", "devscripts")]
-        if "-fcf-protection" not in wanted:
-            check.append("--nocfprotection")
+        # Control-flow protection where dpkg-buildflags gives it (trixie on): the game's own code has
+        # its landing pads. No Debian program on amd64 is marked as protected as a whole (trixie's
+        # tmux and ls are not either): the C library's start files carry no such mark, so
+        # hardening-check is told not to look for one; nor for the ARM branch protection that it
+        # asks of every architecture where it knows of it.
+        hardening_check = tool("hardening-check", "devscripts")
+        check = [hardening_check, "--nocfprotection"]
+        usage = subprocess.run([hardening_check, "--help"], capture_output=True, text=True, timeout=60).stdout
+        if "--nobranchprotection" in usage and "-mbranch-protection=standard" not in wanted:
+            check.append("--nobranchprotection")
+        if "-fcf-protection" in wanted:
+            self.assertRegex(run("objdump", "-d", os.path.join(self.tree, GAME)), r"\bendbr(64|32)\b")
         with open(os.path.join(BUILD, "compile_commands.json")) as f:
             commands = json.load(f)
         for entry in commands:
