@@ -19,18 +19,46 @@ if(EMSCRIPTEN)
   add_link_options(-fexceptions)
 endif()
 
-# The optimised builds (and so the Debian package) are hardened as dpkg-buildflags builds Debian's
-# own packages with hardening=+all: stack protector, fortified libc calls (which need optimisation,
-# so not in Debug), format checks, read-only relocations bound at start, a position-independent
-# executable. The source and build folders are left out of the binary, so that two builds of one
-# tree in different folders give the same bytes (at the link too, where link-time optimisation
-# compiles again); -Wdate-time keeps __DATE__ out of it.
+# The optimised builds (and so the Debian package) are hardened as the release's own dpkg-buildflags
+# hardens Debian's packages with hardening=+all, read from it at configure time: stack protector,
+# fortified libc calls, format checks, read-only relocations bound at start, and where the release
+# has them (trixie on) stack clash and control-flow protection; the build type keeps its own -O and
+# -g. (Bookworm gives no control-flow protection: its C library's start files lack it, so no
+# program linked there can have it.) Without dpkg-buildflags (not Debian) the build gets the flags
+# that every release gives. The executable is position-independent. The source and build folders
+# are left out of the binary, so that two builds of one tree in different folders give the same
+# bytes (at the link too, where link-time optimisation compiles again), and -Wdate-time, in every
+# release's flags, keeps __DATE__ out of it.
 include(CheckPIESupported)
+
+# dpkg_buildflags(KIND OUT): the flags of KIND (CPPFLAGS, CXXFLAGS, LDFLAGS) as a list, without the
+# optimisation, debug information and folder maps, which the build decides itself.
+function(dpkg_buildflags kind out)
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -E env DEB_BUILD_MAINT_OPTIONS=hardening=+all ${DPKG_BUILDFLAGS} --get ${kind}
+    OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  separate_arguments(flags UNIX_COMMAND "${flags}")
+  list(FILTER flags EXCLUDE REGEX "^(-O.*|-g.*|-f(file|debug|macro)-prefix-map=.*)$")
+  set(${out} ${flags} PARENT_SCOPE)
+endfunction()
+
 if(NOT EMSCRIPTEN AND CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
+  find_program(DPKG_BUILDFLAGS dpkg-buildflags)
+  if(DPKG_BUILDFLAGS)
+    dpkg_buildflags(CPPFLAGS hardening_compile)
+    dpkg_buildflags(CXXFLAGS hardening_cxx)
+    dpkg_buildflags(LDFLAGS hardening_link)
+    list(APPEND hardening_compile ${hardening_cxx})
+  else()
+    set(hardening_compile -Wdate-time -D_FORTIFY_SOURCE=2 -fstack-protector-strong -Wformat
+        -Werror=format-security)
+    set(hardening_link -Wl,-z,relro -Wl,-z,now)
+  endif()
+  string(JOIN " " hardening ${hardening_compile} ${hardening_link})
+  message(STATUS "Hardened with: ${hardening}")
   set(folder_maps -ffile-prefix-map=${PROJECT_SOURCE_DIR}=. -ffile-prefix-map=${PROJECT_BINARY_DIR}=.)
-  add_compile_options(-fstack-protector-strong -Wformat -Werror=format-security -Wdate-time ${folder_maps})
-  add_compile_definitions(_FORTIFY_SOURCE=2)
-  add_link_options(-Wl,-z,relro -Wl,-z,now ${folder_maps})
+  add_compile_options(${hardening_compile} ${folder_maps})
+  add_link_options(${hardening_link} ${folder_maps})
   check_pie_supported()
   set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 endif()

@@ -1,21 +1,22 @@
 #!/usr/bin/env bash
 # Runs a command in a clean Debian root, the machine a new player or a fresh CI has: a debootstrap
-# minbase root of this machine's release, from the archive this machine's apt uses, with git. The
-# pristine root is made once and kept under /var/cache/pallerokamu; every run works in a fresh copy
-# of it, with a clone of this repository's committed HEAD in /build/pallerokamu (and ../shared
-# beside it when there is one), and leaves nothing behind. Downloaded packages are kept between
-# runs, as pbuilder's aptcache keeps them.
+# minbase root of a Debian release (this machine's unless told), from the archive this machine's
+# apt uses, with git. The pristine root is made once and kept under /var/cache/pallerokamu; every
+# run works in a fresh copy of it, with a clone of this repository's committed HEAD in
+# /build/pallerokamu (and ../shared beside it when there is one), and leaves nothing behind.
+# Downloaded packages are kept between runs, as pbuilder's aptcache keeps them.
 #
-# Usage: scripts/in_clean_debian.sh [--user] [--rebuild] COMMAND [ARGUMENT...]
-#   --user     run the command as the ordinary user "player" (without sudo), not as root
-#   --rebuild  make the pristine root anew first
+# Usage: scripts/in_clean_debian.sh [--release NAME] [--user] [--rebuild] COMMAND [ARGUMENT...]
+#   --release NAME  a root of that Debian release (trixie, bookworm...), not this machine's
+#   --user          run the command as the ordinary user "player" (without sudo), not as root
+#   --rebuild       make the pristine root anew first
 # The command runs in the clone, with CI passed through; its exit status is the script's.
 set -euo pipefail
 self=$(readlink -f "$0")
 # What goes into a pristine root; a root made by an older recipe is made anew.
-recipe="minbase, git and ca-certificates; this machine's apt settings, local trust anchors and resolver"
+recipe="minbase, git and ca-certificates; sources written for the release from this machine's archive; the apt.conf.d files of no package, local trust anchors and resolver"
 
-usage() { sed -n '9,12s/^# \{0,1\}//p' "$self"; }
+usage() { sed -n '9,13s/^# \{0,1\}//p' "$self"; }
 
 phase_start=$(date +%s.%N)
 phase() {  # one line per phase with the seconds it took
@@ -71,38 +72,65 @@ inside() {
 
 in_namespace() { unshare --mount --pid --fork --kill-child "$self" --inside "$@"; }
 
-# The archive this machine's apt reads the release from, in one-line or deb822 sources.
+# The archive this machine's apt reads SUITE from (bookworm, bookworm-security), in one-line or
+# deb822 sources.
 mirror() {
-    local file
+    local suite=$1 file
     for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-        [ -f "$file" ] && awk -v rel="$release" '$1 == "deb" {
-            for (i = 2; i < NF; i++) if ($i !~ /^\[/ && $i !~ /\]$/ && $(i + 1) == rel) { print $i; exit } }' "$file"
+        [ -f "$file" ] && awk -v suite="$suite" '$1 == "deb" {
+            for (i = 2; i < NF; i++) if ($i !~ /^\[/ && $i !~ /\]$/ && $(i + 1) == suite) { print $i; exit } }' "$file"
     done
     for file in /etc/apt/sources.list.d/*.sources; do
-        [ -f "$file" ] && awk -v rel="$release" '
+        [ -f "$file" ] && awk -v suite="$suite" '
             /^[ \t]*$/ { if (uri != "" && hit) { print uri; exit } uri = ""; hit = 0 }
             tolower($1) == "uris:" { uri = $2 }
-            tolower($1) == "suites:" { for (i = 2; i <= NF; i++) if ($i == rel) hit = 1 }
+            tolower($1) == "suites:" { for (i = 2; i <= NF; i++) if ($i == suite) hit = 1 }
             END { if (uri != "" && hit) print uri }' "$file"
     done
     return 0
 }
 
+# The root's apt sources, written for its own release: the release and its updates from the
+# archive, and its security updates where this machine has a security archive. Signed by the
+# keyring that the root's own debian-archive-keyring brought.
+write_sources() {
+    local root=$1 url=$2 security=$3 keyring
+    for keyring in "$root"/usr/share/keyrings/debian-archive-keyring.{gpg,pgp}; do
+        [ -f "$keyring" ] && break
+    done
+    keyring=${keyring#"$root"}
+    rm -f "$root/etc/apt/sources.list"
+    mkdir -p "$root/etc/apt/sources.list.d"
+    {
+        printf 'Types: deb\nURIs: %s\nSuites: %s %s-updates\nComponents: main\nSigned-By: %s\n' \
+            "$url" "$release" "$release" "$keyring"
+        [ -z "$security" ] ||
+            printf '\nTypes: deb\nURIs: %s\nSuites: %s-security\nComponents: main\nSigned-By: %s\n' \
+                "$security" "$release" "$keyring"
+    } >"$root/etc/apt/sources.list.d/debian.sources"
+}
+
 make_base() {
-    local url new=$base.new
-    url=$(mirror | head -n 1)
-    [ -n "$url" ] || { echo "in_clean_debian: no archive for $release in /etc/apt" >&2; exit 1; }
+    local url security file new=$base.new
+    url=$(mirror "$host_release" | head -n 1)
+    security=$(mirror "$host_release-security" | head -n 1)
+    [ -n "$url" ] || { echo "in_clean_debian: no archive for $host_release in /etc/apt" >&2; exit 1; }
     rm -rf --one-file-system "$new"
     if ! debootstrap --variant=minbase --include=git,ca-certificates "$release" "$new" "$url" \
-            >"$cache/roots/debootstrap.log" 2>&1; then
-        tail -n 20 "$cache/roots/debootstrap.log" >&2
-        echo "in_clean_debian: debootstrap failed (log: $cache/roots/debootstrap.log)" >&2
+            >"$base.debootstrap.log" 2>&1; then
+        tail -n 20 "$base.debootstrap.log" >&2
+        echo "in_clean_debian: debootstrap failed (log: $base.debootstrap.log)" >&2
         exit 1
     fi
-    # On this machine's network: the same archive, its apt settings untouched, the certificate
-    # authorities its administrator added, its resolver. No services start in a root.
-    rm -rf "$new/etc/apt"
-    cp -a /etc/apt "$new/etc/apt"
+    # On this machine's network: the same archive, its own apt settings (proxies, index options:
+    # the files of apt.conf.d that no package owns; a package's file of this release would stand
+    # in the root as a changed file of that package's other version, and dpkg would ask about it),
+    # the certificate authorities its administrator added, its resolver; but the release's own
+    # sources and none of this machine's pins or extra archives. No services start in a root.
+    write_sources "$new" "$url" "$security"
+    for file in /etc/apt/apt.conf.d/*; do
+        dpkg -S "$file" >/dev/null 2>&1 || cp -a "$file" "$new/etc/apt/apt.conf.d/"
+    done
     [ ! -d /usr/local/share/ca-certificates ] || cp -a /usr/local/share/ca-certificates/. "$new/usr/local/share/ca-certificates/"
     cp /etc/resolv.conf "$new/etc/resolv.conf"
     printf '#!/bin/sh\nexit 101\n' >"$new/usr/sbin/policy-rc.d"
@@ -146,9 +174,17 @@ stop() {
 }
 
 main() {
-    local as_user= rebuild= user=root status=0 tool command
+    local as_user= rebuild= user=root status=0 tool command lock
+    host_release=$(. /etc/os-release && echo "${VERSION_CODENAME:?no VERSION_CODENAME in /etc/os-release}")
+    release=$host_release
     while [ $# -gt 0 ]; do
         case $1 in
+            --release)
+                [ $# -gt 1 ] && [[ $2 =~ ^[a-z][a-z0-9-]*$ ]] ||
+                    { echo "in_clean_debian: --release needs a release name, such as trixie" >&2; exit 2; }
+                release=$2
+                shift
+                ;;
             --user) as_user=1 ;;
             --rebuild) rebuild=1 ;;
             -h | --help) usage; exit 0 ;;
@@ -166,10 +202,10 @@ main() {
 
     project=$(cd "$(dirname "$self")/.." && pwd)
     commit=$(git -C "$project" rev-parse HEAD)
-    release=$(. /etc/os-release && echo "${VERSION_CODENAME:?no VERSION_CODENAME in /etc/os-release}")
     cache=${PALLEROKAMU_CLEAN_CACHE:-/var/cache/pallerokamu}
     base=$cache/roots/$release-$(dpkg --print-architecture)
     debs=$cache/debs/${base##*/}
+    lock=$base.lock  # one a release: two releases' roots are made and copied at once
     mkdir -p "$cache/roots" "$cache/runs" "$debs"
 
     {
@@ -180,7 +216,7 @@ main() {
         else
             phase "pristine $release root kept"
         fi
-    } 9>"$cache/roots/lock"
+    } 9>"$lock"
 
     work=$(mktemp -d "$cache/runs/run.XXXXXX")
     root=$work/root
@@ -193,7 +229,7 @@ main() {
     {
         flock -s 9
         cp -a --reflink=auto "$base" "$root"
-    } 9>"$cache/roots/lock"
+    } 9>"$lock"
     chmod 0755 "$root"
     cp -l -n -t "$root/var/cache/apt/archives" "$debs"/*.deb 2>/dev/null || true
     phase "fresh copy of the root"
@@ -214,7 +250,7 @@ main() {
     runner=
     command=$(printf '%s' "$*" | tr -s '[:space:]' ' ')
     [ ${#command} -le 28 ] || command="${command:0:25}..."
-    phase "ran $command as $user: exit $status"
+    phase "ran $command on $release as $user: exit $status"
     exit "$status"
 }
 

@@ -15,8 +15,12 @@ if command -v npm >/dev/null 2>&1; then
     mapfile -t web_packages < <(printf '%s\n' "${web_packages[@]}" | grep -vx npm)
 fi
 
+# No package may stop to ask a question (console-data asks for a keymap): apt and debconf take
+# the defaults, here and in the line printed for the user.
+apt_install=(env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends)
+
 ensure_packages() {
-    local missing=() pkg installed
+    local missing=() pkg installed log
     # One look at dpkg's database for all of them: a look for each would take longer than the
     # game's start.
     installed=$(dpkg-query -W -f='${Package} ${Status}\n' "$@" 2>/dev/null | sed -n 's/ install ok installed$//p')
@@ -26,13 +30,25 @@ ensure_packages() {
     [ ${#missing[@]} -eq 0 ] && return 0
     if [ "$(id -u)" -eq 0 ]; then
         echo "Installing: ${missing[*]}" >&2
-        export DEBIAN_FRONTEND=noninteractive
-        apt-get update -qq >&2
-        # dpkg's progress stays out of the way; apt's errors and warnings still show.
-        apt-get install -y -qq -o DPkg::Lock::Timeout=600 --no-install-recommends "${missing[@]}" >/dev/null
+        # Quiet when it works; when apt or dpkg fails, their errors are shown with what led to each
+        # (or the end of what they said). A configuration file changed here is kept, unasked.
+        log=$(mktemp)
+        if ! { apt-get update -qq && "${apt_install[@]}" -q -o DPkg::Lock::Timeout=600 \
+                -o Dpkg::Options::=--force-confdef -o Dpkg::Options::=--force-confold "${missing[@]}"; } \
+                >"$log" 2>&1; then
+            grep -E -B 15 -A 3 '^(E: |dpkg: |Errors were encountered)' "$log" >&2 || tail -n 40 "$log" >&2
+            rm -f "$log"
+            echo "pallerokamu: the packages did not install (apt's and dpkg's errors above)" >&2
+            exit 1
+        fi
+        rm -f "$log"
     else
         echo "Missing packages. Install them with:" >&2
-        echo "  sudo apt-get install ${missing[*]}" >&2
+        if command -v sudo >/dev/null 2>&1; then
+            echo "  sudo ${apt_install[*]} ${missing[*]}" >&2
+        else
+            echo "  as root: ${apt_install[*]} ${missing[*]}" >&2
+        fi
         exit 1
     fi
 }

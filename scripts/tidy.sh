@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 build=${1:-build/tidy}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug >/dev/null
 sources="$PWD/(console|core|game|scenes|title|tables|sim|terminal|tests|bench)/"
-if ! run-clang-tidy-14 -p "$build" -quiet -j "${PALLEROKAMU_JOBS:-$(nproc)}" "$sources" >"$build/tidy.log" 2>&1; then
+if ! run-clang-tidy -p "$build" -quiet -j "${PALLEROKAMU_JOBS:-$(nproc)}" "$sources" >"$build/tidy.log" 2>&1; then
     grep -E -A3 '(warning|error): ' "$build/tidy.log" >&2 || tail -n 40 "$build/tidy.log" >&2
     echo "clang-tidy: findings above (whole log in $build/tidy.log)" >&2
     exit 1

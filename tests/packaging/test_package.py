@@ -41,9 +41,10 @@ FILES = {
 GAME = "usr/lib/games/pallerokamu/pallerokamu"
 DESKTOP = "usr/share/applications/pallerokamu.desktop"
 METAINFO = f"usr/share/metainfo/{APP_ID}.metainfo.xml"
-# The one thing appstreamcli says of the metainfo: it does not know "example", the top-level
-# domain of the project's address, and so cannot tell that the id is a reversed domain name.
-APPSTREAM_ACCEPTED = {"cid-maybe-not-rdns"}
+# What appstreamcli may say of the metainfo: it does not know "example", the top-level domain of the
+# project's address, and so cannot tell that the id is a reversed domain name; and before AppStream
+# 1.0 it does not know the developer element that 1.0 asks for, in place of developer_name.
+APPSTREAM_ACCEPTED = {"cid-maybe-not-rdns example.c_seed_e675cff4.pallerokamu", "unknown-tag developer"}
 
 
 def run(*command, **kwargs):
@@ -69,6 +70,13 @@ def cache(build):
     with open(os.path.join(build, "CMakeCache.txt")) as f:
         return dict(re.match(r"([^:#/]+):[A-Z]+=(.*)", line).groups() for line in f
                     if re.match(r"[^:#/]+:[A-Z]+=", line))
+
+
+def whole_path(folder):
+    """A pattern of the folder as a whole path in a binary, alone or leading a longer one: "/p" finds
+    "/p" and "/p/game.cpp", not "/proc" or "/usr/p"."""
+    path = rb"[\w.+~/-]"
+    return re.compile(rb"(?<!" + path + rb")" + re.escape(folder.encode()) + rb"(?=/|(?!" + path + rb"))")
 
 
 def changelog_date():
@@ -136,27 +144,35 @@ class Package(unittest.TestCase):
         wanted = [f for kind in ("CPPFLAGS", "CXXFLAGS")
                   for f in run(tool("dpkg-buildflags", "dpkg-dev"), "--get", kind, env=env).split()
                   if f not in ("-g", "-O2") and not f.startswith("-ffile-prefix-map=")]
+        with open(os.path.join(BUILD, "CMakeFiles/pallerokamu.dir/link.txt")) as f:
+            link = f.read().split()
+        for flag in run("dpkg-buildflags", "--get", "LDFLAGS", env=env).split():
+            self.assertIn(flag, link)
+        # Control-flow protection where dpkg-buildflags gives it (trixie on): the game's own code has
+        # its landing pads. No Debian program on amd64 is marked as protected as a whole (trixie's
+        # tmux and ls are not either): the C library's start files carry no such mark, so
+        # hardening-check is told not to look for one; nor for the ARM branch protection that it
+        # asks of every architecture where it knows of it.
+        hardening_check = tool("hardening-check", "devscripts")
+        check = [hardening_check, "--nocfprotection"]
+        usage = subprocess.run([hardening_check, "--help"], capture_output=True, text=True, timeout=60).stdout
+        if "--nobranchprotection" in usage and "-mbranch-protection=standard" not in wanted:
+            check.append("--nobranchprotection")
+        if "-fcf-protection" in wanted:
+            self.assertRegex(run("objdump", "-d", os.path.join(self.tree, GAME)), r"\bendbr(64|32)\b")
         with open(os.path.join(BUILD, "compile_commands.json")) as f:
             commands = json.load(f)
         for entry in commands:
             missing = [f for f in wanted if f not in entry["command"].split()]
             self.assertEqual(missing, [], entry["file"])
-        with open(os.path.join(BUILD, "CMakeFiles/pallerokamu.dir/link.txt")) as f:
-            link = f.read().split()
-        for flag in run("dpkg-buildflags", "--get", "LDFLAGS", env=env).split():
-            self.assertIn(flag, link)
-        # Control-flow protection is asked for only where dpkg-buildflags gives it.
-        check = [tool("hardening-check", "devscripts")]
-        if "-fcf-protection" not in wanted:
-            check.append("--nocfprotection")
         result = subprocess.run(check + [os.path.join(self.tree, GAME)], capture_output=True, text=True, timeout=60)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
 
     def test_a_second_build_in_another_folder_gives_the_same_bytes(self):
         with open(os.path.join(self.tree, GAME), "rb") as f:
             binary = f.read()
-        for folder in (SOURCE, os.path.realpath(BUILD)):
-            self.assertNotIn(folder.encode(), binary, "a build folder in the binary")
+        for folder in {SOURCE, os.path.realpath(SOURCE), os.path.abspath(BUILD), os.path.realpath(BUILD)}:
+            self.assertEqual(re.findall(whole_path(folder), binary), [], f"the build folder {folder} in the binary")
         options = cache(BUILD)
         build = os.path.join(self.out, "second build")
         run("cmake", "-S", SOURCE, "-B", build, "-DPALLEROKAMU_TESTS=OFF", "-DPALLEROKAMU_BENCH=OFF",
@@ -210,8 +226,10 @@ class Package(unittest.TestCase):
         appstream = tool("appstreamcli", "appstream")
         result = subprocess.run([appstream, "validate-tree", "--pedantic", "--no-net", "--no-color", self.tree],
                                 capture_output=True, text=True, timeout=60)
-        said = set(re.findall(r"^\s*[EWIP]: \S+: ?\d*: (\S+)", result.stdout, re.M))
-        self.assertEqual((result.returncode, said - APPSTREAM_ACCEPTED), (0, set()), result.stdout + result.stderr)
+        said = set(re.findall(r"^\s*[EWIP]: \S+: ?\d*: (\S+(?: \S+)?)", result.stdout, re.M))
+        version = re.search(r"\d+", run(appstream, "--version")).group()
+        accepted = APPSTREAM_ACCEPTED if int(version) < 1 else APPSTREAM_ACCEPTED - {"unknown-tag developer"}
+        self.assertEqual((result.returncode, said - accepted), (0, set()), result.stdout + result.stderr)
         component = ElementTree.parse(os.path.join(self.tree, METAINFO)).getroot()
         lang = "{http://www.w3.org/XML/1998/namespace}lang"
         self.assertEqual(component.findtext("id"), APP_ID)

@@ -1,0 +1,73 @@
+"""The set-up of ./play and ./test (scripts/setup.sh) on machines it cannot change: for an ordinary
+user it prints the one install line, with sudo where there is sudo and "as root:" where there is
+not, a line that asks no question; as root, a failed install shows why it failed (dpkg's error and
+what led to it) and not the rest of apt's output. apt-get, dpkg-query and id are stand-ins here."""
+
+import os
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+TOOLS = ("bash", "sed", "grep", "mktemp", "cat", "tail", "rm", "dirname", "nproc", "env")
+FILLER = 500  # lines of progress that a failed install prints before its error
+
+STUBS = {
+    "dpkg-query": "exit 1",  # nothing is installed
+    "apt-get": f"""[ "$1" = update ] && exit 0
+i=0; while [ $i -lt {FILLER} ]; do echo "Unpacking filler-$i ..."; i=$((i + 1)); done
+echo "Setting up appstream (1.0.5-1) ..."
+echo "dpkg: error processing package appstream (--configure):"
+echo " end of file on stdin at conffile prompt"
+echo "Errors were encountered while processing:"
+echo " appstream"
+echo "E: Sub-process /usr/bin/dpkg returned an error code (1)" >&2
+exit 100""",
+}
+
+
+def ensure(uid, with_sudo):
+    """Runs ensure_packages for two packages with the stand-ins on PATH; returns (status, stderr)."""
+    bin_dir = tempfile.mkdtemp()
+    try:
+        for name in TOOLS:
+            os.symlink(shutil.which(name), os.path.join(bin_dir, name))
+        stubs = dict(STUBS, id=f"echo {uid}")
+        if with_sudo:
+            stubs["sudo"] = "exit 0"
+        for name, body in stubs.items():
+            path = os.path.join(bin_dir, name)
+            with open(path, "w") as f:
+                f.write("#!/bin/sh\n" + body + "\n")
+            os.chmod(path, 0o755)
+        script = f"source '{SOURCE}/scripts/setup.sh'; ensure_packages console-data cmake"
+        result = subprocess.run([os.path.join(bin_dir, "bash"), "-c", script], capture_output=True, text=True,
+                                env={"PATH": bin_dir}, timeout=60)
+        return result.returncode, result.stderr
+    finally:
+        shutil.rmtree(bin_dir)
+
+
+class Setup(unittest.TestCase):
+    def test_an_ordinary_user_gets_the_one_line_that_installs_without_a_question(self):
+        line = "env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends console-data cmake"
+        for with_sudo, printed in ((True, "  sudo " + line), (False, "  as root: " + line)):
+            with self.subTest(with_sudo=with_sudo):
+                status, said = ensure(1000, with_sudo)
+                self.assertEqual(status, 1)
+                self.assertEqual(said.splitlines()[-1], printed)
+
+    def test_a_failed_install_as_root_shows_dpkgs_reason_and_not_its_progress(self):
+        status, said = ensure(0, True)
+        self.assertEqual(status, 1)
+        for line in ("dpkg: error processing package appstream (--configure):",
+                     " end of file on stdin at conffile prompt",
+                     "E: Sub-process /usr/bin/dpkg returned an error code (1)"):
+            self.assertIn(line, said.splitlines())
+        self.assertNotIn("Unpacking filler-0 ", said)
+        self.assertLess(len(said.splitlines()), 40, said)
+
+
+if __name__ == "__main__":
+    unittest.main()
