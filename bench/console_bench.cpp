@@ -66,7 +66,9 @@ void list_from_a_gigabyte_without_a_line_end(benchmark::State& state) {
     std::string name = (std::filesystem::temp_directory_path() / "pallerokamu-bench-XXXXXX").string();
     const std::filesystem::path folder = ::mkdtemp(name.data());
     const auto path = folder / "enkka.dat";
-    { std::ofstream(path, std::ios::binary); }
+    {
+        std::ofstream(path, std::ios::binary);
+    }
     std::filesystem::resize_file(path, 1ULL << 30);
     terminal::PosixStore store(folder);
     for (auto _ : state) {

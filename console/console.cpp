@@ -285,8 +285,7 @@ TextFile Console::open_append(std::string_view name) {
             act_on_break();
         };
         TextFile file;
-        file.open_append(
-            files_, name, [this] { display_.end_if_asked(); }, wait);
+        file.open_append(files_, name, [this] { display_.end_if_asked(); }, wait);
         if (said) {
             screen_ = before;
         }

@@ -14,7 +14,7 @@ namespace core {
 using console::operator""_cp;
 
 struct EndCheck {
-    std::int16_t game::GameState::*counter;
+    std::int16_t game::GameState::* counter;
     bool exact;  // the counter equals the limit; otherwise it is over it
     std::int16_t limit;
     bool clears_first;

@@ -77,7 +77,8 @@ CommandLine parse_command_line(std::span<const std::string_view> arguments) {
             line.list = std::string(argument.substr(list_option.size() + 1));
             continue;
         }
-        if (argument == list_option || argument == "--record" || argument == "--replay" || argument == "--speed") {
+        if (argument == list_option || argument == "--record" || argument == "--replay" ||
+            argument == "--speed") {
             const auto value = value_of(arguments, at);
             if (!value || value->empty()) {
                 return refused("option '" + std::string(argument) + "' needs " +
@@ -91,10 +92,12 @@ CommandLine parse_command_line(std::span<const std::string_view> arguments) {
                 line.replay_from = *value;
             } else {
                 int speed = 0;
-                const auto [end, error] = std::from_chars(value->data(), value->data() + value->size(), speed);
+                const auto [end, error] =
+                    std::from_chars(value->data(), value->data() + value->size(), speed);
                 if (error != std::errc{} || end != value->data() + value->size() || speed < 1 ||
                     speed > fastest_replay) {
-                    return refused("--speed takes a whole number from 1 to 100, not '" + shown_text(*value) + "'");
+                    return refused("--speed takes a whole number from 1 to 100, not '" + shown_text(*value) +
+                                   "'");
                 }
                 line.speed = speed;
             }

@@ -100,7 +100,7 @@ OpenedFile open_file(const std::filesystem::path& folder_path, std::string_view 
         return OpenedFile(file_error(error));
     }
     OpenedFile opened(fd, writable);
-    struct stat info {};
+    struct stat info{};
     const bool fits = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1 &&
                       (!group || info.st_gid == *group);
     // A regular file blocks again as files do.

@@ -46,7 +46,7 @@ public:
     }
 
     std::int64_t size() override {
-        struct stat info {};
+        struct stat info{};
         return ::fstat(fd_, &info) == 0 ? static_cast<std::int64_t>(info.st_size) : -1;
     }
 

@@ -53,7 +53,7 @@ std::optional<std::string> sound_server() {
         return std::nullopt;
     }
     const std::string socket = std::string(runtime) + "/pulse/native";
-    struct stat found {};
+    struct stat found{};
     if (::stat(socket.c_str(), &found) != 0 || !S_ISSOCK(found.st_mode)) {
         return std::nullopt;
     }

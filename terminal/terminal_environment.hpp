@@ -13,7 +13,7 @@ namespace terminal {
 
 struct EnvironmentVariable {
     std::string_view name;
-    std::string_view TerminalEnvironment::*field;
+    std::string_view TerminalEnvironment::* field;
 };
 
 inline constexpr std::array<EnvironmentVariable, 11> terminal_environment = {{

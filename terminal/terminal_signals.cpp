@@ -30,7 +30,7 @@ std::atomic<bool> cut_done{false};
 std::array<int, 2> wake_pipe = {-1, -1};
 std::array<struct sigaction, watched_signals.size()> previous_watched{};
 std::array<struct sigaction, crash_signals.size()> previous_crash{};
-struct sigaction previous_file_size {};
+struct sigaction previous_file_size{};
 // The crash handlers run on a stack of their own: a stack overflow leaves none to run on.
 alignas(16) std::array<char, 64 * 1024> crash_stack{};
 stack_t previous_stack{};
@@ -88,7 +88,7 @@ extern "C" void on_crash(int sig) {
 }
 
 void install(int sig, void (*handler)(int), int flags, struct sigaction& previous) {
-    struct sigaction action {};
+    struct sigaction action{};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     action.sa_flags = flags;
@@ -174,8 +174,8 @@ bool SignalWatch::take_continue() { return continue_seen.exchange(false); }
 unsigned continues_so_far() { return continues.load(); }
 
 void SignalWatch::stop_here() {
-    struct sigaction ours {};
-    struct sigaction stop {};
+    struct sigaction ours{};
+    struct sigaction stop{};
     stop.sa_handler = SIG_DFL;
     sigemptyset(&stop.sa_mask);
     sigaction(SIGTSTP, &stop, &ours);

@@ -34,7 +34,7 @@ public:
     }
 
     std::int64_t size() override {
-        struct stat info {};
+        struct stat info{};
         return ::fstat(fd_, &info) == 0 ? static_cast<std::int64_t>(info.st_size) : -1;
     }
     std::int64_t read_at(std::int64_t offset, std::span<char> into,
@@ -75,7 +75,7 @@ std::unique_ptr<console::StoredFile> WebFileStore::open(std::string_view name, A
         throw FileError{errno == ENOENT ? code::file_not_found : code::access_denied};
     }
     auto file = std::make_unique<WebFile>(fd, appending ? path : std::string());
-    struct stat info {};
+    struct stat info{};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         throw FileError{code::access_denied};
     }

@@ -67,7 +67,7 @@ TEST(Utf8Decoder, WholeCharactersOfEveryLength) {
     EXPECT_EQ(decoded("a\x7f"), U"a\x7f");
     EXPECT_EQ(decoded("äÖÅ"), U"äÖÅ");  // two bytes
     EXPECT_EQ(decoded("█▀€"), U"█▀€");  // three
-    EXPECT_EQ(decoded("😀x"), U"😀x");    // four
+    EXPECT_EQ(decoded("😀x"), U"😀x");  // four
 }
 
 TEST(Utf8Decoder, ACharacterSplitAcrossFeedsArrivesWhenItsLastByteDoes) {

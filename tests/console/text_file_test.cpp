@@ -155,7 +155,7 @@ TEST_F(TextFileTest, AnAppendNeverClosedLeavesTheFileAsItWas) {
         file.open_append(store, "enkka.dat");
         file.write(std::string(300, 'w'));
         EXPECT_EQ(contents(), before);  // the entry waits for the close, whole
-    }                                   // ended by an exception, say: never closed
+    }  // ended by an exception, say: never closed
     EXPECT_EQ(contents(), before);
 }
 
@@ -351,8 +351,7 @@ TEST(TextFileKill, AKillBetweenAnyTwoCallsLosesNoOldLineAndTheNextEntryStandsAlo
         store.faults.kill_at = at;
         Sim sim;
         try {
-            run_on_sim(
-                sim, [&](Console& con) { append_entry(con, "Pekka"_cp, 250); }, store);
+            run_on_sim(sim, [&](Console& con) { append_entry(con, "Pekka"_cp, 250); }, store);
         } catch (const sim::Killed&) {
             ++kills;
             const std::string left = store.contents();
@@ -362,8 +361,8 @@ TEST(TextFileKill, AKillBetweenAnyTwoCallsLosesNoOldLineAndTheNextEntryStandsAlo
             sim::MemoryStore after;  // the next game, on the file as the kill left it
             after.put("enkka.dat", left);
             Sim next;
-            const auto result = run_on_sim(
-                next, [](Console& con) { append_entry(con, "Next"_cp, 281); }, after);
+            const auto result =
+                run_on_sim(next, [](Console& con) { append_entry(con, "Next"_cp, 281); }, after);
             EXPECT_EQ(result.status, 0);
             EXPECT_EQ(after.contents(), sim::kept_by_append(left) + "Next Painolla 281\r\n");
             EXPECT_TRUE(after.contents().starts_with(text));

@@ -261,7 +261,7 @@ TEST(EndChecks, EachMessageAtItsLimitAndNotOneBelow) {
 
 TEST(EndChecks, OnlyTheThirtyMenusLeaveTheScreenAsItWas) {
     struct Case {
-        std::int16_t game::GameState::*counter;
+        std::int16_t game::GameState::* counter;
         std::int16_t value;
         const char* message;
         bool clears;

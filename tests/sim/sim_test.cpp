@@ -153,8 +153,7 @@ TEST(Sim, ABreakDueBeforeTheFirstWaitIsActedOnAtTheFirstOutput) {
 TEST(Sim, LookingForKeysWithoutEverWaitingFailsInsteadOfHanging) {
     Sim sim;
     Console con(sim, sim, sim, sim.files());
-    EXPECT_THROW(
-        for (;;) { con.key_waiting(); }, SimStalled);
+    EXPECT_THROW(for (;;) { con.key_waiting(); }, SimStalled);
 }
 
 TEST(Sim, TheBlinkPictureMarksBlinkingCells) {

@@ -196,8 +196,7 @@ TEST_F(PosixStoreTest, TheListOpenedAtTheStartIsTheOneWrittenAndItsLockIsLetGo) 
     fs::create_symlink(notes, dir / "enkka.dat");
     for (const char* name : {"A", "B"}) {
         sim::Sim sim;
-        const auto result = sim::run_on_sim(
-            sim, [&](Console& con) { append_entry(con, name, 250); }, held);
+        const auto result = sim::run_on_sim(sim, [&](Console& con) { append_entry(con, name, 250); }, held);
         EXPECT_EQ(result.status, 0);
         const int other = ::open((dir / "opened").c_str(), O_RDONLY);
         EXPECT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0) << "let go";
