@@ -23,7 +23,8 @@ ensure_packages() {
     local missing=() pkg installed log
     # One look at dpkg's database for all of them: a look for each would take longer than the
     # game's start.
-    installed=$(dpkg-query -W -f='${Package} ${Status}\n' "$@" 2>/dev/null | sed -n 's/ install ok installed$//p')
+    # (dpkg-query fails when any of them is unknown to it: that is what the look is for.)
+    installed=$(dpkg-query -W -f='${Package} ${Status}\n' "$@" 2>/dev/null | sed -n 's/ install ok installed$//p' || true)
     for pkg in "$@"; do
         grep -qxF -- "$pkg" <<<"$installed" || missing+=("$pkg")
     done

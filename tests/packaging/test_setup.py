@@ -41,7 +41,8 @@ def ensure(uid, with_sudo):
             with open(path, "w") as f:
                 f.write("#!/bin/sh\n" + body + "\n")
             os.chmod(path, 0o755)
-        script = f"source '{SOURCE}/scripts/setup.sh'; ensure_packages console-data cmake"
+        # Under the shell options of ./play and ./test, where any failing step ends the script.
+        script = f"set -euo pipefail; source '{SOURCE}/scripts/setup.sh'; ensure_packages console-data cmake"
         result = subprocess.run([os.path.join(bin_dir, "bash"), "-c", script], capture_output=True, text=True,
                                 env={"PATH": bin_dir}, timeout=60)
         return result.returncode, result.stderr
