@@ -2,6 +2,7 @@
 // entry, against the files beside it; and games played on the sim give records that replay them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
