@@ -31,6 +31,7 @@ FILES = {
     "usr/share/man/man6/pallerokamu.6.gz":                         "-rw-r--r--",
     "usr/share/doc/pallerokamu/README.md":                         "-rw-r--r--",
     "usr/share/doc/pallerokamu/QUIRKS.md":                         "-rw-r--r--",
+    "usr/share/doc/pallerokamu/RECORDS.md":                        "-rw-r--r--",
     "usr/share/doc/pallerokamu/copyright":                         "-rw-r--r--",
     "usr/share/doc/pallerokamu/changelog.gz":                      "-rw-r--r--",
     "usr/share/applications/pallerokamu.desktop":                  "-rw-r--r--",
