@@ -204,10 +204,7 @@ TEST(RecordOfARealMachine, ReplaysToTheSamePicturesThoughItsClockRanAhead) {
     console::GameTimeClock game_clock(played);
     console::Console con(played, played, game_clock, played.files());
     game_clock.follow(con);
-    try {
-        core::run_game(con);
-    } catch (const sim::SimTimeLimit&) {
-    }
+    EXPECT_THROW(core::run_game(con), sim::SimTimeLimit) << "the game waits at its list until the sim's day ends";
     const console::GameRecord record = con.record(0);
     ASSERT_GT(played.now_ms() - record.end_ms, 1000) << "the machine's clock ran ahead of the game's";
 
@@ -216,11 +213,14 @@ TEST(RecordOfARealMachine, ReplaysToTheSamePicturesThoughItsClockRanAhead) {
     std::vector<std::vector<std::string>> got;
     const auto rows = [](const console::Screen& screen) {
         std::vector<std::string> text;
+        text.reserve(console::screen_rows);
         for (int row = 1; row <= console::screen_rows; ++row) {
             text.push_back(sim::row_text(screen, row));
         }
         return text;
     };
+    want.reserve(played.snapshots().size());
+    got.reserve(game.snapshots.size());
     for (const sim::Snapshot& shot : played.snapshots()) {
         want.push_back(rows(shot.screen));
     }
