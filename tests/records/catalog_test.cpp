@@ -204,7 +204,8 @@ TEST(RecordOfARealMachine, ReplaysToTheSamePicturesThoughItsClockRanAhead) {
     console::GameTimeClock game_clock(played);
     console::Console con(played, played, game_clock, played.files());
     game_clock.follow(con);
-    EXPECT_THROW(core::run_game(con), sim::SimTimeLimit) << "the game waits at its list until the sim's day ends";
+    EXPECT_THROW(core::run_game(con), sim::SimTimeLimit)
+        << "the game waits at its list until the sim's day ends";
     const console::GameRecord record = con.record(0);
     ASSERT_GT(played.now_ms() - record.end_ms, 1000) << "the machine's clock ran ahead of the game's";
 
