@@ -78,7 +78,8 @@ void list_from_a_gigabyte_without_a_line_end(benchmark::State& state) {
             benchmark::DoNotOptimize(file.read_line(1));
             state.SkipWithError("a gigabyte read through");
         } catch (const console::FileError& refused) {
-            benchmark::DoNotOptimize(refused.code);  // the read stops at the longest list it takes
+            int code = refused.code;  // the read stops at the longest list it takes
+            benchmark::DoNotOptimize(code);
         }
         file.close();
     }
