@@ -41,8 +41,9 @@ public:
     // Moves every key typed so far into `keys`, without blocking.
     virtual void collect(KeyQueue& keys) = 0;
     // Sleeps until input arrives (moved into `keys`), Ctrl-Break is pressed, or the clock reaches
-    // `deadline`. May return early for reasons of its own: the caller loops on its condition.
-    // Never spins.
+    // `deadline`. Without a deadline (a key read) it returns at once while a Ctrl-Break collected
+    // earlier waits to be taken. May return early for reasons of its own: the caller loops on its
+    // condition. Never spins.
     virtual void wait(KeyQueue& keys, Instant deadline) = 0;
     // True once Ctrl-Break has been pressed (and collected) since the last call, which clears it.
     virtual bool take_break() = 0;

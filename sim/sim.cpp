@@ -110,6 +110,10 @@ void Sim::collect(KeyQueue& keys) {
 }
 
 void Sim::wait(KeyQueue& keys, Instant deadline) {
+    if (deadline == no_deadline && break_pending_) {
+        collect(keys);
+        return;
+    }
     Instant wake = deadline == no_deadline ? no_deadline : deadline + options_.wake_delay_ns;
     if (!script_.empty()) {
         wake = std::min(wake, std::max(script_.begin()->first * ns_per_ms, now_ns_));

@@ -171,9 +171,9 @@ void Terminal::wait(KeyQueue& keys, Instant deadline) {
         return;
     }
     p.read_input();
-    // A pending Ctrl-Break does not end a wait: a pause sleeps on, and the break is acted on at
-    // the next output or key read.
-    if (p.input->has_keys()) {
+    // A pending Ctrl-Break does not end a pause, which sleeps on: the break is acted on at the next
+    // output or key read. A key read's wait ends on it, even on one that came just before the wait.
+    if (p.input->has_keys() || (deadline == no_deadline && p.input->break_pending())) {
         p.input->move_keys(keys);
         return;
     }

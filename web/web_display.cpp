@@ -45,7 +45,7 @@ void WebDisplay::collect(console::KeyQueue& keys) {
 }
 
 void WebDisplay::wait(console::KeyQueue& keys, console::Instant deadline) {
-    if (!page::has_input()) {
+    if (!page::has_input() && !(deadline == console::no_deadline && break_pressed_)) {
         const double ms =
             deadline == console::no_deadline
                 ? -1.0

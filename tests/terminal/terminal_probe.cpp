@@ -217,6 +217,17 @@ void flood(Console& con) {
     }
 }
 
+// "ready", a key, then a busy half second outside the console before the next key is read: a
+// Ctrl-C typed meanwhile is first seen by that key read, at the game moment of the key before it.
+void late_break(Console& con) {
+    con.set_text_mode(80);
+    con.write_text("ready"_cp);
+    con.read_key();
+    con.write_text(" busy"_cp);
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    end_on_q(con);
+}
+
 // "start", a pause of a second, "after", and then the code of the next key until q.
 void hold(Console& con) {
     con.set_text_mode(80);
@@ -304,6 +315,7 @@ int main(int argc, char** argv) {
         {"count", count},
         {"flood", flood},
         {"hold", hold},
+        {"late-break", late_break},
         {"title-tune", title_tune},
         {"tune-and-entry", tune_and_entry},
     };
@@ -311,8 +323,8 @@ int main(int argc, char** argv) {
     if (script == scripts.end()) {
         std::fputs(
             "usage: terminal_probe "
-            "colours|forty|file|keys|paste|ways-out|blue|tones|append|count|flood|hold|title-tune|tune-and-"
-            "entry|entry\n",
+            "colours|forty|file|keys|paste|ways-out|blue|tones|append|count|flood|hold|late-break|title-"
+            "tune|tune-and-entry|entry\n",
             stderr);
         return 64;
     }

@@ -61,6 +61,17 @@ class WaysOut(unittest.TestCase):
                     self.assertEqual(rows[3], last_row)
                 self.assertEqual(t.stderr(), "")
 
+    def test_a_ctrl_c_that_comes_while_the_program_is_busy_ends_the_next_key_read(self):
+        # the probe is busy when the Ctrl-C comes, and its next key read is the first to see it:
+        # that read must not sleep on as if nothing had been typed
+        with PtyTerminal([PROBE, "late-break"]) as t:
+            t.wait_for_text("ready")
+            t.send("x")
+            time.sleep(0.2)
+            t.send("\x03")
+            self.assertEqual(t.finish(timeout=10), STATUS["ctrl_break"])
+            self.assertEqual(t.settings_now(), t.settings_before)
+
     def test_an_internal_error_gives_the_terminal_back_then_one_line_and_status_70(self):
         with tempfile.TemporaryDirectory() as directory, \
                 PtyTerminal([PROBE, "ways-out"], cwd=directory, before=PROMPT) as t:

@@ -28,17 +28,30 @@ after(async () => {
   await portals?.close();
 });
 
+// Waits until `condition` holds in the page; a wait that times out says what the screen showed.
+// The page is asked every 100 ms, not at its animation frames, which a loaded machine may hold.
+async function until(page, condition, ...args) {
+  try {
+    await page.waitForFunction(condition, { timeout: 30000, polling: 100 }, ...args);
+  } catch (error) {
+    const seen = await page.evaluate(() => `state ${document.body.dataset.state}; the screen:\n${window.pallerokamu?.rows ?? ''}`)
+      .catch((why) => `the page could not be read: ${why.message}`);
+    error.message += `\n${seen}`;
+    throw error;
+  }
+}
+
 async function openPage(context) {
   const page = await context.newPage();
   await page.setViewport({ width: 1024, height: 768 });
   page.on('pageerror', (error) => assert.fail(`page error: ${error.message}`));
   await page.goto(`${server.url}index.html?speed=50&time=${HELD_TIME}`);
-  await page.waitForFunction(() => document.body.dataset.state === 'ready');
+  await until(page, () => document.body.dataset.state === 'ready');
   return page;
 }
 
 async function waitForScreen(page, text) {
-  await page.waitForFunction((plain) => (window.pallerokamu?.rows ?? '').includes(plain), { timeout: 30000 }, text);
+  await until(page, (plain) => (window.pallerokamu?.rows ?? '').includes(plain), text);
   return (await page.evaluate(() => window.pallerokamu.rows)).split('\n').map((row) => row.trimEnd());
 }
 
@@ -46,10 +59,10 @@ async function waitForScreen(page, text) {
 const MEAL_ENDS = ['Annathan pian lisää!!', 'Nyt mää laihun!'];
 
 async function waitForMealEnd(page, shown) {
-  await page.waitForFunction((ends, wanted) => {
+  await until(page, (ends, wanted) => {
     const rows = window.pallerokamu?.rows ?? '';
     return ends.some((end) => rows.includes(end)) === wanted;
-  }, { timeout: 30000 }, MEAL_ENDS, shown);
+  }, MEAL_ENDS, shown);
 }
 
 // Meals one at a time: each choice waits for its meal's screen, each closing key for that screen
@@ -84,10 +97,10 @@ test('Firefox: the start-up, a meal, a name with ä and ö, and the list kept ac
   rows = await waitForScreen(page, 'Painolla 210');
   assert.equal(rows[4], 'Äijä Pökkö Painolla 210');
   await page.keyboard.press('Enter');
-  await page.waitForFunction(() => document.body.dataset.state === 'ended');
+  await until(page, () => document.body.dataset.state === 'ended');
 
   await page.reload();
-  await page.waitForFunction(() => document.body.dataset.state === 'ready');
+  await until(page, () => document.body.dataset.state === 'ready');
   const entry = [142, ...Buffer.from('ij'), 132, ...Buffer.from(' P'), 148, ...Buffer.from('kk'), 148, ...Buffer.from(' Painolla 210\r\n')];
   assert.deepEqual((await storedScores(page)).slice(-entry.length), entry);
   await context.close();
@@ -99,7 +112,7 @@ test('Firefox: records of the sim and of the terminal replay from their links to
     const context = await browser.createBrowserContext();
     const page = await context.newPage();
     await page.goto(`${server.url}index.html?speed=${SPEED}#record=${encodeURIComponent(recordText(name))}`);
-    await page.waitForFunction(() => document.body.dataset.state === 'ready');
+    await until(page, () => document.body.dataset.state === 'ready');
     await page.evaluate(watchTheBridge);
     await page.keyboard.press('Space');
     checkReplay(name, await untilEnded(page));
@@ -114,12 +127,12 @@ test('Firefox on a portal: no focus taken, one click to play; without allow-same
     await page.setViewport({ width: 1024, height: 700 });
     await page.goto(`${portals.portals[0].origin}/${name}.html`);
     const frame = page.frames().find((f) => f !== page.mainFrame());
-    await frame.waitForFunction(() => document.body.dataset.state === 'ready', { timeout: 20000 });
+    await until(frame, () => document.body.dataset.state === 'ready');
     assert.equal(await frame.evaluate(() => document.hasFocus()), false, `${name}: the frame took the focus`);
     assert.equal(await frame.evaluate(() => document.getElementById('start').textContent), CLICK_TEXT, name);
     await page.click('#play');
     await page.mouse.click(400, 300);
-    await frame.waitForFunction(() => document.body.dataset.state === 'playing');
+    await until(frame, () => document.body.dataset.state === 'playing');
     await press(page, GAME_KEYS);
     await waitForScreen(frame, 'Annahan nimes!:');
     await press(page, [...'Kehys', 'Enter']);
