@@ -36,6 +36,20 @@ export const HELD_TIME = '12:00:00.00';
 // the fourth meal without meat kills the creature.
 export const GAME_KEYS = ['Enter', 'x', ...'3x3x3x5x2x2x2x2x', 'x'];
 
+// Keys typed ahead, as a player who types fast gives them: every one is waiting before the game
+// looks again. A driver passes keys on one at a time, and on a loaded machine a turn of the game
+// may end between two of them; each turn moves the weight by a drift, and the game would differ.
+// Into the page or the frame given (the keys of a page, of a driver and of the phone's keypad are
+// each tested with keys of their own).
+export function typeAhead(target, keys) {
+  return target.evaluate((names) => {
+    for (const name of names) {
+      const key = name === 'Space' ? ' ' : name;
+      window.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true, cancelable: true }));
+    }
+  }, keys);
+}
+
 export async function press(page, keys) {
   for (const key of keys) await page.keyboard.press(key);
 }

@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import puppeteer from 'puppeteer-core';
-import { GAME_KEYS, HELD_TIME, serve, storedScores } from './browser.mjs';
+import { GAME_KEYS, HELD_TIME, press, serve, storedScores, typeAhead } from './browser.mjs';
 import { CLICK_TEXT, startPortals } from './portal.mjs';
 import { SPEED, checkReplay, recordText, untilEnded, watchTheBridge } from './records.mjs';
 
@@ -41,6 +41,9 @@ async function until(page, condition, ...args) {
   }
 }
 
+// An eating screen, whole: its first line and its last, seen at one look.
+const EATEN = [' Rouskis, nam, hyvää, aahhh, orkkujen', 'Annathan pian lisää!!'];
+
 async function openPage(context) {
   const page = await context.newPage();
   await page.setViewport({ width: 1024, height: 768 });
@@ -55,42 +58,18 @@ async function waitForScreen(page, text) {
   return (await page.evaluate(() => window.pallerokamu.rows)).split('\n').map((row) => row.trimEnd());
 }
 
-// The last lines of a meal's two screens, eaten or spoiled; the key that follows closes them.
-const MEAL_ENDS = ['Annathan pian lisää!!', 'Nyt mää laihun!'];
-
-async function waitForMealEnd(page, shown) {
-  await until(page, (ends, wanted) => {
-    const rows = window.pallerokamu?.rows ?? '';
-    return ends.some((end) => rows.includes(end)) === wanted;
-  }, MEAL_ENDS, shown);
-}
-
-// Meals one at a time: each choice waits for its meal's screen, each closing key for that screen
-// to go, so that a later wait cannot take an earlier meal's screen for its own.
-async function serveMeals(page, keys) {
-  for (const key of keys) {
-    await page.keyboard.press(key);
-    await waitForMealEnd(page, key !== 'x');
-  }
-}
-
-async function press(page, keys) {
-  for (const key of keys) await page.keyboard.press(key);
-}
-
 test('Firefox: the start-up, a meal, a name with ä and ö, and the list kept across a reload', async () => {
   const context = await browser.createBrowserContext();
   const page = await openPage(context);
   await page.keyboard.press('Space');
   let rows = await waitForScreen(page, '<BUTTONII>');
   assert.ok(rows.includes('             PALLEROKAMU'), rows.join('\n'));
-  // The game's keys up to its beer, the fourth meal.
+  // The game's keys up to its beer, the fourth meal, typed ahead; the meal's eating screen waits
+  // for the key that closes it, and the rest of the game follows.
   const beer = GAME_KEYS.indexOf('5') + 1;
-  await press(page, GAME_KEYS.slice(0, 2));
-  await serveMeals(page, GAME_KEYS.slice(2, beer));
-  rows = await waitForScreen(page, 'Annathan pian lisää!!');
-  assert.ok(rows.includes(' Rouskis, nam, hyvää, aahhh, orkkujen'), rows.join('\n'));
-  await press(page, GAME_KEYS.slice(beer));
+  await typeAhead(page, GAME_KEYS.slice(0, beer));
+  await until(page, (eaten) => eaten.every((line) => (window.pallerokamu?.rows ?? '').includes(line)), EATEN);
+  await typeAhead(page, GAME_KEYS.slice(beer));
   rows = await waitForScreen(page, 'Annahan nimes!:');
   await page.keyboard.type('Äijä Pökkö');
   await page.keyboard.press('Enter');
@@ -133,7 +112,7 @@ test('Firefox on a portal: no focus taken, one click to play; without allow-same
     await page.click('#play');
     await page.mouse.click(400, 300);
     await until(frame, () => document.body.dataset.state === 'playing');
-    await press(page, GAME_KEYS);
+    await typeAhead(frame, GAME_KEYS);
     await waitForScreen(frame, 'Annahan nimes!:');
     await press(page, [...'Kehys', 'Enter']);
     await waitForScreen(frame, 'Kehys Painolla 210');

@@ -8,7 +8,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { after, before, test } from 'node:test';
-import { GAME_KEYS, HELD_TIME, launch, launchWithProfile, press, serve, siteFolder, waitForScreen } from './browser.mjs';
+import { GAME_KEYS, HELD_TIME, launch, launchWithProfile, press, serve, siteFolder, typeAhead, waitForScreen } from './browser.mjs';
 import { staticServer } from './static_server.mjs';
 import { readPng } from './png.mjs';
 
@@ -246,7 +246,7 @@ test('the phone keypad: a tap starts the game, lower case with a shift for a cap
   const tap = (text) => page.tap(`#keypad button:text-is("${text}")`);
   await tap('q');  // any key of the keypad starts the game, and is none of its keys
   await waitForScreen(page, '<BUTTONII>');
-  await press(page, GAME_KEYS);
+  await typeAhead(page, GAME_KEYS);
   await waitForScreen(page, 'Annahan nimes!:');
   for (const key of ['⇧', 'M', 'a', 't', 't', 'i', '␣', '⇧', 'V', 'ä']) await tap(key);
   await tap('↵');
@@ -401,7 +401,7 @@ test("the site's data cleared in the middle of a game: the page says so, the gam
   for (const name of ['Eka', 'Toka']) {
     if (name === 'Toka') await page.click('#new-game');
     else await page.keyboard.press('Space');
-    await press(page, GAME_KEYS);
+    await typeAhead(page, GAME_KEYS);
     await waitForScreen(page, 'Annahan nimes!:');
     await cdp.send('Storage.clearDataForOrigin', { origin: new URL(server.url).origin, storageTypes: 'all' });
     await press(page, [...name, 'Enter']);

@@ -7,7 +7,7 @@ import { mkdtempSync, rmSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { GAME_KEYS, launch, launchWithProfile, press, storedScores, waitForScreen } from './browser.mjs';
+import { GAME_KEYS, launch, launchWithProfile, press, storedScores, typeAhead, waitForScreen } from './browser.mjs';
 import { CLICK_TEXT, FOLDERS, startPortals } from './portal.mjs';
 
 let servers;
@@ -51,7 +51,7 @@ test('a frame with allow-same-origin: no focus taken, a prompt true to the click
   assert.equal(await frame.evaluate(() => document.body.dataset.state), 'ready');
   assert.deepEqual(await frame.evaluate(() => [document.documentElement.scrollWidth, document.documentElement.scrollHeight]), [800, 600]);
   await clickToPlay(page, frame);
-  await press(page, GAME_KEYS);
+  await typeAhead(frame, GAME_KEYS);
   await waitForScreen(frame, 'Annahan nimes!:');
   await press(page, [...'Portti', 'Enter']);
   await waitForScreen(frame, 'Portti Painolla 210');
@@ -79,7 +79,7 @@ test('a sandbox without allow-same-origin: the game plays, the page says what it
   assert.deepEqual(await frame.evaluate(() => [document.documentElement.scrollWidth, document.documentElement.scrollHeight]), [800, 600],
     'the notes under the screen leave nothing to scroll');
   await clickToPlay(page, frame);
-  await press(page, GAME_KEYS);
+  await typeAhead(frame, GAME_KEYS);
   await waitForScreen(frame, 'Annahan nimes!:');
   await press(page, [...'Hiekka', 'Enter']);
   await waitForScreen(frame, 'Hiekka Painolla 210');

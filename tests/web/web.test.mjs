@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { GAME_KEYS, HELD_TIME, launch, press, serve, screenRows, siteFolder, waitForScreen } from './browser.mjs';
+import { GAME_KEYS, HELD_TIME, launch, press, serve, screenRows, siteFolder, typeAhead, waitForScreen } from './browser.mjs';
 import { readPng } from './png.mjs';
 
 const { PALETTE, STATUS, TITLE_TUNE } = await import(pathToFileURL(path.join(siteFolder(), 'pc_tables.js')).href);
@@ -161,7 +161,7 @@ test('a game end with a typed name (ä and ö included) and the list', async () 
   scoreContext = await browser.newContext();
   const page = await openPage(scoreContext, 50);
   await page.keyboard.press('Space');
-  await press(page, GAME_KEYS);
+  await typeAhead(page, GAME_KEYS);
   let rows = await waitForScreen(page, 'Annahan nimes!:');
   assert.equal(rows[0], ' Nyt mää kuolen lihan puutteeseen!!');
   assert.equal(rows[1], ' Pääsit TOP äärettömään listaan jätkä!');
@@ -205,7 +205,7 @@ test('a file that the player loads into the page is the one kept, and downloads 
 // Plays a whole game at the held time up to the name prompt.
 async function playToName(page) {
   await page.keyboard.press('Space');
-  await press(page, GAME_KEYS);
+  await typeAhead(page, GAME_KEYS);
   await waitForScreen(page, 'Annahan nimes!:');
 }
 

@@ -3,7 +3,7 @@
 // and the page in a portal's frames.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { GAME_KEYS, HELD_TIME, serve, storedScores } from './browser.mjs';
+import { GAME_KEYS, HELD_TIME, serve, storedScores, typeAhead } from './browser.mjs';
 import { startPortals } from './portal.mjs';
 import { launchWebKit } from './webkit.mjs';
 
@@ -21,7 +21,8 @@ after(async () => {
   await portals?.close();
 });
 
-const MEAL_ENDS = ['Annathan pian lisää!!', 'Nyt mää laihun!'];
+// An eating screen, whole: its first line and its last, seen at one look.
+const EATEN = ['Rouskis, nam, hyvää, aahhh, orkkujen', 'Annathan pian lisää!!'];
 
 test('WebKit: the start-up, a meal, a name with ä and ö, and the list kept across a reload', async () => {
   const page = webkit.session;
@@ -31,15 +32,12 @@ test('WebKit: the start-up, a meal, a name with ä and ö, and the list kept acr
   await page.press(' ');
   await screenHas('<BUTTONII>');
   assert.ok((await page.rows()).includes('PALLEROKAMU'));
-  // The keys up to the beer, each meal waiting for its own screen, then the rest of the game.
+  // The keys up to the beer, typed ahead; the meal's eating screen waits for the key that closes
+  // it, and the rest of the game follows.
   const beer = GAME_KEYS.indexOf('5') + 1;
-  await page.press(GAME_KEYS.slice(0, 2));
-  for (const key of GAME_KEYS.slice(2, beer)) {
-    await page.press([key]);
-    await page.waitFor((ends, shown) => ends.some((end) => (window.pallerokamu?.rows ?? '').includes(end)) === shown, [MEAL_ENDS, key !== 'x']);
-  }
-  assert.ok((await page.rows()).includes('Rouskis, nam, hyvää, aahhh, orkkujen'));
-  await page.press(GAME_KEYS.slice(beer));
+  await typeAhead(page, GAME_KEYS.slice(0, beer));
+  await page.waitFor((eaten) => eaten.every((line) => (window.pallerokamu?.rows ?? '').includes(line)), [EATEN]);
+  await typeAhead(page, GAME_KEYS.slice(beer));
   await screenHas('Annahan nimes!:');
   await page.press([...'Äijä Pökkö', 'Enter']);
   await screenHas('Äijä Pökkö Painolla 210');
@@ -71,7 +69,7 @@ test('WebKit on a portal: no focus taken, one click to play; without allow-same-
     await page.click(400, 300);  // the frame
     await page.enterFrame('iframe');
     await page.waitFor(() => document.body.dataset.state === 'playing');
-    await page.press(GAME_KEYS);
+    await typeAhead(page, GAME_KEYS);
     await page.waitFor(() => (window.pallerokamu?.rows ?? '').includes('Annahan nimes!:'));
     await page.press([...'Kehys', 'Enter']);
     await page.waitFor(() => (window.pallerokamu?.rows ?? '').includes('Kehys Painolla 210'));
