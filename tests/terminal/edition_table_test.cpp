@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "console/cp437.hpp"
-#include "terminal/square_wave.hpp"
+#include "terminal/tone_queue.hpp"
 #include "terminal/terminal_keys.hpp"
 
 namespace terminal {

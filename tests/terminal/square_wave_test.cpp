@@ -1,6 +1,6 @@
 // The speaker's square wave rendered to samples: its frequency, its phase across a retune, and
 // the tones that are not played.
-#include "terminal/square_wave.hpp"
+#include "terminal/tone_queue.hpp"
 
 #include <gtest/gtest.h>
 
