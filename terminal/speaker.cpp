@@ -43,22 +43,26 @@ constexpr double stale = 0.2;
 
 double seconds(Instant ns) { return static_cast<double>(ns) / 1e9; }
 
+bool is_socket(const std::string& path) {
+    struct stat found {};
+    return ::stat(path.c_str(), &found) == 0 && S_ISSOCK(found.st_mode);
+}
+
 // The server the desktop runs: the one PULSE_SERVER names, or the socket in the user's runtime
-// folder (PipeWire's PulseAudio service listens there too). None: no connection is tried at all.
+// folder (PipeWire's PulseAudio service listens there too). None, or a local socket that is not
+// there: no connection is tried, and libpulse is not even loaded.
 std::optional<std::string> sound_server() {
     if (const char* named = std::getenv("PULSE_SERVER"); named != nullptr && *named != '\0') {
-        return named;
+        const std::string server = named;
+        const bool one_local = server.rfind("unix:", 0) == 0 && server.find(' ') == std::string::npos;
+        return !one_local || is_socket(server.substr(5)) ? std::optional(server) : std::nullopt;
     }
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime == nullptr || *runtime == '\0') {
         return std::nullopt;
     }
     const std::string socket = std::string(runtime) + "/pulse/native";
-    struct stat found {};
-    if (::stat(socket.c_str(), &found) != 0 || !S_ISSOCK(found.st_mode)) {
-        return std::nullopt;
-    }
-    return "unix:" + socket;
+    return is_socket(socket) ? std::optional("unix:" + socket) : std::nullopt;
 }
 
 // Standard error sent to /dev/null while the client library connects: it prints there on its
@@ -89,18 +93,18 @@ private:
 };
 
 // The few functions of libpulse the speaker calls, each named once.
-#define PALLEROKAMU_PULSE_FUNCTIONS(F)                                                                   \
-    F(pa_threaded_mainloop_new)                                                                          \
-    F(pa_threaded_mainloop_free)                                                                         \
-    F(pa_threaded_mainloop_start) F(pa_threaded_mainloop_stop) F(pa_threaded_mainloop_get_api)           \
-        F(pa_threaded_mainloop_lock) F(pa_threaded_mainloop_unlock) F(pa_context_new)                    \
-            F(pa_context_set_state_callback) F(pa_context_connect) F(pa_context_get_state)               \
-                F(pa_context_disconnect) F(pa_context_unref) F(pa_stream_new)                            \
-                    F(pa_stream_set_state_callback) F(pa_stream_set_write_callback)                      \
-                        F(pa_stream_connect_playback) F(pa_stream_get_state) F(pa_stream_begin_write)    \
-                            F(pa_stream_write) F(pa_stream_cork) F(pa_stream_flush) F(pa_stream_trigger) \
-                                F(pa_stream_writable_size) F(pa_stream_disconnect) F(pa_stream_unref)    \
-                                    F(pa_operation_unref)
+#define PALLEROKAMU_PULSE_FUNCTIONS(F)                                                                 \
+    F(pa_threaded_mainloop_new)                                                                        \
+    F(pa_threaded_mainloop_free)                                                                       \
+    F(pa_threaded_mainloop_start)                                                                      \
+    F(pa_threaded_mainloop_stop) F(pa_threaded_mainloop_get_api) F(pa_threaded_mainloop_lock)          \
+        F(pa_threaded_mainloop_unlock) F(pa_context_new) F(pa_context_set_state_callback)              \
+            F(pa_context_connect) F(pa_context_get_state) F(pa_context_disconnect) F(pa_context_unref) \
+                F(pa_stream_new) F(pa_stream_set_state_callback) F(pa_stream_set_write_callback)       \
+                    F(pa_stream_connect_playback) F(pa_stream_get_state) F(pa_stream_begin_write)      \
+                        F(pa_stream_write) F(pa_stream_cork) F(pa_stream_flush) F(pa_stream_trigger)   \
+                            F(pa_stream_writable_size) F(pa_stream_disconnect) F(pa_stream_unref)      \
+                                F(pa_operation_unref)
 
 // libpulse, loaded only once a server's socket is there: its libraries cost a silent game
 // milliseconds of start-up and megabytes of memory. Never unloaded: its threads are gone by

@@ -1,15 +1,18 @@
 """The speaker through the real audio path: a PulseAudio server of our own with a null sink,
 recorded while the program plays 225 Hz for 300 ms and then 300 Hz for 200 ms, the title tune,
-and a short game stopped at random moments; and with no audio server at all the program runs
-silent with nothing on standard error."""
+and a short game stopped at random moments; the server killed and started again while the
+program beeps; with no audio server at all the program runs silent with nothing on standard error
+and no audio library loaded; and a continue with no stop before it holds no pause."""
 
 import array
 import os
+import signal
 import sys
 import tempfile
+import time
 import unittest
 
-from audio_recording import RATE, record, sounds, tone_segments
+from audio_recording import RATE, PulseServer, Recorder, record, sounds, tone_segments
 from pty_terminal import PtyTerminal
 from stop_soak import ENTRY, SCORES, Soak, heard, note_errors, shortest_allowed, title_tune_notes, unmatched_silences
 
@@ -181,6 +184,53 @@ class Audio(unittest.TestCase):
                         self.assertLessEqual(too_long, 5, "the tone outlasted its pause")
                         self.assertGreaterEqual(too_long, shortest_allowed(stops), "the note was cut short")
 
+    # The server goes away (SIGKILL) while the program beeps, and comes back on the same socket, as
+    # a desktop restarts its server: the program plays on silent meanwhile, the beeps after the
+    # server is back are heard whole, and a key still ends the program at once.
+    def test_the_beeps_after_the_server_restarts_on_its_socket_are_heard(self):
+        server = PulseServer()
+        try:
+            with PtyTerminal([PROBE, "beeps"], env=server.env) as t:
+                t.wait_for_text("beeps")
+                t.pump(1.0)
+                server.kill()
+                t.pump(1.5)
+                self.assertIsNone(t.process.poll(), "the program plays on without its server")
+                server.start()
+                recorder = Recorder(server, "after.raw")
+                try:
+                    recorder.wait(2.5)
+                    t.send("k")
+                    self.assertEqual(t.finish(timeout=10), 0)
+                    self.assertEqual(t.stderr(), "")
+                finally:
+                    samples = recorder.close()
+            beeps = [(hz, ms) for hz, _, ms in tone_segments(samples)]
+            report(tone_segments(samples))
+            self.assertGreaterEqual(len(beeps), 3, "the beeps after the restart")
+            for hz, ms in beeps[1:-1]:  # the first and last may be cut by the recording
+                self.assertAlmostEqual(hz, 896, delta=896 * 0.01)
+                self.assertAlmostEqual(ms, 150, delta=3)
+        finally:
+            server.close()
+
+    def test_no_audio_library_is_loaded_without_a_server_and_one_is_with_it(self):
+        server = PulseServer()
+        try:
+            for name, env, loaded in [("a server", server.env, True),
+                                      ("a socket that is not there", dict(server.env, PULSE_SERVER="unix:/nowhere"), False),
+                                      ("no server named and none in the runtime folder",
+                                       dict(server.env, PULSE_SERVER="", XDG_RUNTIME_DIR="/nowhere"), False)]:
+                with self.subTest(name), PtyTerminal([PROBE, "pause"], env=env) as t:
+                    t.wait_for_text("pause")
+                    t.pump(0.3)
+                    with open(f"/proc/{t.process.pid}/maps") as maps:
+                        self.assertEqual("libpulse" in maps.read(), loaded)
+                    t.process.terminate()
+                    t.finish(timeout=10)
+        finally:
+            server.close()
+
     def test_no_audio_server_means_silence_and_an_empty_standard_error(self):
         with tempfile.TemporaryDirectory() as directory:
             env = dict(os.environ, HOME=directory, XDG_RUNTIME_DIR=directory,
@@ -189,6 +239,21 @@ class Audio(unittest.TestCase):
                 self.assertEqual(t.finish(timeout=60), 0)
                 self.assertEqual(t.stderr(), "")
                 self.assertIn("tones", t.text())
+
+
+class Continues(unittest.TestCase):
+    # kill -CONT twice in a silent pause of 3 s, with no stop before either: the pause ends on time.
+    def test_a_continue_with_no_stop_before_it_holds_no_pause(self):
+        with PtyTerminal([PROBE, "pause"], env=dict(os.environ, PULSE_SERVER="unix:/nowhere")) as t:
+            t.wait_for_text("pause")
+            start = time.monotonic()
+            for at in (1.0, 2.0):
+                t.pump(start + at - time.monotonic())
+                os.kill(t.process.pid, signal.SIGCONT)
+            t.wait_for_text("over", timeout=10)
+            self.assertLess(time.monotonic() - start, 3.5)
+            t.send("k")
+            self.assertEqual(t.finish(timeout=10), 0)
 
 
 if __name__ == "__main__":
