@@ -91,7 +91,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "ncurses-term")  # the direct-colour entries, such as xterm-direct
+# The direct-colour entries, such as xterm-direct; and libpulse, which the speaker loads when a
+# sound server is there (without it the game plays silent).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "ncurses-term, libpulse0")
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 # What cpack checks and sets before it makes a package: the tools of the dependencies and the time
 # of every file in it.

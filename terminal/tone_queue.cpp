@@ -14,32 +14,26 @@ std::uint64_t samples_in(double seconds, double rate) {
 }
 }  // namespace
 
-// The consumer may take no lock, not even one hidden in an atomic.
-static_assert(std::atomic<std::size_t>::is_always_lock_free);
-
 void ToneQueue::push(const ToneChange& change) {
-    const std::size_t at = tail_.load(std::memory_order_relaxed);
-    if (at - head_.load(std::memory_order_acquire) == size) {
-        return;
+    if (tail_ - head_ < size) {
+        changes_[tail_++ % size] = change;
     }
-    changes_[at % size] = change;
-    tail_.store(at + 1, std::memory_order_release);
 }
 
-const ToneChange* ToneQueue::front() const {
-    const std::size_t next = head_.load(std::memory_order_relaxed);
-    return next == tail_.load(std::memory_order_acquire) ? nullptr : &changes_[next % size];
-}
+const ToneChange* ToneQueue::front() const { return empty() ? nullptr : &changes_[head_ % size]; }
 
-void ToneQueue::pop() { head_.store(head_.load(std::memory_order_relaxed) + 1, std::memory_order_release); }
+void ToneQueue::pop() { ++head_; }
 
 ToneTrack::ToneTrack(double sample_rate, double latency, double margin)
     : rate_(sample_rate),
       latency_(samples_in(latency, sample_rate)),
       margin_(samples_in(margin, sample_rate)) {}
 
-void ToneTrack::restart() {
+void ToneTrack::restart(double stream_time) {
     *this = ToneTrack(rate_, static_cast<double>(latency_) / rate_, static_cast<double>(margin_) / rate_);
+    anchored_ = true;
+    anchor_at_ = stream_time;
+    anchor_sample_ = latency_;
 }
 
 void ToneTrack::render(std::span<float> out, ToneQueue& changes) {

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <array>
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -21,35 +20,35 @@ struct ToneChange {
     double hz;
 };
 
-// The changes from the game (the one producer) to the sound server's thread (the one consumer),
-// lock-free. A full queue drops the newest change: the thread has stalled, and a tone more or
-// less changes nothing.
+// The changes from the game to the sound server's thread, in order, without allocating. A full
+// queue drops the newest change: the thread has stalled, and a tone more or less changes nothing.
 class ToneQueue {
 public:
     void push(const ToneChange& change);
     // The change waiting longest, or none.
     const ToneChange* front() const;
     void pop();
-    bool empty() const { return front() == nullptr; }
+    bool empty() const { return head_ == tail_; }
 
 private:
     static constexpr std::size_t size = 64;
     std::array<ToneChange, size> changes_{};
-    std::atomic<std::size_t> head_{0};  // written by the consumer
-    std::atomic<std::size_t> tail_{0};  // written by the producer
+    std::size_t head_ = 0;
+    std::size_t tail_ = 0;
 };
 
 // The stream's samples. A change stamped `at` sounds on sample anchor + (at - anchor's stamp) of the
 // stream, so every note lasts as long as the game meant, however unevenly the server asks for
 // samples. A change that comes late (its sample already written: after a stop, an underrun, a
-// new stream) is the new anchor: it sounds `margin` after the samples written so far, or
-// `latency` after the start of a stream that holds nothing yet.
+// server that was slow to open the stream) is the new anchor: it sounds `margin` after the
+// samples written so far, or `latency` after the start of a stream that holds nothing yet.
 class ToneTrack {
 public:
     ToneTrack(double sample_rate, double latency, double margin);
 
-    // The stream starts again, empty: the next change is an anchor.
-    void restart();
+    // A new stream, empty, whose first sample sounds at `stream_time`: the anchor, its latency
+    // ahead. (A track never restarted takes its first change for the anchor.)
+    void restart(double stream_time);
     // Fills `out` with the next samples, taking from `changes` those that fall due in them.
     void render(std::span<float> out, ToneQueue& changes);
     // True once the last sample of the last tone has played (a latency of silence written after

@@ -87,14 +87,20 @@ TEST(ToneTrack, RestsOnlyOnceTheLastToneHasPlayedAndNoChangeWaits) {
     EXPECT_TRUE(track.rested(queue));
     queue.push({1.5, 0.0});
     EXPECT_FALSE(track.rested(queue));  // a change waits
-    // A new stream after the rest: the next tone is an anchor again, a latency after its start.
-    track.restart();
-    queue.pop();
-    queue.push({2.0, 300.0});
-    std::vector<float> again;
-    render(track, queue, again, 1000);
-    ASSERT_FALSE(sounds(again).empty());
-    EXPECT_EQ(sounds(again).front().first, 720U);
+    // A new stream after the rest, opened at 2.0 s for a tone asked for 3 ms before: it sounds a
+    // latency after its moment all the same. One asked for too long before is late: it sounds a
+    // latency after the stream's start.
+    for (const auto& [asked, heard] : {std::pair{1.997, std::size_t{576}}, {1.9, std::size_t{720}}}) {
+        track.restart(2.0);
+        while (!queue.empty()) {
+            queue.pop();
+        }
+        queue.push({asked, 300.0});
+        std::vector<float> again;
+        render(track, queue, again, 1000);
+        ASSERT_FALSE(sounds(again).empty());
+        EXPECT_EQ(sounds(again).front().first, heard) << asked;
+    }
 }
 
 TEST(ToneQueue, KeepsItsOrderAndDropsTheNewestWhenFull) {
