@@ -1,5 +1,5 @@
-// The speaker's client of the sound server: libpulse loaded at run time, one stream, corked while
-// silent, and the connection made again after the server went away.
+// The speaker's client of the sound server: libpulse loaded at run time, a stream for each run of
+// tones, closed in the silences, and the connection made again after the server went away.
 #include "terminal/speaker.hpp"
 
 #include <dlfcn.h>
@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "terminal/tone_queue.hpp"
 
@@ -37,6 +38,7 @@ constexpr double latency = static_cast<double>(server_holds_us) / 1e6 + margin;
 // A server that went away is looked for again at the next tone, but not sooner than this after
 // the last try.
 constexpr Instant retry_after = 250'000'000;
+constexpr Instant break_after = 20'000'000;
 // Changes older than this when a new connection is ready belong to a tune long gone.
 constexpr double stale = 0.2;
 
@@ -147,6 +149,7 @@ struct AudioSpeaker::State {
     Instant tried_at = 0;
     ToneQueue queue;
     ToneTrack track{sample_rate, latency, margin};
+    Instant wrote_at = 0;
 
     // Returns at once: the connection is made on the main loop's thread, and a server that does
     // not answer only leaves the game silent. That thread takes no signal, so an end signal always
@@ -313,6 +316,7 @@ struct AudioSpeaker::State {
         const double now = seconds(clock.now());
         drop_changes(now - stale);
         track.restart(now);
+        wrote_at = SystemClock::monotonic_now();
         playing = true;
         pa.pa_operation_unref(pa.pa_stream_cork(stream, 0, nullptr, nullptr));
         const std::size_t owed = pa.pa_stream_writable_size(stream);
@@ -328,6 +332,12 @@ struct AudioSpeaker::State {
         if (!playing || bytes < sizeof(float)) {
             return;
         }
+        // A playing stream asks every few milliseconds: a longer break is a stop or an underrun,
+        // after which the server has read on past what it held. What follows is written where it
+        // reads, not behind it, where the server would drop it: the tune goes on from its sample.
+        const Instant at = SystemClock::monotonic_now();
+        auto seek =
+            at - std::exchange(wrote_at, at) > break_after ? PA_SEEK_RELATIVE_ON_READ : PA_SEEK_RELATIVE;
         while (bytes >= sizeof(float)) {
             void* data = nullptr;
             std::size_t size = bytes;
@@ -336,7 +346,7 @@ struct AudioSpeaker::State {
             }
             size -= size % sizeof(float);
             track.render({static_cast<float*>(data), size / sizeof(float)}, queue);
-            pa.pa_stream_write(stream, data, size, nullptr, 0, PA_SEEK_RELATIVE);
+            pa.pa_stream_write(stream, data, size, nullptr, 0, std::exchange(seek, PA_SEEK_RELATIVE));
             bytes -= std::min(bytes, size);
         }
         // The server plays what it holds on through a stop: the game's time runs on as long.

@@ -1,13 +1,13 @@
 // AudioSpeaker: the PC speaker as a stream to the desktop's sound server (PulseAudio, or PipeWire's
 // PulseAudio service), a square wave whose tone changes sound a fixed latency after the moments
-// they belong to (terminal/tone_queue.hpp). Between tones the stream is corked, so a silent game
+// they belong to (terminal/tone_queue.hpp). Between tones the stream is closed, so a silent game
 // costs neither the server nor us anything; a server that goes away leaves the game silent until
 // it is back. No server: libpulse is never loaded, and not one line of its diagnostics reaches the
 // terminal.
 //
 // Through libpulse's asynchronous API on its threaded main loop, not libpulse-simple: a simple
-// stream's writes block (a frozen server would hold the game, and an end signal with it), and it
-// cannot be corked. Not PortAudio: Debian's has no PulseAudio host, and its probe of the ALSA
+// stream's writes block (a frozen server would hold the game, and an end signal with it), and so
+// does its opening, which the speaker does at every tone after a rest. Not PortAudio: Debian's has no PulseAudio host, and its probe of the ALSA
 // devices held the start and the end for seconds on a machine without one.
 #pragma once
 

@@ -42,13 +42,15 @@ void ToneTrack::render(std::span<float> out, ToneQueue& changes) {
         std::size_t until = out.size();
         if (const ToneChange* change = changes.front()) {
             const std::uint64_t here = written_ + done;
-            if (!anchored_ || due_sample(*change) < static_cast<double>(here)) {
+            // A change a little late (two stamped for one moment, a request that came early)
+            // sounds at once, and the tune keeps its time.
+            if (!anchored_ ||
+                due_sample(*change) + static_cast<double>(margin_) < static_cast<double>(here)) {
                 anchored_ = true;
                 anchor_at_ = change->at;
                 anchor_sample_ = here + (written_ == 0 ? latency_ : margin_);
             }
-            const auto due = static_cast<std::uint64_t>(due_sample(*change));
-            if (due <= here) {
+            if (const auto due = static_cast<std::uint64_t>(due_sample(*change)); due <= here) {
                 if (change->hz == 0.0 && hz_ != 0.0) {
                     silent_since_ = here;
                 }
@@ -56,7 +58,8 @@ void ToneTrack::render(std::span<float> out, ToneQueue& changes) {
                 changes.pop();
                 continue;
             }
-            until = static_cast<std::size_t>(std::min<std::uint64_t>(due - written_, out.size()));
+            until = static_cast<std::size_t>(std::min<std::uint64_t>(
+                static_cast<std::uint64_t>(due_sample(*change)) - written_, out.size()));
         }
         phase_ = render_square(out.subspan(done, until - done), hz_, rate_, phase_, volume);
         done = until;

@@ -39,8 +39,8 @@ private:
 
 // The stream's samples. A change stamped `at` sounds on sample anchor + (at - anchor's stamp) of the
 // stream, so every note lasts as long as the game meant, however unevenly the server asks for
-// samples. A change that comes late (its sample already written: after a stop, an underrun, a
-// server that was slow to open the stream) is the new anchor: it sounds `margin` after the
+// samples. A change that comes late (its sample written more than a margin ago: after a stop, an
+// underrun, a server that was slow to open the stream) is the new anchor: it sounds `margin` after the
 // samples written so far, or `latency` after the start of a stream that holds nothing yet.
 class ToneTrack {
 public:

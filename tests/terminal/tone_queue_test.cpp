@@ -73,6 +73,21 @@ TEST(ToneTrack, ALateChangeIsTheNewAnchorAMarginAfterWhatWasWritten) {
     EXPECT_EQ(sounds(out), (std::vector<Run>{{720, 5520}, {10240, 15040}, {17440, 22240}}));
 }
 
+// A change stamped a hair before the one it follows (two changes of one moment, each read off the
+// clock a few microseconds apart) sounds at once, without a silence between or a move of the tune.
+TEST(ToneTrack, AChangeLateByLessThanTheMarginSoundsAtOnceAndTheTuneKeepsItsTime) {
+    ToneTrack track(rate, latency, margin);
+    ToneQueue queue;
+    std::vector<float> out;
+    queue.push({10.0, 300.0});
+    queue.push({10.1, 0.0});                 // due on sample 5520
+    queue.push({10.1 - 1.5 / rate, 400.0});  // due a sample or two earlier
+    queue.push({10.2, 0.0});
+    render(track, queue, out, 12000);
+    using Run = std::pair<std::size_t, std::size_t>;
+    EXPECT_EQ(sounds(out), (std::vector<Run>{{720, 10320}}));
+}
+
 TEST(ToneTrack, RestsOnlyOnceTheLastToneHasPlayedAndNoChangeWaits) {
     ToneTrack track(rate, latency, margin);
     ToneQueue queue;
