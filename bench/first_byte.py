@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Start-up side by side: the time from exec to the first byte on the terminal, the libraries
-mapped and the memory resident then, for the plainest ncurses program and for the game with no
+mapped and the memory resident soon after, for the plainest ncurses program and for the game with no
 sound server, with --mute beside a server, and with a server (PulseAudio of our own, null sink).
 Usage: first_byte.py BUILD_DIR [RUNS] (about a second a run)."""
 
@@ -17,7 +17,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "terminal"))
 from audio_recording import PulseServer  # noqa: E402
 
-BUILD = sys.argv[1]
+BUILD = os.path.abspath(sys.argv[1])
 RUNS = int(sys.argv[2]) if len(sys.argv) > 2 else 30
 GAME = os.path.join(BUILD, "pallerokamu")
 PLAIN = os.path.join(BUILD, "bench", "plain_ncurses")
@@ -25,7 +25,8 @@ SCORES = os.path.join(os.path.dirname(__file__), "..", "data", "enkka.dat")
 
 
 def first_byte(argv, env, cwd):
-    """(ms from exec to the first byte, libraries mapped, their MB, resident KiB) of one start."""
+    """(ms from exec to the first byte, and 0.3 s later the libraries mapped, their MB and the
+    resident KiB) of one start."""
     master, slave = os.openpty()
     start = time.monotonic()
     process = subprocess.Popen(argv, stdin=slave, stdout=slave, stderr=slave, env=env, cwd=cwd,
@@ -36,6 +37,7 @@ def first_byte(argv, env, cwd):
             raise SystemExit(f"{argv[0]}: no output in 10 s")
         ms = (time.monotonic() - start) * 1000
         os.read(master, 65536)
+        time.sleep(0.3)  # the game under way, its speaker connected where there is a server
         with open(f"/proc/{process.pid}/maps") as maps:
             libraries = {line.split()[-1] for line in maps if ".so" in line.split()[-1]}
         with open(f"/proc/{process.pid}/status") as status:

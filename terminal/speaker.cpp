@@ -101,9 +101,16 @@ void quietly(Connect&& connect) {
 // milliseconds of start-up and megabytes of memory. Never unloaded: its threads are gone by
 // then, and the process ends soon after.
 struct Pulse {
+// NOLINTNEXTLINE(bugprone-macro-parentheses): a name, not an expression
 #define PALLEROKAMU_DECLARE(name) decltype(&::name) name = nullptr;
     PALLEROKAMU_PULSE_FUNCTIONS(PALLEROKAMU_DECLARE)
 #undef PALLEROKAMU_DECLARE
+
+    template <class Function>
+    static bool symbol(void* library, const char* name, Function& slot) {
+        slot = reinterpret_cast<Function>(::dlsym(library, name));
+        return slot != nullptr;
+    }
 
     bool load() {
         void* library = ::dlopen("libpulse.so.0", RTLD_NOW | RTLD_LOCAL);
@@ -111,8 +118,7 @@ struct Pulse {
             return false;
         }
         bool found = true;
-#define PALLEROKAMU_LOAD(name) \
-    found = found && (name = reinterpret_cast<decltype(name)>(::dlsym(library, #name))) != nullptr;
+#define PALLEROKAMU_LOAD(name) found = found && symbol(library, #name, (name));
         PALLEROKAMU_PULSE_FUNCTIONS(PALLEROKAMU_LOAD)
 #undef PALLEROKAMU_LOAD
         return found;
