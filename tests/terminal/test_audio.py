@@ -214,6 +214,29 @@ class Audio(unittest.TestCase):
         finally:
             server.close()
 
+    # A server that hangs (SIGSTOP), before the program connects or while it beeps, holds nothing:
+    # an end signal ends the program at once.
+    def test_an_end_signal_ends_the_program_at_once_whatever_the_server_does(self):
+        for frozen_before_start in (True, False):
+            with self.subTest(frozen_before_start=frozen_before_start):
+                server = PulseServer()
+                try:
+                    if frozen_before_start:
+                        server.process.send_signal(signal.SIGSTOP)
+                    with PtyTerminal([PROBE, "beeps"], env=server.env) as t:
+                        t.wait_for_text("beeps")
+                        t.pump(1.0)
+                        server.process.send_signal(signal.SIGSTOP)
+                        t.pump(0.5)
+                        start = time.monotonic()
+                        t.process.send_signal(signal.SIGTERM)
+                        t.finish(timeout=10)
+                        self.assertLess(time.monotonic() - start, 1.0)
+                        self.assertEqual(t.settings_now(), t.settings_before)
+                finally:
+                    server.process.send_signal(signal.SIGCONT)
+                    server.close()
+
     def test_no_audio_library_is_loaded_without_a_server_and_one_is_with_it(self):
         server = PulseServer()
         try:
