@@ -151,7 +151,7 @@ struct AudioSpeaker::State {
     pa_defer_event* rest = nullptr;  // closes the stream, outside its own callbacks
     pa_context* context = nullptr;
     pa_stream* stream = nullptr;
-    bool playing = false;  // uncorked
+    bool playing = false;  // the stream takes the changes
     Instant tried_at = 0;
     ToneQueue queue;
     ToneTrack track{sample_rate, latency, margin};
