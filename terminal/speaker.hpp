@@ -7,8 +7,9 @@
 //
 // Through libpulse's asynchronous API on its threaded main loop, not libpulse-simple: a simple
 // stream's writes block (a frozen server would hold the game, and an end signal with it), and so
-// does its opening, which the speaker does at every tone after a rest. Not PortAudio: Debian's has no PulseAudio host, and its probe of the ALSA
-// devices held the start and the end for seconds on a machine without one.
+// does its opening, which the speaker does at every tone after a rest. Not PortAudio: Debian's
+// has no PulseAudio host, and its probe of the ALSA devices held the start and the end for
+// seconds on a machine without one.
 #pragma once
 
 #include <memory>
