@@ -188,11 +188,12 @@ void first_frame(Console& con) {
 int main(int argc, char** argv) {
     const std::map<std::string, std::function<void(Console&)>> runs = {
         {"pauses", pauses}, {"idle", idle},   {"frames", frames}, {"first-frame", first_frame},
-        {"splash", splash}, {"tones", tones}, {"turns", turns},  {"rest", rest}};
+        {"splash", splash}, {"tones", tones}, {"turns", turns},   {"rest", rest}};
     const auto run = argc == 3 ? runs.find(argv[1]) : runs.end();
     if (run == runs.end()) {
-        std::fputs("usage: terminal_bench_probe pauses|idle|frames|first-frame|splash|tones|turns|rest RESULTS\n",
-                   stderr);
+        std::fputs(
+            "usage: terminal_bench_probe pauses|idle|frames|first-frame|splash|tones|turns|rest RESULTS\n",
+            stderr);
         return 64;
     }
     results.open(argv[2]);
