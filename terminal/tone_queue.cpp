@@ -50,7 +50,8 @@ void ToneTrack::render(std::span<float> out, ToneQueue& changes) {
                 anchor_at_ = change->at;
                 anchor_sample_ = here + (written_ == 0 ? latency_ : margin_);
             }
-            if (const auto due = static_cast<std::uint64_t>(due_sample(*change)); due <= here) {
+            const double due = due_sample(*change);  // may lie before the stream's start
+            if (due <= static_cast<double>(here)) {
                 if (change->hz == 0.0 && hz_ != 0.0) {
                     silent_since_ = here;
                 }
@@ -58,8 +59,8 @@ void ToneTrack::render(std::span<float> out, ToneQueue& changes) {
                 changes.pop();
                 continue;
             }
-            until = static_cast<std::size_t>(std::min<std::uint64_t>(
-                static_cast<std::uint64_t>(due_sample(*change)) - written_, out.size()));
+            until = static_cast<std::size_t>(
+                std::min(due - static_cast<double>(written_), static_cast<double>(out.size())));
         }
         phase_ = render_square(out.subspan(done, until - done), hz_, rate_, phase_, volume);
         done = until;
