@@ -28,13 +28,13 @@ namespace {
 using console::Instant;
 
 constexpr std::uint32_t sample_rate = 48000;
-// What the server holds of ours, from the sample written to the sample heard: small, so a change
-// is heard soon and a stop leaves little to play out. It asks for more in pieces of
-// `request_us`; a change is placed `margin` beyond what was written, room for the requests' jitter.
+// What the server is asked to hold of ours, from the sample written to the sample heard: small, so
+// a change is heard soon and a stop leaves little to play out. It splits that between the sink and
+// the stream and says what the stream holds once it is ready: a change is placed `margin` beyond
+// that, room for the requests' jitter. It asks for more in pieces of `request_us`.
 constexpr pa_usec_t server_holds_us = 10'000;
 constexpr pa_usec_t request_us = 2'500;
 constexpr double margin = 0.005;
-constexpr double latency = static_cast<double>(server_holds_us) / 1e6 + margin;
 // A server that went away is looked for again at the next tone, but not sooner than this after
 // the last try.
 constexpr Instant retry_after = 250'000'000;
@@ -92,7 +92,7 @@ void quietly(Connect&& connect) {
     F(pa_threaded_mainloop_unlock) F(pa_context_new) F(pa_context_set_state_callback) F(pa_context_connect) \
     F(pa_context_get_state) F(pa_context_disconnect) F(pa_context_unref) F(pa_stream_new)                   \
     F(pa_stream_set_state_callback) F(pa_stream_set_write_callback) F(pa_stream_connect_playback)           \
-    F(pa_stream_get_state) F(pa_stream_begin_write) F(pa_stream_write) F(pa_stream_cork) \
+    F(pa_stream_get_state) F(pa_stream_get_buffer_attr) F(pa_stream_begin_write) F(pa_stream_write) F(pa_stream_cork) \
     F(pa_stream_trigger) F(pa_stream_writable_size) F(pa_stream_disconnect) F(pa_stream_unref)              \
     F(pa_operation_unref)
 // clang-format on
@@ -154,7 +154,7 @@ struct AudioSpeaker::State {
     bool playing = false;  // the stream takes the changes
     Instant tried_at = 0;
     ToneQueue queue;
-    ToneTrack track{sample_rate, latency, margin};
+    ToneTrack track{sample_rate, static_cast<double>(server_holds_us) / 1e6 + margin, margin};
     Instant wrote_at = 0;
 
     // Returns at once: the connection is made on the main loop's thread, and a server that does
@@ -321,6 +321,11 @@ struct AudioSpeaker::State {
     void play() {
         const double now = seconds(clock.now());
         drop_changes(now - stale);
+        const pa_buffer_attr* attr = pa.pa_stream_get_buffer_attr(stream);
+        const double holds = attr != nullptr
+                                 ? static_cast<double>(attr->tlength) / sizeof(float) / sample_rate
+                                 : static_cast<double>(server_holds_us) / 1e6;
+        track = ToneTrack(sample_rate, holds + margin, margin);
         track.restart(now);
         wrote_at = SystemClock::monotonic_now();
         playing = true;
