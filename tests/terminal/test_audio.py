@@ -14,7 +14,8 @@ import unittest
 
 from audio_recording import RATE, PulseServer, Recorder, record, sounds, tone_segments
 from pty_terminal import PtyTerminal
-from stop_soak import ENTRY, SCORES, Soak, heard, note_errors, shortest_allowed, title_tune_notes, unmatched_silences
+from stop_soak import (CLICK_MS, DROPPED_MS_A_STOP, ENTRY, SCORES, Soak, heard, joined_silences, note_errors,
+                       shortest_allowed, title_tune_notes, unmatched_silences)
 
 PROBE = os.path.abspath(sys.argv.pop(1))
 # Stops in each game of the soak (PALLEROKAMU_SOAK_STOPS=8 asks for more, 0 for none); many more in
@@ -116,6 +117,23 @@ class StopMeasurement(unittest.TestCase):
                 for group, ms, _ in errors:
                     self.assertLessEqual(ms, 0.2, group)
 
+    # A click of a loaded server beside a stop's silence counts with it; far from one, or as long
+    # as a stop, it is a silence of its own.
+    def test_a_click_beside_a_stop_counts_with_it(self):
+        ms = RATE // 1000
+        cases = [  # silent spans (ms), the silences heard
+            ([(0, 300), (320, 322)], [302]),
+            ([(0, 2), (30, 330)], [302]),
+            ([(0, 2), (30, 330), (340, 343)], [305]),
+            ([(0, 300), (400, 402)], [300, 2]),
+            ([(0, 300), (320, 330)], [300, 10]),
+            ([(0, 2), (20, 22)], [2, 2]),
+        ]
+        for spans, silences in cases:
+            with self.subTest(spans=spans):
+                joined = joined_silences([(first * ms, end * ms) for first, end in spans])
+                self.assertEqual([round(s) for s in joined], silences)
+
 
 def report(segments, columns="Hz, from ms, ms"):
     print(f"recorded tones ({columns}):",
@@ -147,14 +165,16 @@ class Audio(unittest.TestCase):
         segments = tone_segments(samples)
         report(segments)
         notes = title_tune_notes() * 2
-        self.assertEqual(len(segments), len(notes), segments)
+        silences, heard_notes = heard(samples)
         # The silence at the end of the first playing and the first note of the second fall on
-        # the same sample: one run of sound from the first note to the last.
-        self.assertEqual(len(sounds(samples)), 1, "a silence inside the tune")
-        for i, ((hz, at, ms), (want_hz, want_ms)) in enumerate(zip(segments, notes)):
-            with self.subTest(playing=i // 12 + 1, note=i % 12 + 1, at_ms=round(at)):
-                self.assertAlmostEqual(hz, want_hz, delta=want_hz * 0.01)
-                self.assertAlmostEqual(ms, want_ms, delta=3)
+        # the same sample: one run of sound from the first note to the last, but for a click where
+        # a loaded server ran dry, which splits a note into pieces of its whole length.
+        self.assertEqual([ms for ms in silences if ms > CLICK_MS], [], "a silence inside the tune")
+        self.assertEqual([round(note.hz / 5) for note in heard_notes], [round(hz / 5) for hz, _ in notes])
+        for group, too_long, clicks in note_errors(heard_notes, notes):
+            with self.subTest(playing=group[0] // 12 + 1, notes=[n % 12 + 1 for n in group]):
+                self.assertLessEqual(too_long, 3)
+                self.assertGreaterEqual(too_long, -3 - DROPPED_MS_A_STOP * clicks)
         # After the last note, silence to the end of the recording: not one sample more.
         _, at, ms = segments[-1]
         end = round((at + ms) * RATE / 1000)
