@@ -351,11 +351,8 @@ int main(int argc, char** argv) {
     const auto script = argc == 2 ? scripts.find(argv[1]) : scripts.end();
     if (script == scripts.end()) {
         std::fputs(
-            "usage: terminal_probe "
-            "colours|forty|file|keys|paste|ways-out|blue|tones|beeps|pause|append|count|flood|hold|late-"
-            "break|"
-            "title-tune|tune-and-entry|entry
-            ",
+            "usage: terminal_probe colours|forty|file|keys|paste|ways-out|blue|tones|beeps|pause|append|"
+            "count|flood|hold|late-break|title-tune|tune-and-entry|entry\n",
             stderr);
         return 64;
     }
