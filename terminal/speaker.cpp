@@ -33,12 +33,18 @@ constexpr std::uint32_t sample_rate = 48000;
 // the stream and says what the stream holds once it is ready: a change is placed `margin` beyond
 // that, room for the requests' jitter. It asks for more in pieces of `request_us`.
 constexpr pa_usec_t server_holds_us = 10'000;
+// Each time the server runs dry while the stream plays (a busy machine held us or the server up),
+// what it holds doubles, to at most this; it never shrinks again: the length that held is kept.
+constexpr pa_usec_t longest_holds_us = 40'000;
 constexpr pa_usec_t request_us = 2'500;
 constexpr double margin = 0.005;
 // A server that went away is looked for again at the next tone, but not sooner than this after
 // the last try.
 constexpr Instant retry_after = 250'000'000;
 constexpr Instant break_after = 20'000'000;
+// A break this long is a stop (or a machine so busy that no buffer of ours would have covered it):
+// the server runs dry in it, and that is no reason to hold more.
+constexpr Instant stop_break = 100'000'000;
 // Changes older than this when a new connection is ready belong to a tune long gone.
 constexpr double stale = 0.2;
 
@@ -94,7 +100,7 @@ void quietly(Connect&& connect) {
     F(pa_stream_set_state_callback) F(pa_stream_set_write_callback) F(pa_stream_connect_playback)           \
     F(pa_stream_get_state) F(pa_stream_get_buffer_attr) F(pa_stream_begin_write) F(pa_stream_write) F(pa_stream_cork) \
     F(pa_stream_trigger) F(pa_stream_writable_size) F(pa_stream_disconnect) F(pa_stream_unref)              \
-    F(pa_operation_unref)
+    F(pa_stream_set_underflow_callback) F(pa_stream_set_buffer_attr) F(pa_operation_unref)
 // clang-format on
 
 // libpulse, loaded only once a server's socket is there: its libraries cost a silent game
@@ -125,6 +131,15 @@ struct Pulse {
     }
 };
 
+// What the server is asked to hold of ours, and to ask for at a time.
+pa_buffer_attr buffer_attr(pa_usec_t holds_us) {
+    const auto bytes = [](pa_usec_t us) {
+        return static_cast<std::uint32_t>(us * sample_rate / 1'000'000 * sizeof(float));
+    };
+    const auto any = static_cast<std::uint32_t>(-1);
+    return {any, bytes(holds_us), any, bytes(request_us), any};
+}
+
 // The main loop's thread runs before the game's and every other process's of the user where the
 // system allows it (round-robin real-time, its lowest priority: it only ever writes a few
 // milliseconds of samples and sleeps again), so a busy machine does not leave the server waiting.
@@ -154,8 +169,10 @@ struct AudioSpeaker::State {
     bool playing = false;  // the stream takes the changes
     Instant tried_at = 0;
     ToneQueue queue;
+    pa_usec_t holds_us = server_holds_us;
     ToneTrack track{sample_rate, static_cast<double>(server_holds_us) / 1e6 + margin, margin};
     Instant wrote_at = 0;
+    Instant resumed_at = 0;  // the first write after a stop's break
 
     // Returns at once: the connection is made on the main loop's thread, and a server that does
     // not answer only leaves the game silent. That thread takes no signal, so an end signal always
@@ -204,8 +221,9 @@ struct AudioSpeaker::State {
     }
 
     void ask(double hz, Instant late_by) {
+        const double at = seconds(clock.now() - late_by);  // read before the lock, which may wait
         pa.pa_threaded_mainloop_lock(loop);
-        queue.push({seconds(clock.now() - late_by), hz});
+        queue.push({at, hz});
         serve();
         pa.pa_threaded_mainloop_unlock(loop);
     }
@@ -267,11 +285,7 @@ struct AudioSpeaker::State {
         if (stream == nullptr) {
             return;
         }
-        const auto bytes = [](pa_usec_t us) {
-            return static_cast<std::uint32_t>(us * sample_rate / 1'000'000 * sizeof(float));
-        };
-        const auto any = static_cast<std::uint32_t>(-1);
-        const pa_buffer_attr attr{any, bytes(server_holds_us), any, bytes(request_us), any};
+        const pa_buffer_attr attr = buffer_attr(holds_us);
         pa.pa_stream_set_state_callback(
             stream,
             [](pa_stream* ready, void* user) {
@@ -285,8 +299,24 @@ struct AudioSpeaker::State {
             stream,
             [](pa_stream*, std::size_t wanted, void* user) { static_cast<State*>(user)->write(wanted); },
             this);
+        pa.pa_stream_set_underflow_callback(
+            stream, [](pa_stream*, void* user) { static_cast<State*>(user)->lengthen(); }, this);
         const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_START_CORKED);
         pa.pa_stream_connect_playback(stream, nullptr, &attr, flags, nullptr, nullptr);
+    }
+
+    // The server ran dry while the stream played: it holds more of ours from now on, and the track
+    // rests that much later after a tone. The tune's next change comes late, and moves the anchor.
+    void lengthen() {
+        const Instant now = SystemClock::monotonic_now();
+        if (!playing || holds_us >= longest_holds_us || now - wrote_at > stop_break ||
+            now - resumed_at < stop_break) {
+            return;
+        }
+        holds_us = std::min(2 * holds_us, longest_holds_us);
+        const pa_buffer_attr attr = buffer_attr(holds_us);
+        pa.pa_operation_unref(pa.pa_stream_set_buffer_attr(stream, &attr, nullptr, nullptr));
+        track.lengthen(static_cast<double>(holds_us) / 1e6 + margin);
     }
 
     // At rest the stream is closed, not corked: a sink keeps the short latency of a corked stream,
@@ -324,7 +354,7 @@ struct AudioSpeaker::State {
         const pa_buffer_attr* attr = pa.pa_stream_get_buffer_attr(stream);
         const double holds = attr != nullptr
                                  ? static_cast<double>(attr->tlength) / sizeof(float) / sample_rate
-                                 : static_cast<double>(server_holds_us) / 1e6;
+                                 : static_cast<double>(holds_us) / 1e6;
         track = ToneTrack(sample_rate, holds + margin, margin);
         track.restart(now);
         wrote_at = SystemClock::monotonic_now();
@@ -347,8 +377,11 @@ struct AudioSpeaker::State {
         // after which the server has read on past what it held. What follows is written where it
         // reads, not behind it, where the server would drop it: the tune goes on from its sample.
         const Instant at = SystemClock::monotonic_now();
-        auto seek =
-            at - std::exchange(wrote_at, at) > break_after ? PA_SEEK_RELATIVE_ON_READ : PA_SEEK_RELATIVE;
+        const Instant gap = at - std::exchange(wrote_at, at);
+        if (gap > stop_break) {
+            resumed_at = at;
+        }
+        auto seek = gap > break_after ? PA_SEEK_RELATIVE_ON_READ : PA_SEEK_RELATIVE;
         while (bytes >= sizeof(float)) {
             void* data = nullptr;
             std::size_t size = bytes;
@@ -361,7 +394,7 @@ struct AudioSpeaker::State {
             bytes -= std::min(bytes, size);
         }
         // The server plays what it holds on through a stop: the game's time runs on as long.
-        clock.sounds_until(clock.now() + static_cast<Instant>(server_holds_us) * 1000);
+        clock.sounds_until(clock.now() + static_cast<Instant>(holds_us) * 1000);
         if (track.rested(queue)) {
             playing = false;
             api->defer_enable(rest, 1);

@@ -56,6 +56,9 @@ void ToneTrack::render(std::span<float> out, ToneQueue& changes) {
                     silent_since_ = here;
                 }
                 hz_ = change->hz;
+                changed_ = true;
+                changed_at_ = change->at;
+                changed_sample_ = here;
                 changes.pop();
                 continue;
             }
@@ -68,7 +71,12 @@ void ToneTrack::render(std::span<float> out, ToneQueue& changes) {
     written_ += out.size();
 }
 
+void ToneTrack::lengthen(double latency) { latency_ = samples_in(latency, rate_); }
+
 double ToneTrack::due_sample(const ToneChange& change) const {
+    if (changed_ && change.at >= changed_at_ && change.at - changed_at_ <= same_moment) {
+        return static_cast<double>(changed_sample_);
+    }
     return static_cast<double>(anchor_sample_) + std::round((change.at - anchor_at_) * rate_);
 }
 

@@ -51,13 +51,22 @@ public:
     void restart(double stream_time);
     // Fills `out` with the next samples, taking from `changes` those that fall due in them.
     void render(std::span<float> out, ToneQueue& changes);
+    // The server holds more of the stream from now on: `latency` from the sample written to the
+    // sample heard.
+    void lengthen(double latency);
     // True once the last sample of the last tone has played (a latency of silence written after
     // it) and no change waits: the stream may rest.
     bool rested(const ToneQueue& changes) const;
 
 private:
-    // The sample on which `change` sounds, from the anchor.
+    // The sample on which `change` sounds, from the anchor; a change of one moment with the one
+    // before it sounds on that one's sample.
     double due_sample(const ToneChange& change) const;
+
+    // Changes this close are of one moment: the game asks for them one after the other at the end
+    // of a pause (a silence and the next tone, between two playings of the tune), and the clock is
+    // read for each. Apart, they would leave a sample or two of silence between them.
+    static constexpr double same_moment = 0.000'25;
 
     double rate_;
     std::uint64_t latency_;  // in samples
@@ -66,6 +75,9 @@ private:
     bool anchored_ = false;
     double anchor_at_ = 0.0;
     std::uint64_t anchor_sample_ = 0;
+    bool changed_ = false;  // the last change taken, and the sample it took effect on
+    double changed_at_ = 0.0;
+    std::uint64_t changed_sample_ = 0;
     double hz_ = 0.0;
     double phase_ = 0.0;
     std::uint64_t silent_since_ = 0;

@@ -88,6 +88,24 @@ TEST(ToneTrack, AChangeLateByLessThanTheMarginSoundsAtOnceAndTheTuneKeepsItsTime
     EXPECT_EQ(sounds(out), (std::vector<Run>{{720, 10320}}));
 }
 
+// A silence and the tune's first note again, asked for at the end of one pause and each stamped off
+// the clock a few microseconds later: whichever sample boundary falls between the two stamps, the
+// second playing begins on the very sample on which the first ended.
+TEST(ToneTrack, ASilenceAndATuneOfOneMomentLeaveNoSampleBetweenThem) {
+    for (const double apart : {0.0, 0.4 / rate, 1.0 / rate, 3.0 / rate, 0.0002}) {
+        ToneTrack track(rate, latency, margin);
+        ToneQueue queue;
+        std::vector<float> out;
+        queue.push({10.0, 300.0});
+        queue.push({10.1 + 0.3 / rate, 0.0});
+        queue.push({10.1 + 0.3 / rate + apart, 225.0});
+        queue.push({10.2, 0.0});
+        render(track, queue, out, 12000);
+        using Run = std::pair<std::size_t, std::size_t>;
+        EXPECT_EQ(sounds(out), (std::vector<Run>{{720, 10320}})) << apart;
+    }
+}
+
 TEST(ToneTrack, RestsOnlyOnceTheLastToneHasPlayedAndNoChangeWaits) {
     ToneTrack track(rate, latency, margin);
     ToneQueue queue;
