@@ -7,10 +7,12 @@
 #include <pthread.h>
 #include <pulse/pulseaudio.h>
 #include <sched.h>
+#include <sys/eventfd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -151,9 +153,11 @@ void hurry_this_thread() {
 
 }  // namespace
 
-// The stream and its changes belong to whoever holds the main loop's lock: the main loop's thread
-// while it runs a callback of ours (microseconds: a server that hangs holds the thread in poll,
-// without the lock), the game's thread while it hands over a change.
+// The connection, the stream and the track belong to the main loop's thread, which runs our
+// callbacks with its lock held (for microseconds: a server that hangs holds the thread in poll,
+// without the lock). The game's thread takes no lock: it hands its changes over through the queue
+// and wakes the thread when no stream is playing them, so a game held up by a busy machine never
+// holds up the samples.
 struct AudioSpeaker::State {
     State(SystemClock& c, std::string s) : clock(c), server(std::move(s)) {}
 
@@ -163,10 +167,12 @@ struct AudioSpeaker::State {
     pa_threaded_mainloop* loop = nullptr;
     pa_mainloop_api* api = nullptr;
     bool started = false;
-    pa_defer_event* rest = nullptr;  // closes the stream, outside its own callbacks
+    int wake_fd = -1;  // the game's thread wakes the main loop's through it
+    pa_io_event* woken = nullptr;
+    pa_defer_event* after = nullptr;  // what follows a rest or a failure, outside the callbacks
     pa_context* context = nullptr;
     pa_stream* stream = nullptr;
-    bool playing = false;  // the stream takes the changes
+    std::atomic<bool> playing = false;  // the stream takes the changes
     Instant tried_at = 0;
     ToneQueue queue;
     pa_usec_t holds_us = server_holds_us;
@@ -182,16 +188,29 @@ struct AudioSpeaker::State {
             return false;
         }
         api = pa.pa_threaded_mainloop_get_api(loop);
-        rest = api->defer_new(
+        if ((wake_fd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) < 0) {
+            return false;
+        }
+        woken = api->io_new(
+            api, wake_fd, PA_IO_EVENT_INPUT,
+            [](pa_mainloop_api*, pa_io_event*, int fd, pa_io_event_flags_t, void* user) {
+                std::uint64_t wakes = 0;
+                [[maybe_unused]] const ssize_t got = ::read(fd, &wakes, sizeof wakes);
+                static_cast<State*>(user)->serve();
+            },
+            this);
+        after = api->defer_new(
             api,
             [](pa_mainloop_api* loop_api, pa_defer_event* event, void* user) {
                 loop_api->defer_enable(event, 0);
-                if (auto* state = static_cast<State*>(user); !state->playing) {
+                auto* state = static_cast<State*>(user);
+                if (!state->playing) {
                     state->drop_stream();
                 }
+                state->serve();  // a change that came as the stream rested
             },
             this);
-        api->defer_enable(rest, 0);
+        api->defer_enable(after, 0);
         connect();
         sigset_t all{};
         sigset_t before{};
@@ -210,26 +229,35 @@ struct AudioSpeaker::State {
         }
         pa.pa_threaded_mainloop_lock(loop);
         drop_connection();
-        if (rest != nullptr) {
-            api->defer_free(rest);
+        if (after != nullptr) {
+            api->defer_free(after);
+        }
+        if (woken != nullptr) {
+            api->io_free(woken);
         }
         pa.pa_threaded_mainloop_unlock(loop);
         if (started) {
             pa.pa_threaded_mainloop_stop(loop);
         }
         pa.pa_threaded_mainloop_free(loop);
+        if (wake_fd >= 0) {
+            ::close(wake_fd);
+        }
     }
 
+    // A playing stream takes the change at its next request; otherwise the main loop's thread is
+    // woken for it. (Whichever of the two threads looks last sees the other's doing: the change
+    // queued, or the stream at rest.)
     void ask(double hz, Instant late_by) {
-        const double at = seconds(clock.now() - late_by);  // read before the lock, which may wait
-        pa.pa_threaded_mainloop_lock(loop);
-        queue.push({at, hz});
-        serve();
-        pa.pa_threaded_mainloop_unlock(loop);
+        queue.push({seconds(clock.now() - late_by), hz});
+        if (!playing) {
+            const std::uint64_t one = 1;
+            [[maybe_unused]] const ssize_t sent = ::write(wake_fd, &one, sizeof one);  // full: woken already
+        }
     }
 
-    // After a change, or once a connection or a stream is ready: a broken connection is dropped;
-    // without one, a tone connects again if the last try was long enough ago, and is dropped
+    // After a change, or once a connection or a stream is ready or has failed: a broken connection is
+    // dropped; without one, a tone connects again if the last try was long enough ago, and is dropped
     // otherwise; at rest a tone opens a stream, which plays once ready. A playing stream takes the
     // changes at its next request.
     void serve() {
@@ -273,10 +301,20 @@ struct AudioSpeaker::State {
 
     static void on_context(pa_context* context, void* user) {
         auto* state = static_cast<State*>(user);
-        if (state->pa.pa_context_get_state(context) == PA_CONTEXT_READY) {
+        const pa_context_state_t now = state->pa.pa_context_get_state(context);
+        if (now == PA_CONTEXT_READY) {
             hurry_this_thread();
             state->serve();
+        } else if (!PA_CONTEXT_IS_GOOD(now)) {
+            state->failed();
         }
+    }
+
+    // The server went away: the game plays on silent, and a later tone connects again. The
+    // connection is dropped outside its own callback.
+    void failed() {
+        playing = false;
+        api->defer_enable(after, 1);
     }
 
     void open_stream() {
@@ -288,10 +326,13 @@ struct AudioSpeaker::State {
         const pa_buffer_attr attr = buffer_attr(holds_us);
         pa.pa_stream_set_state_callback(
             stream,
-            [](pa_stream* ready, void* user) {
+            [](pa_stream* changed, void* user) {
                 auto* state = static_cast<State*>(user);
-                if (state->pa.pa_stream_get_state(ready) == PA_STREAM_READY) {
+                const pa_stream_state_t now = state->pa.pa_stream_get_state(changed);
+                if (now == PA_STREAM_READY) {
                     state->serve();
+                } else if (!PA_STREAM_IS_GOOD(now)) {
+                    state->failed();
                 }
             },
             this);
@@ -397,7 +438,7 @@ struct AudioSpeaker::State {
         clock.sounds_until(clock.now() + static_cast<Instant>(holds_us) * 1000);
         if (track.rested(queue)) {
             playing = false;
-            api->defer_enable(rest, 1);
+            api->defer_enable(after, 1);
         }
     }
 };

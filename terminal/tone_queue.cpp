@@ -14,15 +14,18 @@ std::uint64_t samples_in(double seconds, double rate) {
 }
 }  // namespace
 
+// The counters' loads and stores order the slots' contents between the threads.
 void ToneQueue::push(const ToneChange& change) {
-    if (tail_ - head_ < size) {
-        changes_[tail_++ % size] = change;
+    const std::size_t tail = tail_.load();
+    if (tail - head_.load() < size) {
+        changes_[tail % size] = change;
+        tail_.store(tail + 1);
     }
 }
 
-const ToneChange* ToneQueue::front() const { return empty() ? nullptr : &changes_[head_ % size]; }
+const ToneChange* ToneQueue::front() const { return empty() ? nullptr : &changes_[head_.load() % size]; }
 
-void ToneQueue::pop() { ++head_; }
+void ToneQueue::pop() { head_.store(head_.load() + 1); }
 
 ToneTrack::ToneTrack(double sample_rate, double latency, double margin)
     : rate_(sample_rate),

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -20,21 +21,22 @@ struct ToneChange {
     double hz;
 };
 
-// The changes from the game to the sound server's thread, in order, without allocating. A full
-// queue drops the newest change: the thread has stalled, and a tone more or less changes nothing.
+// The changes from the game's thread to the sound server's, in order, without a lock or an
+// allocation: one thread pushes, the other takes. A full queue drops the newest change: the
+// server's thread has stalled, and a tone more or less changes nothing.
 class ToneQueue {
 public:
     void push(const ToneChange& change);
     // The change waiting longest, or none.
     const ToneChange* front() const;
     void pop();
-    bool empty() const { return head_ == tail_; }
+    bool empty() const { return head_.load() == tail_.load(); }
 
 private:
     static constexpr std::size_t size = 64;
     std::array<ToneChange, size> changes_{};
-    std::size_t head_ = 0;
-    std::size_t tail_ = 0;
+    std::atomic<std::size_t> head_ = 0;
+    std::atomic<std::size_t> tail_ = 0;
 };
 
 // The stream's samples. A change stamped `at` sounds on sample anchor + (at - anchor's stamp) of the
