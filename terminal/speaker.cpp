@@ -35,11 +35,11 @@ constexpr std::uint32_t sample_rate = 48000;
 // the stream and says what the stream holds once it is ready: a change is placed `margin` beyond
 // that, room for the requests' jitter. It asks for more in pieces of `request_us`.
 constexpr pa_usec_t server_holds_us = 10'000;
+constexpr pa_usec_t request_us = 2'500;
+constexpr double margin = 0.004;
 // Each time the server runs dry while the stream plays (a busy machine held us or the server up),
 // what it holds doubles, to at most this; it never shrinks again: the length that held is kept.
 constexpr pa_usec_t longest_holds_us = 40'000;
-constexpr pa_usec_t request_us = 2'500;
-constexpr double margin = 0.005;
 // A server that went away is looked for again at the next tone, but not sooner than this after
 // the last try.
 constexpr Instant retry_after = 250'000'000;
