@@ -15,6 +15,7 @@ from audio_recording import PulseServer  # noqa: E402
 from pty_terminal import PtyTerminal, cpu_seconds  # noqa: E402
 
 PROBE = os.path.join(sys.argv[1], "bench", "terminal_bench_probe")
+os.environ.setdefault("PALLEROKAMU_PC_TABLES", os.path.join(sys.argv[1], "pc_tables.json"))
 RUNS = int(sys.argv[2]) if len(sys.argv) > 2 else 2
 SPAN = 15.0
 TURNS = 12.0  # of the 15 s of silent turns, from a second after the beep
