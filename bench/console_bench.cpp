@@ -13,7 +13,7 @@
 #include "console/text_file.hpp"
 #include "terminal/painter.hpp"
 #include "terminal/posix_store.hpp"
-#include "terminal/square_wave.hpp"
+#include "terminal/tone_queue.hpp"
 
 namespace {
 

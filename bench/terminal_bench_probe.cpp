@@ -156,6 +156,25 @@ void turns(Console& con) {
     finish(con);
 }
 
+// A beep as a menu's wrong key gives, then silent turns (a picture every half second for 15 s) and
+// an end screen's wait for a key: bench/speaker_rest.py measures the CPU of the program and of the
+// sound server meanwhile.
+void rest(Console& con) {
+    con.set_text_mode(80);
+    con.write_text("rest"_cp);
+    con.tone_on(896);
+    con.pause_ms(120);
+    con.tone_off();
+    for (std::int16_t turn = 0; turn < 30; ++turn) {
+        con.go_to(1, 2);
+        con.write_text(turn);
+        con.pause_ms(500);
+    }
+    con.write_text(" key"_cp);
+    con.read_key();
+    finish(con);
+}
+
 // The first frame, then out: the script times exec to its first drawn picture.
 void first_frame(Console& con) {
     con.set_text_mode(80);
@@ -169,11 +188,12 @@ void first_frame(Console& con) {
 int main(int argc, char** argv) {
     const std::map<std::string, std::function<void(Console&)>> runs = {
         {"pauses", pauses}, {"idle", idle},   {"frames", frames}, {"first-frame", first_frame},
-        {"splash", splash}, {"tones", tones}, {"turns", turns}};
+        {"splash", splash}, {"tones", tones}, {"turns", turns},   {"rest", rest}};
     const auto run = argc == 3 ? runs.find(argv[1]) : runs.end();
     if (run == runs.end()) {
-        std::fputs("usage: terminal_bench_probe pauses|idle|frames|first-frame|splash|tones|turns RESULTS\n",
-                   stderr);
+        std::fputs(
+            "usage: terminal_bench_probe pauses|idle|frames|first-frame|splash|tones|turns|rest RESULTS\n",
+            stderr);
         return 64;
     }
     results.open(argv[2]);

@@ -92,7 +92,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "ncurses-term")  # the direct-colour entries, such as xterm-direct
+# The direct-colour entries, such as xterm-direct; and libpulse, which the speaker loads when a
+# sound server is there (without it the game plays silent).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "ncurses-term, libpulse0")
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 # The game setgid games and the machine's one high-score list in /var/games/pallerokamu, made on
 # install and left on remove; deleted on purge. The games group is Debian's own (base-passwd).

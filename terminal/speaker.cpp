@@ -1,11 +1,13 @@
-// The speaker on libpulse, and the hand-over of tone changes and of the stream between the game
-// and the audio callback.
+// The speaker's client of the sound server: libpulse loaded at run time, a stream for each run of
+// tones, closed in the silences, and the connection made again after the server went away.
 #include "terminal/speaker.hpp"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <pulse/pulseaudio.h>
 #include <sched.h>
+#include <sys/eventfd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,408 +21,455 @@
 #include <string>
 #include <utility>
 
-#include "terminal/square_wave.hpp"
+#include "terminal/tone_queue.hpp"
 
 namespace terminal {
 
 namespace {
 
-constexpr std::uint32_t sample_rate = 48000;
-constexpr float volume = 0.2F;  // moderate: a square wave is loud
-// What the server holds of ours, from the sample written to the sample heard: small, so a change
-// is heard soon and a stop leaves at most this much to play out. Each time the server ran dry
-// while a tone sounded (a busy machine held us or the server up) it doubles, to at most the
-// longest, and it never shrinks again: the length that held is kept.
-constexpr pa_usec_t target_latency_us = 10'000;
-constexpr pa_usec_t longest_target_us = 40'000;
-// The server asks for more in pieces of this size: how far ahead of its moment a change may
-// find its sample already written, beside the jitter of the server's requests.
-constexpr pa_usec_t request_us = 2'500;
-constexpr double latency_margin = 0.005;
-// The stream is corked after this long without a tone, so a silent game costs no CPU.
-constexpr double idle_seconds = 1.0;
+using console::Instant;
 
-double seconds(console::Instant ns) { return static_cast<double>(ns) / 1e9; }
+constexpr std::uint32_t sample_rate = 48000;
+// What the server is asked to hold of ours, from the sample written to the sample heard: small, so
+// a change is heard soon and a stop leaves little to play out. It splits that between the sink and
+// the stream and says what the stream holds once it is ready: a change is placed `margin` beyond
+// that, room for the requests' jitter. It asks for more in pieces of `request_us`.
+constexpr pa_usec_t server_holds_us = 10'000;
+constexpr pa_usec_t request_us = 2'500;
+constexpr double margin = 0.004;
+// Each time the server runs dry while the stream plays (a busy machine held us or the server up),
+// what it holds doubles, to at most this; it never shrinks again: the length that held is kept.
+constexpr pa_usec_t longest_holds_us = 40'000;
+// A server that went away is looked for again at the next tone, but not sooner than this after
+// the last try.
+constexpr Instant retry_after = 250'000'000;
+constexpr Instant break_after = 20'000'000;
+// A break this long is a stop (or a machine so busy that no buffer of ours would have covered it):
+// the server runs dry in it, and that is no reason to hold more.
+constexpr Instant stop_break = 100'000'000;
+// Changes older than this when a new connection is ready belong to a tune long gone.
+constexpr double stale = 0.2;
+
+double seconds(Instant ns) { return static_cast<double>(ns) / 1e9; }
+
+bool is_socket(const std::string& path) {
+    struct stat found{};
+    return ::stat(path.c_str(), &found) == 0 && S_ISSOCK(found.st_mode);
+}
 
 // The server the desktop runs: the one PULSE_SERVER names, or the socket in the user's runtime
-// folder (PipeWire's PulseAudio service listens there too). None: no connection is tried at all.
+// folder (PipeWire's PulseAudio service listens there too). None, or a local socket that is not
+// there: no connection is tried, and libpulse is not even loaded.
 std::optional<std::string> sound_server() {
     if (const char* named = std::getenv("PULSE_SERVER"); named != nullptr && *named != '\0') {
-        return named;
+        const std::string server = named;
+        const bool one_local = server.rfind("unix:", 0) == 0 && server.find(' ') == std::string::npos;
+        return !one_local || is_socket(server.substr(5)) ? std::optional(server) : std::nullopt;
     }
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime == nullptr || *runtime == '\0') {
         return std::nullopt;
     }
     const std::string socket = std::string(runtime) + "/pulse/native";
-    struct stat found{};
-    if (::stat(socket.c_str(), &found) != 0 || !S_ISSOCK(found.st_mode)) {
-        return std::nullopt;
+    return is_socket(socket) ? std::optional("unix:" + socket) : std::nullopt;
+}
+
+// `connect` with standard error sent to /dev/null: the client library prints there on its own (a
+// cookie it cannot read, a configuration file it does not like).
+template <class Connect>
+void quietly(Connect&& connect) {
+    std::fflush(stderr);
+    const int saved = ::dup(STDERR_FILENO);
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null >= 0) {
+        ::dup2(null, STDERR_FILENO);
+        ::close(null);
     }
-    return "unix:" + socket;
-}
-
-// Standard error sent to /dev/null while the client library starts: it prints there on its own
-// (a cookie it cannot read, a configuration file it does not like).
-class QuietStandardError {
-public:
-    QuietStandardError() {
-        std::fflush(stderr);
-        saved_ = ::dup(STDERR_FILENO);
-        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (null >= 0) {
-            ::dup2(null, STDERR_FILENO);
-            ::close(null);
-        }
+    connect();
+    if (saved >= 0) {
+        ::dup2(saved, STDERR_FILENO);
+        ::close(saved);
     }
-    QuietStandardError(const QuietStandardError&) = delete;
-    QuietStandardError& operator=(const QuietStandardError&) = delete;
-    ~QuietStandardError() {
-        std::fflush(stderr);
-        if (saved_ >= 0) {
-            ::dup2(saved_, STDERR_FILENO);
-            ::close(saved_);
-        }
+}
+
+// The few functions of libpulse the speaker calls, each named once.
+// clang-format off
+#define PALLEROKAMU_PULSE_FUNCTIONS(F)                                                                       \
+    F(pa_threaded_mainloop_new) F(pa_threaded_mainloop_free) F(pa_threaded_mainloop_start)                  \
+    F(pa_threaded_mainloop_stop) F(pa_threaded_mainloop_get_api) F(pa_threaded_mainloop_lock)               \
+    F(pa_threaded_mainloop_unlock) F(pa_context_new) F(pa_context_set_state_callback) F(pa_context_connect) \
+    F(pa_context_get_state) F(pa_context_disconnect) F(pa_context_unref) F(pa_stream_new)                   \
+    F(pa_stream_set_state_callback) F(pa_stream_set_write_callback) F(pa_stream_connect_playback)           \
+    F(pa_stream_get_state) F(pa_stream_get_buffer_attr) F(pa_stream_begin_write) F(pa_stream_write) F(pa_stream_cork) \
+    F(pa_stream_trigger) F(pa_stream_writable_size) F(pa_stream_disconnect) F(pa_stream_unref)              \
+    F(pa_stream_set_underflow_callback) F(pa_stream_set_buffer_attr) F(pa_operation_unref)
+// clang-format on
+
+// libpulse, loaded only once a server's socket is there: its libraries cost a silent game
+// milliseconds of start-up and megabytes of memory. Never unloaded: its threads are gone by
+// then, and the process ends soon after.
+struct Pulse {
+// NOLINTNEXTLINE(bugprone-macro-parentheses): a name, not an expression
+#define PALLEROKAMU_DECLARE(name) decltype(&::name) name = nullptr;
+    PALLEROKAMU_PULSE_FUNCTIONS(PALLEROKAMU_DECLARE)
+#undef PALLEROKAMU_DECLARE
+
+    template <class Function>
+    static bool symbol(void* library, const char* name, Function& slot) {
+        slot = reinterpret_cast<Function>(::dlsym(library, name));
+        return slot != nullptr;
     }
 
-private:
-    int saved_ = -1;
-};
-
-}  // namespace
-
-// The callback may take no lock, not even one hidden in an atomic.
-static_assert(std::atomic<ToneQueue::Run>::is_always_lock_free &&
-              std::atomic<std::size_t>::is_always_lock_free);
-
-void ToneQueue::restarted() {
-    head_.store(tail_.load(std::memory_order_relaxed));
-    run_.store(Run::playing);
-}
-
-void ToneQueue::halted() { run_.store(Run::stopped); }
-
-const ToneChange* ToneQueue::front() const {
-    const std::size_t next = head_.load(std::memory_order_relaxed);
-    return next == tail_.load(std::memory_order_acquire) ? nullptr : &changes_[next % size];
-}
-
-void ToneQueue::pop() { head_.store(head_.load(std::memory_order_relaxed) + 1); }
-
-bool ToneQueue::begin_stop() {
-    Run run = Run::playing;
-    return run_.compare_exchange_strong(run, Run::stopping);
-}
-
-bool ToneQueue::end_stop() {
-    // A change pushed by a game that saw the stream playing before begin_stop() is in the queue by
-    // now: the stream goes on, unless the game has taken the stream in the meantime.
-    if (tail_.load() != head_.load(std::memory_order_relaxed)) {
-        Run run = Run::stopping;
-        if (run_.compare_exchange_strong(run, Run::playing)) {
+    bool load() {
+        void* library = ::dlopen("libpulse.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr) {
             return false;
         }
+        bool found = true;
+#define PALLEROKAMU_LOAD(name) found = found && symbol(library, #name, (name));
+        PALLEROKAMU_PULSE_FUNCTIONS(PALLEROKAMU_LOAD)
+#undef PALLEROKAMU_LOAD
+        return found;
     }
-    return true;
-}
-
-struct AudioSpeaker::State {
-    explicit State(SystemClock& c) : clock(c) {}
-
-    SystemClock& clock;
-    pa_threaded_mainloop* loop = nullptr;
-    pa_context* context = nullptr;
-    pa_stream* stream = nullptr;  // the main loop's
-    std::atomic<bool> ready{false};
-    std::atomic<bool> underflow{false};
-    bool stale = false;  // the server's reports predate a stop
-    pa_usec_t target_us = target_latency_us;
-    ToneQueue queue;
-
-    // The main loop's (and the game's while the stream is stopped): the sample clock on which tone
-    // changes are placed, so each tone lasts as many samples as the game asked, however unevenly
-    // the server takes them; and the square wave's phase.
-    double latency = 0.0;
-    ToneSchedule schedule{sample_rate};
-    double phase = 0.0;
-    double silent_for = 0.0;
-
-    void connect(const std::string& server);
-    void open_stream();
-    void close();
-
-    void ask(double new_hz, double late_by);
-    void restart();
-    std::optional<DeviceTimes> device_times();
-    void write(std::size_t bytes);
-    bool render(std::span<float> out, const std::optional<DeviceTimes>& device);
-
-    static void on_context(pa_context* context, void* user) {
-        auto* state = static_cast<State*>(user);
-        if (pa_context_get_state(context) == PA_CONTEXT_READY) {
-            hurry_this_thread();
-            state->open_stream();
-        }
-    }
-    static void on_stream(pa_stream* stream, void* user) {
-        auto* state = static_cast<State*>(user);
-        if (pa_stream_get_state(stream) == PA_STREAM_READY) {
-            const pa_buffer_attr* attr = pa_stream_get_buffer_attr(stream);
-            const pa_sample_spec* spec = pa_stream_get_sample_spec(stream);
-            state->latency =
-                static_cast<double>(pa_bytes_to_usec(attr->tlength, spec)) / 1e6 + latency_margin;
-            state->ready = true;
-        } else {
-            state->ready = false;  // failed or ended: silence from now on
-        }
-    }
-    static void on_write(pa_stream* /*stream*/, std::size_t bytes, void* user) {
-        static_cast<State*>(user)->write(bytes);
-    }
-    static void on_underflow(pa_stream* /*stream*/, void* user) {
-        auto* state = static_cast<State*>(user);
-        // The stop's own underrun, reported once the program goes on, says nothing of the
-        // machine, and the tune is already taken afresh after it.
-        if (state->stale || state->clock.continued_lately()) {
-            return;
-        }
-        state->underflow = true;
-        state->lengthen();
-    }
-    static void on_lengthened(pa_stream* /*stream*/, int success, void* user) {
-        if (success != 0) {
-            static_cast<State*>(user)->take_latency();
-        }
-    }
-
-    static void hurry_this_thread();
-    pa_buffer_attr buffer_attr(const pa_sample_spec& spec) const;
-    void lengthen();
-    void take_latency();
 };
+
+// What the server is asked to hold of ours, and to ask for at a time.
+pa_buffer_attr buffer_attr(pa_usec_t holds_us) {
+    const auto bytes = [](pa_usec_t us) {
+        return static_cast<std::uint32_t>(us * sample_rate / 1'000'000 * sizeof(float));
+    };
+    const auto any = static_cast<std::uint32_t>(-1);
+    return {any, bytes(holds_us), any, bytes(request_us), any};
+}
 
 // The main loop's thread runs before the game's and every other process's of the user where the
 // system allows it (round-robin real-time, its lowest priority: it only ever writes a few
 // milliseconds of samples and sleeps again), so a busy machine does not leave the server waiting.
-// Elsewhere it runs as it was: the target length then grows to what the machine needs.
-void AudioSpeaker::State::hurry_this_thread() {
+void hurry_this_thread() {
     sched_param param{};
     param.sched_priority = sched_get_priority_min(SCHED_RR);
     pthread_setschedparam(pthread_self(), SCHED_RR, &param);
 }
 
-pa_buffer_attr AudioSpeaker::State::buffer_attr(const pa_sample_spec& spec) const {
-    pa_buffer_attr attr{};
-    attr.maxlength = static_cast<std::uint32_t>(-1);
-    attr.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(target_us, &spec));
-    attr.prebuf = static_cast<std::uint32_t>(-1);
-    attr.minreq = static_cast<std::uint32_t>(pa_usec_to_bytes(request_us, &spec));
-    attr.fragsize = static_cast<std::uint32_t>(-1);
-    return attr;
-}
+}  // namespace
 
-// The main loop's: the server ran dry while a tone sounded, and not because the stream was left
-// to run dry in a silence.
-void AudioSpeaker::State::lengthen() {
-    if (queue.run() != ToneQueue::Run::playing || target_us >= longest_target_us) {
-        return;
-    }
-    target_us = std::min(2 * target_us, longest_target_us);
-    const pa_buffer_attr attr = buffer_attr(*pa_stream_get_sample_spec(stream));
-    pa_operation_unref(pa_stream_set_buffer_attr(stream, &attr, on_lengthened, this));
-}
+// The connection, the stream and the track belong to the main loop's thread, which runs our
+// callbacks with its lock held (for microseconds: a server that hangs holds the thread in poll,
+// without the lock). The game's thread takes no lock: it hands its changes over through the queue
+// and wakes the thread when no stream is playing them, so a game held up by a busy machine never
+// holds up the samples.
+struct AudioSpeaker::State {
+    State(SystemClock& c, std::string s) : clock(c), server(std::move(s)) {}
 
-// The main loop's: the latency is what the server holds of ours, whatever it made of what was asked.
-// A longer one is slewed by the schedule at its next tone change, with the underrun's own gap.
-void AudioSpeaker::State::take_latency() {
-    const pa_buffer_attr* attr = pa_stream_get_buffer_attr(stream);
-    const double now_latency =
-        static_cast<double>(pa_bytes_to_usec(attr->tlength, pa_stream_get_sample_spec(stream))) / 1e6 +
-        latency_margin;
-    if (now_latency > latency) {
-        schedule.lengthen(now_latency - latency);
-        latency = now_latency;
-    }
-}
+    SystemClock& clock;
+    const std::string server;
+    Pulse pa;
+    pa_threaded_mainloop* loop = nullptr;
+    pa_mainloop_api* api = nullptr;
+    bool started = false;
+    int wake_fd = -1;  // the game's thread wakes the main loop's through it
+    pa_io_event* woken = nullptr;
+    pa_defer_event* after = nullptr;  // what follows a rest or a failure, outside the callbacks
+    pa_context* context = nullptr;
+    pa_stream* stream = nullptr;
+    std::atomic<bool> playing = false;  // the stream takes the changes
+    Instant tried_at = 0;
+    ToneQueue queue;
+    pa_usec_t holds_us = server_holds_us;
+    ToneTrack track{sample_rate, static_cast<double>(server_holds_us) / 1e6 + margin, margin};
+    Instant wrote_at = 0;
+    Instant resumed_at = 0;  // the first write after a stop's break
 
-void AudioSpeaker::State::open_stream() {
-    const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, sample_rate, 1};
-    stream = pa_stream_new(context, "PC speaker", &spec, nullptr);
-    if (stream == nullptr) {
-        return;
-    }
-    const pa_buffer_attr attr = buffer_attr(spec);
-    pa_stream_set_state_callback(stream, on_stream, this);
-    pa_stream_set_write_callback(stream, on_write, this);
-    pa_stream_set_underflow_callback(stream, on_underflow, this);
-    // Not held monotonic: the library's estimate of the server's time runs on through a stop, and
-    // held so it would stay ahead of the server for good, its latency 0 from the first stop on.
-    const auto flags =
-        static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING |
-                                       PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_NOT_MONOTONIC);
-    pa_stream_connect_playback(stream, nullptr, &attr, flags, nullptr, nullptr);
-}
-
-// When the next sample written sounds, on the game's clock. None while the server's last report
-// predates a stop (its estimate runs on through the time stopped, which the game's clock leaves
-// out) and until the stream plays again after it: while the server refills a stream that ran dry
-// its estimate runs on with a clock that stands, and a reference taken then would move the tune
-// by as much at its next tone change.
-std::optional<DeviceTimes> AudioSpeaker::State::device_times() {
-    const double now = seconds(clock.now());  // first: a continue not yet counted is counted now
-    pa_usec_t usec = 0;
-    int negative = 0;
-    const pa_timing_info* info = pa_stream_get_timing_info(stream);
-    if (info == nullptr || pa_stream_get_latency(stream, &usec, &negative) != 0) {
-        return std::nullopt;
-    }
-    // The report's time is the wall clock's: its age places it on the monotonic clock.
-    const console::Instant reported =
-        SystemClock::monotonic_now() - static_cast<console::Instant>(pa_timeval_age(&info->timestamp)) * 1000;
-    if (reported < clock.continued_at() || (stale && info->playing == 0)) {
-        stale = true;
-        return std::nullopt;
-    }
-    if (std::exchange(stale, false)) {
-        schedule.rebase();
-        underflow = false;  // the stop's
-    }
-    const double ahead = static_cast<double>(usec) / 1e6;
-    return DeviceTimes{negative != 0 ? now - ahead : now + ahead, now, underflow.exchange(false)};
-}
-
-// The main loop's: the server asks for `bytes` more. Written straight into the server's buffer.
-void AudioSpeaker::State::write(std::size_t bytes) {
-    if (queue.run() == ToneQueue::Run::stopped) {
-        return;  // stopped: the request is met when the stream plays again
-    }
-    const std::optional<DeviceTimes> device = device_times();
-    std::size_t written = 0;
-    while (bytes >= sizeof(float)) {
-        void* data = nullptr;
-        std::size_t size = bytes;
-        if (pa_stream_begin_write(stream, &data, &size) != 0 || data == nullptr) {
-            break;
+    // Returns at once: the connection is made on the main loop's thread, and a server that does
+    // not answer only leaves the game silent. That thread takes no signal, so an end signal always
+    // interrupts the game's own blocking calls.
+    bool start() {
+        if (!pa.load() || (loop = pa.pa_threaded_mainloop_new()) == nullptr) {
+            return false;
         }
-        size -= size % sizeof(float);
-        const bool stop = render({static_cast<float*>(data), size / sizeof(float)}, device);
-        pa_stream_write(stream, data, size, nullptr, 0, PA_SEEK_RELATIVE);
-        written += size;
-        bytes -= std::min(bytes, size);
-        if (stop) {
-            break;
+        api = pa.pa_threaded_mainloop_get_api(loop);
+        if ((wake_fd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) < 0) {
+            return false;
+        }
+        woken = api->io_new(
+            api, wake_fd, PA_IO_EVENT_INPUT,
+            [](pa_mainloop_api*, pa_io_event*, int fd, pa_io_event_flags_t, void* user) {
+                std::uint64_t wakes = 0;
+                [[maybe_unused]] const ssize_t got = ::read(fd, &wakes, sizeof wakes);
+                static_cast<State*>(user)->serve();
+            },
+            this);
+        after = api->defer_new(
+            api,
+            [](pa_mainloop_api* loop_api, pa_defer_event* event, void* user) {
+                loop_api->defer_enable(event, 0);
+                auto* state = static_cast<State*>(user);
+                if (!state->playing) {
+                    state->drop_stream();
+                }
+                state->serve();  // a change that came as the stream rested
+            },
+            this);
+        api->defer_enable(after, 0);
+        connect();
+        sigset_t all{};
+        sigset_t before{};
+        sigfillset(&all);
+        pthread_sigmask(SIG_BLOCK, &all, &before);
+        started = pa.pa_threaded_mainloop_start(loop) == 0;
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
+        return started;
+    }
+
+    // Nothing is drained or waited for: the stream and the connection are dropped, and the main
+    // loop's thread, which only ever sleeps in poll between callbacks, is woken and joined.
+    void close() {
+        if (loop == nullptr) {
+            return;
+        }
+        pa.pa_threaded_mainloop_lock(loop);
+        drop_connection();
+        if (after != nullptr) {
+            api->defer_free(after);
+        }
+        if (woken != nullptr) {
+            api->io_free(woken);
+        }
+        pa.pa_threaded_mainloop_unlock(loop);
+        if (started) {
+            pa.pa_threaded_mainloop_stop(loop);
+        }
+        pa.pa_threaded_mainloop_free(loop);
+        if (wake_fd >= 0) {
+            ::close(wake_fd);
         }
     }
-    if (device) {
-        const std::size_t frames = written / sizeof(float);
-        const double end = device->first_sample + static_cast<double>(frames) / sample_rate;
-        clock.sounds_until(static_cast<console::Instant>(end * 1e9));
+
+    // A playing stream takes the change at its next request; otherwise the main loop's thread is
+    // woken for it. (Whichever of the two threads looks last sees the other's doing: the change
+    // queued, or the stream at rest.)
+    void ask(double hz, Instant late_by) {
+        queue.push({seconds(clock.now() - late_by), hz});
+        if (!playing) {
+            const std::uint64_t one = 1;
+            [[maybe_unused]] const ssize_t sent = ::write(wake_fd, &one, sizeof one);  // full: woken already
+        }
+    }
+
+    // After a change, or once a connection or a stream is ready or has failed: a broken connection is
+    // dropped; without one, a tone connects again if the last try was long enough ago, and is dropped
+    // otherwise; at rest a tone opens a stream, which plays once ready. A playing stream takes the
+    // changes at its next request.
+    void serve() {
+        if (context != nullptr &&
+            (!PA_CONTEXT_IS_GOOD(pa.pa_context_get_state(context)) ||
+             (stream != nullptr && !PA_STREAM_IS_GOOD(pa.pa_stream_get_state(stream))))) {
+            drop_connection();
+        }
+        while (!playing && !queue.empty() && queue.front()->hz == 0.0) {
+            queue.pop();  // silence, and silent already
+        }
+        if (playing || queue.empty()) {
+            return;
+        }
+        if (context == nullptr) {
+            if (SystemClock::monotonic_now() - tried_at >= retry_after) {
+                connect();  // the changes wait for the stream
+            } else {
+                drop_changes(1e300);
+            }
+        } else if (pa.pa_context_get_state(context) == PA_CONTEXT_READY && stream == nullptr) {
+            open_stream();
+        } else if (stream != nullptr && pa.pa_stream_get_state(stream) == PA_STREAM_READY) {
+            play();
+        }
+    }
+
+    void connect() {
+        tried_at = SystemClock::monotonic_now();
+        quietly([this] {
+            context = pa.pa_context_new(api, "pallerokamu");
+            if (context != nullptr) {
+                pa.pa_context_set_state_callback(context, on_context, this);
+            }
+            if (context == nullptr ||
+                pa.pa_context_connect(context, server.c_str(), PA_CONTEXT_NOAUTOSPAWN, nullptr) != 0) {
+                drop_connection();
+            }
+        });
+    }
+
+    static void on_context(pa_context* context, void* user) {
+        auto* state = static_cast<State*>(user);
+        const pa_context_state_t now = state->pa.pa_context_get_state(context);
+        if (now == PA_CONTEXT_READY) {
+            hurry_this_thread();
+            state->serve();
+        } else if (!PA_CONTEXT_IS_GOOD(now)) {
+            state->failed();
+        }
+    }
+
+    // The server went away: the game plays on silent, and a later tone connects again. The
+    // connection is dropped outside its own callback.
+    void failed() {
+        playing = false;
+        api->defer_enable(after, 1);
+    }
+
+    void open_stream() {
+        const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, sample_rate, 1};
+        stream = pa.pa_stream_new(context, "PC speaker", &spec, nullptr);
+        if (stream == nullptr) {
+            return;
+        }
+        const pa_buffer_attr attr = buffer_attr(holds_us);
+        pa.pa_stream_set_state_callback(
+            stream,
+            [](pa_stream* changed, void* user) {
+                auto* state = static_cast<State*>(user);
+                const pa_stream_state_t now = state->pa.pa_stream_get_state(changed);
+                if (now == PA_STREAM_READY) {
+                    state->serve();
+                } else if (!PA_STREAM_IS_GOOD(now)) {
+                    state->failed();
+                }
+            },
+            this);
+        pa.pa_stream_set_write_callback(
+            stream,
+            [](pa_stream*, std::size_t wanted, void* user) { static_cast<State*>(user)->write(wanted); },
+            this);
+        pa.pa_stream_set_underflow_callback(
+            stream, [](pa_stream*, void* user) { static_cast<State*>(user)->lengthen(); }, this);
+        const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_START_CORKED);
+        pa.pa_stream_connect_playback(stream, nullptr, &attr, flags, nullptr, nullptr);
+    }
+
+    // The server ran dry while the stream played: it holds more of ours from now on, and the track
+    // rests that much later after a tone. The tune's next change comes late, and moves the anchor.
+    void lengthen() {
+        const Instant now = SystemClock::monotonic_now();
+        if (!playing || holds_us >= longest_holds_us || now - wrote_at > stop_break ||
+            now - resumed_at < stop_break) {
+            return;
+        }
+        holds_us = std::min(2 * holds_us, longest_holds_us);
+        const pa_buffer_attr attr = buffer_attr(holds_us);
+        pa.pa_operation_unref(pa.pa_stream_set_buffer_attr(stream, &attr, nullptr, nullptr));
+        track.lengthen(static_cast<double>(holds_us) / 1e6 + margin);
+    }
+
+    // At rest the stream is closed, not corked: a sink keeps the short latency of a corked stream,
+    // and wakes as often for it.
+    void drop_stream() {
+        if (stream != nullptr) {
+            pa.pa_stream_disconnect(stream);
+            pa.pa_stream_unref(stream);
+            stream = nullptr;
+        }
+        playing = false;
+    }
+
+    void drop_connection() {
+        drop_stream();
+        if (context != nullptr) {
+            pa.pa_context_disconnect(context);
+            pa.pa_context_unref(context);
+            context = nullptr;
+        }
+    }
+
+    void drop_changes(double before) {
+        while (!queue.empty() && queue.front()->at < before) {
+            queue.pop();
+        }
+    }
+
+    // A new stream plays from a tone, in silence until it; what the server is owed is written at
+    // once, and played without waiting for more. Its first sample sounds now, so a tone asked for
+    // while the stream was opened still sounds a latency after its moment.
+    void play() {
+        const double now = seconds(clock.now());
+        drop_changes(now - stale);
+        const pa_buffer_attr* attr = pa.pa_stream_get_buffer_attr(stream);
+        const double holds = attr != nullptr
+                                 ? static_cast<double>(attr->tlength) / sizeof(float) / sample_rate
+                                 : static_cast<double>(holds_us) / 1e6;
+        track = ToneTrack(sample_rate, holds + margin, margin);
+        track.restart(now);
+        wrote_at = SystemClock::monotonic_now();
+        playing = true;
+        pa.pa_operation_unref(pa.pa_stream_cork(stream, 0, nullptr, nullptr));
+        const std::size_t owed = pa.pa_stream_writable_size(stream);
+        if (owed != static_cast<std::size_t>(-1)) {
+            write(owed);
+        }
+        pa.pa_operation_unref(pa.pa_stream_trigger(stream, nullptr, nullptr));
+    }
+
+    // The server asks for `bytes` more: rendered straight into its buffer. Once the last tone has
+    // played, the stream is closed and nothing of ours runs until the next tone.
+    void write(std::size_t bytes) {
+        if (!playing || bytes < sizeof(float)) {
+            return;
+        }
+        // A playing stream asks every few milliseconds: a longer break is a stop or an underrun,
+        // after which the server has read on past what it held. What follows is written where it
+        // reads, not behind it, where the server would drop it: the tune goes on from its sample.
+        const Instant at = SystemClock::monotonic_now();
+        const Instant gap = at - std::exchange(wrote_at, at);
+        if (gap > stop_break) {
+            resumed_at = at;
+        }
+        auto seek = gap > break_after ? PA_SEEK_RELATIVE_ON_READ : PA_SEEK_RELATIVE;
+        while (bytes >= sizeof(float)) {
+            void* data = nullptr;
+            std::size_t size = bytes;
+            if (pa.pa_stream_begin_write(stream, &data, &size) != 0 || data == nullptr) {
+                break;
+            }
+            size -= size % sizeof(float);
+            track.render({static_cast<float*>(data), size / sizeof(float)}, queue);
+            pa.pa_stream_write(stream, data, size, nullptr, 0, std::exchange(seek, PA_SEEK_RELATIVE));
+            bytes -= std::min(bytes, size);
+        }
+        // The server plays what it holds on through a stop: the game's time runs on as long.
+        clock.sounds_until(clock.now() + static_cast<Instant>(holds_us) * 1000);
+        if (track.rested(queue)) {
+            playing = false;
+            api->defer_enable(after, 1);
+        }
+    }
+};
+
+AudioSpeaker::AudioSpeaker(SystemClock& clock) {
+    if (std::optional<std::string> server = sound_server()) {
+        state_ = std::make_unique<State>(clock, std::move(*server));
+        if (!state_->start()) {
+            state_->close();
+            state_.reset();
+        }
     }
 }
 
-// True when the stream is to stop: a while of silence with no change to come. It is not corked but
-// left to run dry, so the server keeps its short latency (a sink that has gone back to a long one
-// would start the next tone up to a second late) and nothing of ours runs until the next tone.
-bool AudioSpeaker::State::render(std::span<float> out, const std::optional<DeviceTimes>& device) {
-    float* next = out.data();
-    schedule.lay_out(out.size(), device, queue, [&](double hz, std::uint64_t count) {
-        phase = render_square({next, count}, hz, sample_rate, phase, volume);
-        next += count;
-    });
-    silent_for = schedule.hz() > 0.0 ? 0.0 : silent_for + static_cast<double>(out.size()) / sample_rate;
-    return silent_for >= idle_seconds && queue.front() == nullptr && queue.begin_stop() && queue.end_stop();
-}
-
-// `late_by` in seconds: the change is stamped with the game's time of the moment it belongs to.
-void AudioSpeaker::State::ask(double new_hz, double late_by) {
-    if (!ready || queue.offer({seconds(clock.now()) - late_by, new_hz}) || new_hz == 0.0) {
-        return;
-    }
-    // The stream has stopped (or is stopping): the callback's state is ours until it plays again.
-    restart();
-    queue.offer({seconds(clock.now()) - late_by, new_hz});
-}
-
-// The stream plays again, in silence from now, what the server held of the last run dropped. The lock
-// is held by the main loop only while it runs a callback of ours, which takes microseconds.
-void AudioSpeaker::State::restart() {
-    pa_threaded_mainloop_lock(loop);
-    silent_for = 0.0;
-    phase = 0.0;
-    schedule.restart(seconds(clock.now()), latency);
-    queue.restarted();
-    underflow = false;  // the stream ran dry as it stopped
-    pa_operation_unref(pa_stream_flush(stream, nullptr, nullptr));
-    // The server asks for what it is owed only once: what it asked for while corked is written now,
-    // and played without waiting for the buffer to fill.
-    const std::size_t owed = pa_stream_writable_size(stream);
-    if (owed != static_cast<std::size_t>(-1)) {
-        write(owed);
-    }
-    pa_operation_unref(pa_stream_trigger(stream, nullptr, nullptr));
-    pa_threaded_mainloop_unlock(loop);
-}
-
-// Everything here returns at once: the connection is made, and the stream opened, on the main
-// loop's thread, and a server that does not answer only leaves the game silent. That thread takes
-// no signal, so an end signal always interrupts the game's own blocking calls.
-void AudioSpeaker::State::connect(const std::string& server) {
-    loop = pa_threaded_mainloop_new();
-    if (loop == nullptr) {
-        return;
-    }
-    context = pa_context_new(pa_threaded_mainloop_get_api(loop), "pallerokamu");
-    if (context == nullptr) {
-        return;
-    }
-    pa_context_set_state_callback(context, on_context, this);
-    if (pa_context_connect(context, server.c_str(), PA_CONTEXT_NOAUTOSPAWN, nullptr) != 0) {
-        return;
-    }
-    sigset_t all{};
-    sigset_t before{};
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, &before);
-    pa_threaded_mainloop_start(loop);
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
-}
-
-// Nothing is drained or waited for: the stream and the connection are dropped, and the main loop's
-// thread, which only ever sleeps in poll between callbacks, is woken and joined.
-void AudioSpeaker::State::close() {
-    if (loop == nullptr) {
-        return;
-    }
-    pa_threaded_mainloop_lock(loop);
-    if (stream != nullptr) {
-        pa_stream_disconnect(stream);
-        pa_stream_unref(stream);
-    }
-    if (context != nullptr) {
-        pa_context_disconnect(context);
-        pa_context_unref(context);
-    }
-    pa_threaded_mainloop_unlock(loop);
-    pa_threaded_mainloop_stop(loop);
-    pa_threaded_mainloop_free(loop);
-}
-
-AudioSpeaker::AudioSpeaker(SystemClock& clock) : state_(std::make_unique<State>(clock)) {
-    if (const std::optional<std::string> server = sound_server()) {
-        const QuietStandardError quiet;
-        state_->connect(*server);
+AudioSpeaker::~AudioSpeaker() {
+    if (state_) {
+        state_->close();
     }
 }
-
-AudioSpeaker::~AudioSpeaker() { state_->close(); }
 
 void AudioSpeaker::tone_on(int hz, console::Instant late_by) {
     const double f = speaker_frequency(hz);
-    if (f > 0.0) {
-        state_->ask(f, seconds(late_by));
+    if (state_ && f > 0.0) {
+        state_->ask(f, late_by);
     }
 }
 
-void AudioSpeaker::tone_off(console::Instant late_by) { state_->ask(0.0, seconds(late_by)); }
+void AudioSpeaker::tone_off(console::Instant late_by) {
+    if (state_) {
+        state_->ask(0.0, late_by);
+    }
+}
 
 }  // namespace terminal

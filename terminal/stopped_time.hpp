@@ -22,12 +22,13 @@ public:
     // A continue is counted at `real` (a moment already given to running()). The stop is the
     // latest pause between two moments of running, if it ended just now: the thread that counts
     // the continue may not be the first to run after it (the speaker's thread runs first, and may
-    // even hand the server more samples before the game's thread counts the continue).
-    void continued(Instant real);
+    // even hand the server more samples before the game's thread counts the continue). A
+    // continue is no stop unless one came before it: the program stopped itself
+    // (`stopped_itself`, Ctrl-Z), or the pause fell into a tone, through which the speaker's
+    // thread runs every few milliseconds unless stopped.
+    void continued(Instant real, bool stopped_itself);
 
     Instant total() const { return total_; }
-    // When the program last went on after a stop; 0 before the first.
-    Instant continued_at() const { return continued_at_; }
 
     // Shorter stops are not told from a thread that merely waited, and are left in: they hold a
     // tone no longer than the sound server's buffer is.
@@ -45,7 +46,6 @@ private:
     Instant pause_ended_ = 0;
     Instant pause_sounding_until_ = 0;
     Instant total_ = 0;
-    Instant continued_at_ = 0;
 };
 
 }  // namespace terminal

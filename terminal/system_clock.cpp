@@ -47,7 +47,9 @@ Instant SystemClock::now() {
     if (const unsigned continues = continues_so_far() + (continue_pending() ? 1 : 0);
         continues > continues_seen_) {
         continues_seen_ = continues;
-        stopped_.continued(real);
+        const unsigned own_stops = own_stops_so_far();
+        stopped_.continued(real, own_stops != own_stops_seen_);
+        own_stops_seen_ = own_stops;
     }
     return real - stopped_.total();
 }
@@ -55,17 +57,6 @@ Instant SystemClock::now() {
 void SystemClock::sounds_until(Instant game_time) {
     const std::lock_guard lock(mutex_);
     stopped_.sounds_until(game_time + stopped_.total());
-}
-
-Instant SystemClock::continued_at() {
-    const std::lock_guard lock(mutex_);
-    return stopped_.continued_at();
-}
-
-bool SystemClock::continued_lately() {
-    now();  // a continue not yet counted is counted now
-    const std::lock_guard lock(mutex_);
-    return stopped_.continued_at() != 0 && monotonic_now() - stopped_.continued_at() < 1'000'000'000;
 }
 
 TimeOfDay SystemClock::time_of_day() {

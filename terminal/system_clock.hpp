@@ -26,19 +26,14 @@ public:
     // them on while the program is stopped, so the stop is counted from there: the game's time
     // runs on as long as its sound does, and the tune goes on from the very sample it had reached.
     void sounds_until(Instant game_time);
-    // The monotonic time (not the program's) at which the program last went on after a stop; 0
-    // before the first.
-    Instant continued_at();
     // CLOCK_MONOTONIC, stops and all.
     static Instant monotonic_now();
-    // True within a second of the program going on after a stop: what the speaker hears of the
-    // sound server then (its stream ran dry) is the stop's doing.
-    bool continued_lately();
 
 private:
     std::mutex mutex_;
     StoppedTime stopped_;
     unsigned continues_seen_ = 0;
+    unsigned own_stops_seen_ = 0;
 };
 
 }  // namespace terminal

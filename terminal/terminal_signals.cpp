@@ -23,6 +23,7 @@ std::atomic<bool> suspend_seen{false};
 std::atomic<bool> resize_seen{false};
 std::atomic<bool> continue_seen{false};
 std::atomic<unsigned> continues{0};
+std::atomic<unsigned> own_stops{0};
 std::atomic<RestoreStack*> crash_restore_stack{nullptr};
 std::atomic<int> output_to_cut{-1};
 std::atomic<int> null_output{-1};
@@ -172,6 +173,7 @@ bool SignalWatch::take_resize() { return resize_seen.exchange(false); }
 bool SignalWatch::take_continue() { return continue_seen.exchange(false); }
 
 unsigned continues_so_far() { return continues.load(); }
+unsigned own_stops_so_far() { return own_stops.load(); }
 
 void SignalWatch::stop_here() {
     struct sigaction ours{};
@@ -179,6 +181,7 @@ void SignalWatch::stop_here() {
     stop.sa_handler = SIG_DFL;
     sigemptyset(&stop.sa_mask);
     sigaction(SIGTSTP, &stop, &ours);
+    own_stops.fetch_add(1);
     ::kill(0, SIGTSTP);
     sigaction(SIGTSTP, &ours, nullptr);
 }

@@ -47,5 +47,7 @@ public:
 // How many SIGCONTs have come while a SignalWatch was installed: each ends a stop, which the
 // clock leaves out of the program's time.
 unsigned continues_so_far();
+// How many times the program has stopped itself (Ctrl-Z): the continue after such a stop is one.
+unsigned own_stops_so_far();
 
 }  // namespace terminal

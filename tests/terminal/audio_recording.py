@@ -96,7 +96,8 @@ def tone_segments(samples):
 
 
 class PulseServer:
-    """A private PulseAudio server with one null sink, for as long as the test runs."""
+    """A private PulseAudio server with one null sink, for as long as the test runs; it can be
+    killed and started again on the same socket, as a desktop restarts its server."""
 
     def __init__(self):
         self.directory = tempfile.mkdtemp(prefix="pallerokamu-pulse-")
@@ -105,6 +106,9 @@ class PulseServer:
                         XDG_CONFIG_HOME=self.directory, PULSE_SERVER="unix:" + self.socket)
         self.env.pop("DISPLAY", None)
         self.log = open(os.path.join(self.directory, "log"), "w")
+        self.start()
+
+    def start(self):
         self.process = subprocess.Popen(
             ["pulseaudio", "--daemonize=no", "--exit-idle-time=30", "-n", "--use-pid-file=no",
              "--disable-shm=yes", "--system=false", "--log-target=stderr", "--realtime=yes", "--high-priority=yes",
@@ -118,6 +122,10 @@ class PulseServer:
                 self.close()
                 raise AssertionError("PulseAudio did not start:\n" + log)
             time.sleep(0.1)
+
+    def kill(self):
+        self.process.kill()
+        self.process.wait(10)
 
     def close(self):
         if self.process.poll() is None:
@@ -142,35 +150,52 @@ def wait_for_audio(path, size, seconds, deadline):
     return os.path.getsize(path)
 
 
+class Recorder:
+    """What the server's null sink plays, recorded to a file from the moment the recording runs."""
+
+    def __init__(self, server, name="recording.raw"):
+        self.path = os.path.join(server.directory, name)
+        self.out = open(self.path, "wb")
+        self.process = subprocess.Popen(
+            ["parec", "--device=recorder.monitor", f"--rate={RATE}", "--channels=1",
+             "--format=s16le", "--latency-msec=10"], env=server.env, stdout=self.out,
+            stderr=subprocess.DEVNULL)
+        # A new server's monitor delivers nothing for a second or two.
+        self.size = wait_for_audio(self.path, 0, 0.25, time.monotonic() + 60)
+
+    def wait(self, seconds):
+        """Waits until `seconds` more of audio have been recorded."""
+        wait_for_audio(self.path, os.path.getsize(self.path), seconds, time.monotonic() + 60)
+
+    def close(self):
+        """The samples recorded."""
+        self.process.terminate()
+        self.process.wait(10)
+        self.out.close()
+        samples = array.array("h")
+        with open(self.path, "rb") as f:
+            samples.frombytes(f.read())
+        return samples
+
+
 def record(argv, meddle=None, cwd=None, env=None):
     """Samples recorded from a null sink while `argv` runs on a terminal (and `meddle(terminal)`
     meanwhile), and how many bytes the recorder had delivered before the program started. The
     program must end with status 0 and nothing on standard error."""
     server = PulseServer()
     try:
-        recording = os.path.join(server.directory, "recording.raw")
-        with open(recording, "wb") as out:
-            recorder = subprocess.Popen(
-                ["parec", "--device=recorder.monitor", f"--rate={RATE}", "--channels=1",
-                 "--format=s16le", "--latency-msec=10"], env=server.env, stdout=out,
-                stderr=subprocess.DEVNULL)
-            try:
-                # A new server's monitor delivers nothing for a second or two: the program
-                # starts only once the recording runs.
-                size = wait_for_audio(recording, 0, 0.25, time.monotonic() + 60)
-                with PtyTerminal(argv, cwd=cwd, env=dict(server.env, **(env or {}))) as t:
-                    if meddle is not None:
-                        meddle(t)
-                    if t.finish(timeout=60) != 0 or t.stderr() != "":
-                        raise AssertionError("the program failed:\n" + t.text())
-                # The tones end half a second before the program: that much more is recorded.
-                wait_for_audio(recording, os.path.getsize(recording), 0.5, time.monotonic() + 60)
-            finally:
-                recorder.terminate()
-                recorder.wait(10)
-        samples = array.array("h")
-        with open(recording, "rb") as f:
-            samples.frombytes(f.read())
-        return samples, size
+        recorder = Recorder(server)
+        try:
+            # The program starts only once the recording runs.
+            with PtyTerminal(argv, cwd=cwd, env=dict(server.env, **(env or {}))) as t:
+                if meddle is not None:
+                    meddle(t)
+                if t.finish(timeout=60) != 0 or t.stderr() != "":
+                    raise AssertionError("the program failed:\n" + t.text())
+            # The tones end half a second before the program: that much more is recorded.
+            recorder.wait(0.5)
+        finally:
+            samples = recorder.close()
+        return samples, recorder.size
     finally:
         server.close()

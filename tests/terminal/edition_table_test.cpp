@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "console/cp437.hpp"
-#include "terminal/square_wave.hpp"
 #include "terminal/terminal_keys.hpp"
+#include "terminal/tone_queue.hpp"
 
 namespace terminal {
 namespace {

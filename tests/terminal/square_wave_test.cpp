@@ -1,11 +1,11 @@
 // The speaker's square wave rendered to samples: its frequency, its phase across a retune, and
 // the tones that are not played.
-#include "terminal/square_wave.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
+
+#include "terminal/tone_queue.hpp"
 
 namespace terminal {
 namespace {

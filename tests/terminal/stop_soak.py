@@ -113,6 +113,30 @@ class Note:
     stops: int = 0  # the stops that split it or that it begins at
 
 
+# A sound server on a loaded machine may run dry for a moment more as a stream stops or plays
+# again (a silence of a few ms, a few tens of ms from the stop's own), or once in the middle of a
+# tune, and plays on from the sample it stopped at: the player hears a click, not a pause, and a
+# note that it splits is whole. Such a silence beside a stop's counts with it.
+CLICK_MS = 5
+CLICK_NEAR_MS = 50
+
+
+def joined_silences(spans):
+    """The silences (ms) of the silent [(first, end)] spans, in order, a click beside a longer
+    silence joined to it."""
+    joined = []  # [first, end, ms of silence]
+    for first, end in spans:
+        ms = (end - first) * 1000 / RATE
+        if joined:
+            _, before_end, before_ms = joined[-1]
+            near = (first - before_end) * 1000 / RATE <= CLICK_NEAR_MS
+            if near and min(ms, before_ms) <= CLICK_MS < max(ms, before_ms):
+                joined[-1][1:] = [end, before_ms + ms]
+                continue
+        joined.append([first, end, ms])
+    return [ms for _, _, ms in joined]
+
+
 def heard(samples):
     """The silences (ms) between the runs of sound, and the notes heard, with the pieces of a note
     that a stop split added up. Each run of sound is measured on its own: the server drops a few
@@ -121,7 +145,7 @@ def heard(samples):
     Where a new note begins a run, the retune lay near the stop, and the line between that note and
     the one before it is not known to the millisecond."""
     runs = sounds(samples)
-    silences = [(first - end) * 1000 / RATE for (_, end), (first, _) in zip(runs, runs[1:])]
+    silences = joined_silences([(end, first) for (_, end), (first, _) in zip(runs, runs[1:])])
     notes = []
     for first, end in runs:
         for n, (hz, _, ms) in enumerate(tone_segments(samples[first:end])):

@@ -1,6 +1,7 @@
 // The time stopped, from made-up moments of running: a stop in a tone, the speaker's thread running
-// (and handing the server more samples) before the continue is counted, a stop in a silent pause,
-// a stop too short to see, and a thread that merely waited.
+// (and handing the server more samples) before the continue is counted, the program's own stop in
+// a silent pause, a continue with no stop before it, a stop too short to see, and a thread that
+// merely waited.
 #include "terminal/stopped_time.hpp"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,7 @@ constexpr Instant ms = 1'000'000;
 
 // One thing the program's threads do, at a moment in milliseconds.
 struct Step {
-    enum Kind { runs, sounds_until, continued } kind;
+    enum Kind { runs, sounds_until, continued, continued_after_own_stop } kind;
     Instant at_ms;
 };
 
@@ -23,7 +24,6 @@ struct Case {
     const char* name;
     std::vector<Step> steps;
     Instant stopped_ms;
-    Instant continued_at_ms;
 };
 
 class StoppedTimeCases : public testing::TestWithParam<Case> {};
@@ -39,13 +39,13 @@ TEST_P(StoppedTimeCases, CountsTheStopFromTheLastSampleHeard) {
                 stopped.sounds_until(step.at_ms * ms);
                 break;
             case Step::continued:
+            case Step::continued_after_own_stop:
                 stopped.running(step.at_ms * ms);
-                stopped.continued(step.at_ms * ms);
+                stopped.continued(step.at_ms * ms, step.kind == Step::continued_after_own_stop);
                 break;
         }
     }
     EXPECT_EQ(stopped.total(), GetParam().stopped_ms * ms);
-    EXPECT_EQ(stopped.continued_at(), GetParam().continued_at_ms * ms);
 }
 
 using enum Step::Kind;
@@ -64,24 +64,28 @@ INSTANTIATE_TEST_SUITE_P(
     Stops, StoppedTimeCases,
     testing::Values(
         // The server plays its 10 ms into the stop: the game's time runs on that long.
-        Case{"InATone", then(tone_until_the_stop, {{continued, 1400}}), 390, 1400},
+        Case{"InATone", then(tone_until_the_stop, {{continued, 1400}}), 390},
         // The speaker's thread runs first after the stop, hands the server more samples and runs
         // again before the game's thread counts the continue: the stop is the same.
         Case{"CountedLate",
              then(tone_until_the_stop,
                   {{runs, 1400}, {sounds_until, 1412}, {runs, 1402}, {runs, 1405}, {continued, 1406}}),
-             390, 1400},
-        // In a silent pause nothing runs from its start: the stop is counted from there, which may
-        // lengthen that pause but never shortens it.
-        Case{"InASilentPause", {{runs, 100}, {sounds_until, 50}, {continued, 900}}, 800, 900},
+             390},
+        // The program's own stop (Ctrl-Z) in a silent pause: nothing runs from the pause's start,
+        // so the stop is counted from there, which may lengthen that pause but never shortens it.
+        Case{
+            "OwnStopInASilentPause", {{runs, 100}, {sounds_until, 50}, {continued_after_own_stop, 900}}, 800},
+        // A continue from outside in a silent pause, with no stop before it (kill -CONT): nothing.
+        Case{"ContinueWithoutAStop", {{runs, 100}, {sounds_until, 50}, {continued, 900}, {runs, 1500}}, 0},
         // Two stops: each counted once.
-        Case{"TwoStops", then(tone_until_the_stop, {{continued, 1400}, {runs, 1450}, {continued, 1700}}), 640,
-             1700},
+        Case{"TwoStops",
+             then(tone_until_the_stop, {{continued, 1400}, {runs, 1450}, {continued_after_own_stop, 1700}}),
+             640},
         // Shorter than a thread's own waits: left in, and an earlier long wait without a stop
         // is not taken for it.
-        Case{"TooShortToSee", {{runs, 100}, {runs, 600}, {runs, 612}, {continued, 625}}, 0, 625},
+        Case{"TooShortToSee", {{runs, 100}, {runs, 600}, {runs, 612}, {continued_after_own_stop, 625}}, 0},
         // A thread that waited without a stop: nothing counted, whenever a continue comes later.
-        Case{"NoContinue", {{runs, 100}, {runs, 600}, {runs, 700}}, 0, 0}),
+        Case{"NoContinue", {{runs, 100}, {runs, 600}, {runs, 700}}, 0}),
     [](const testing::TestParamInfo<Case>& stop_case) { return std::string(stop_case.param.name); });
 
 }  // namespace

@@ -253,6 +253,33 @@ void tones(Console& con) {
     con.exit_program(0);
 }
 
+// A beep of 150 ms every 450 ms until a key, each counted on the screen: the sound server may go
+// away and come back meanwhile.
+void beeps(Console& con) {
+    con.set_text_mode(80);
+    con.write_text("beeps"_cp);
+    for (std::int16_t beep = 1; !con.key_waiting(); ++beep) {
+        con.go_to(1, 2);
+        con.write_text(beep);
+        con.tone_on(896);
+        con.pause_ms(150);
+        con.tone_off();
+        con.pause_ms(300);
+    }
+    con.read_key();
+    con.exit_program(0);
+}
+
+// A silent pause of 3 s between two words: a continue with no stop before it must not lengthen it.
+void silent_pause(Console& con) {
+    con.set_text_mode(80);
+    con.write_text("pause"_cp);
+    con.pause_ms(3000);
+    con.write_text(" over"_cp);
+    con.read_key();
+    con.exit_program(0);
+}
+
 // Two playings of the title tune, as the title screen plays them, between a second of silence
 // for the recorder and half a second more at the end. Between them the title screen looks for a
 // key, here as slowly as a busy machine may: the next playing still starts on the very sample on
@@ -311,6 +338,8 @@ int main(int argc, char** argv) {
         {"ways-out", ways_out},
         {"blue", blue},
         {"tones", tones},
+        {"beeps", beeps},
+        {"pause", silent_pause},
         {"append", append},
         {"count", count},
         {"flood", flood},
@@ -322,9 +351,8 @@ int main(int argc, char** argv) {
     const auto script = argc == 2 ? scripts.find(argv[1]) : scripts.end();
     if (script == scripts.end()) {
         std::fputs(
-            "usage: terminal_probe "
-            "colours|forty|file|keys|paste|ways-out|blue|tones|append|count|flood|hold|late-break|title-"
-            "tune|tune-and-entry|entry\n",
+            "usage: terminal_probe colours|forty|file|keys|paste|ways-out|blue|tones|beeps|pause|append|"
+            "count|flood|hold|late-break|title-tune|tune-and-entry|entry\n",
             stderr);
         return 64;
     }

@@ -1,17 +1,21 @@
 """The speaker through the real audio path: a PulseAudio server of our own with a null sink,
 recorded while the program plays 225 Hz for 300 ms and then 300 Hz for 200 ms, the title tune,
-and a short game stopped at random moments; and with no audio server at all the program runs
-silent with nothing on standard error."""
+and a short game stopped at random moments; the server killed and started again while the
+program beeps; with no audio server at all the program runs silent with nothing on standard error
+and no audio library loaded; and a continue with no stop before it holds no pause."""
 
 import array
 import os
+import signal
 import sys
 import tempfile
+import time
 import unittest
 
-from audio_recording import RATE, record, sounds, tone_segments
+from audio_recording import RATE, PulseServer, Recorder, record, sounds, tone_segments
 from pty_terminal import PtyTerminal
-from stop_soak import ENTRY, SCORES, Soak, heard, note_errors, shortest_allowed, title_tune_notes, unmatched_silences
+from stop_soak import (CLICK_MS, DROPPED_MS_A_STOP, ENTRY, SCORES, Soak, heard, joined_silences, note_errors,
+                       shortest_allowed, title_tune_notes, unmatched_silences)
 
 PROBE = os.path.abspath(sys.argv.pop(1))
 # Stops in each game of the soak (PALLEROKAMU_SOAK_STOPS=8 asks for more, 0 for none); many more in
@@ -113,6 +117,23 @@ class StopMeasurement(unittest.TestCase):
                 for group, ms, _ in errors:
                     self.assertLessEqual(ms, 0.2, group)
 
+    # A click of a loaded server beside a stop's silence counts with it; far from one, or as long
+    # as a stop, it is a silence of its own.
+    def test_a_click_beside_a_stop_counts_with_it(self):
+        ms = RATE // 1000
+        cases = [  # silent spans (ms), the silences heard
+            ([(0, 300), (320, 322)], [302]),
+            ([(0, 2), (30, 330)], [302]),
+            ([(0, 2), (30, 330), (340, 343)], [305]),
+            ([(0, 300), (400, 402)], [300, 2]),
+            ([(0, 300), (320, 330)], [300, 10]),
+            ([(0, 2), (20, 22)], [2, 2]),
+        ]
+        for spans, silences in cases:
+            with self.subTest(spans=spans):
+                joined = joined_silences([(first * ms, end * ms) for first, end in spans])
+                self.assertEqual([round(s) for s in joined], silences)
+
 
 def report(segments, columns="Hz, from ms, ms"):
     print(f"recorded tones ({columns}):",
@@ -144,14 +165,16 @@ class Audio(unittest.TestCase):
         segments = tone_segments(samples)
         report(segments)
         notes = title_tune_notes() * 2
-        self.assertEqual(len(segments), len(notes), segments)
+        silences, heard_notes = heard(samples)
         # The silence at the end of the first playing and the first note of the second fall on
-        # the same sample: one run of sound from the first note to the last.
-        self.assertEqual(len(sounds(samples)), 1, "a silence inside the tune")
-        for i, ((hz, at, ms), (want_hz, want_ms)) in enumerate(zip(segments, notes)):
-            with self.subTest(playing=i // 12 + 1, note=i % 12 + 1, at_ms=round(at)):
-                self.assertAlmostEqual(hz, want_hz, delta=want_hz * 0.01)
-                self.assertAlmostEqual(ms, want_ms, delta=3)
+        # the same sample: one run of sound from the first note to the last, but for a click where
+        # a loaded server ran dry, which splits a note into pieces of its whole length.
+        self.assertEqual([ms for ms in silences if ms > CLICK_MS], [], "a silence inside the tune")
+        self.assertEqual([round(note.hz / 5) for note in heard_notes], [round(hz / 5) for hz, _ in notes])
+        for group, too_long, clicks in note_errors(heard_notes, notes):
+            with self.subTest(playing=group[0] // 12 + 1, notes=[n % 12 + 1 for n in group]):
+                self.assertLessEqual(too_long, 3)
+                self.assertGreaterEqual(too_long, -3 - DROPPED_MS_A_STOP * clicks)
         # After the last note, silence to the end of the recording: not one sample more.
         _, at, ms = segments[-1]
         end = round((at + ms) * RATE / 1000)
@@ -181,6 +204,76 @@ class Audio(unittest.TestCase):
                         self.assertLessEqual(too_long, 5, "the tone outlasted its pause")
                         self.assertGreaterEqual(too_long, shortest_allowed(stops), "the note was cut short")
 
+    # The server goes away (SIGKILL) while the program beeps, and comes back on the same socket, as
+    # a desktop restarts its server: the program plays on silent meanwhile, the beeps after the
+    # server is back are heard whole, and a key still ends the program at once.
+    def test_the_beeps_after_the_server_restarts_on_its_socket_are_heard(self):
+        server = PulseServer()
+        try:
+            with PtyTerminal([PROBE, "beeps"], env=server.env) as t:
+                t.wait_for_text("beeps")
+                t.pump(1.0)
+                server.kill()
+                t.pump(1.5)
+                self.assertIsNone(t.process.poll(), "the program plays on without its server")
+                server.start()
+                recorder = Recorder(server, "after.raw")
+                try:
+                    recorder.wait(2.5)
+                    t.send("k")
+                    self.assertEqual(t.finish(timeout=10), 0)
+                    self.assertEqual(t.stderr(), "")
+                finally:
+                    samples = recorder.close()
+            beeps = [(hz, ms) for hz, _, ms in tone_segments(samples)]
+            report(tone_segments(samples))
+            self.assertGreaterEqual(len(beeps), 3, "the beeps after the restart")
+            for hz, ms in beeps[1:-1]:  # the first and last may be cut by the recording
+                self.assertAlmostEqual(hz, 896, delta=896 * 0.01)
+                self.assertAlmostEqual(ms, 150, delta=3)
+        finally:
+            server.close()
+
+    # A server that hangs (SIGSTOP), before the program connects or while it beeps, holds nothing:
+    # an end signal ends the program at once.
+    def test_an_end_signal_ends_the_program_at_once_whatever_the_server_does(self):
+        for frozen_before_start in (True, False):
+            with self.subTest(frozen_before_start=frozen_before_start):
+                server = PulseServer()
+                try:
+                    if frozen_before_start:
+                        server.process.send_signal(signal.SIGSTOP)
+                    with PtyTerminal([PROBE, "beeps"], env=server.env) as t:
+                        t.wait_for_text("beeps")
+                        t.pump(1.0)
+                        server.process.send_signal(signal.SIGSTOP)
+                        t.pump(0.5)
+                        start = time.monotonic()
+                        t.process.send_signal(signal.SIGTERM)
+                        t.finish(timeout=10)
+                        self.assertLess(time.monotonic() - start, 1.0)
+                        self.assertEqual(t.settings_now(), t.settings_before)
+                finally:
+                    server.process.send_signal(signal.SIGCONT)
+                    server.close()
+
+    def test_no_audio_library_is_loaded_without_a_server_and_one_is_with_it(self):
+        server = PulseServer()
+        try:
+            for name, env, loaded in [("a server", server.env, True),
+                                      ("a socket that is not there", dict(server.env, PULSE_SERVER="unix:/nowhere"), False),
+                                      ("no server named and none in the runtime folder",
+                                       dict(server.env, PULSE_SERVER="", XDG_RUNTIME_DIR="/nowhere"), False)]:
+                with self.subTest(name), PtyTerminal([PROBE, "pause"], env=env) as t:
+                    t.wait_for_text("pause")
+                    t.pump(0.3)
+                    with open(f"/proc/{t.process.pid}/maps") as maps:
+                        self.assertEqual("libpulse" in maps.read(), loaded)
+                    t.process.terminate()
+                    t.finish(timeout=10)
+        finally:
+            server.close()
+
     def test_no_audio_server_means_silence_and_an_empty_standard_error(self):
         with tempfile.TemporaryDirectory() as directory:
             env = dict(os.environ, HOME=directory, XDG_RUNTIME_DIR=directory,
@@ -189,6 +282,21 @@ class Audio(unittest.TestCase):
                 self.assertEqual(t.finish(timeout=60), 0)
                 self.assertEqual(t.stderr(), "")
                 self.assertIn("tones", t.text())
+
+
+class Continues(unittest.TestCase):
+    # kill -CONT twice in a silent pause of 3 s, with no stop before either: the pause ends on time.
+    def test_a_continue_with_no_stop_before_it_holds_no_pause(self):
+        with PtyTerminal([PROBE, "pause"], env=dict(os.environ, PULSE_SERVER="unix:/nowhere")) as t:
+            t.wait_for_text("pause")
+            start = time.monotonic()
+            for at in (1.0, 2.0):
+                t.pump(start + at - time.monotonic())
+                os.kill(t.process.pid, signal.SIGCONT)
+            t.wait_for_text("over", timeout=10)
+            self.assertLess(time.monotonic() - start, 3.5)
+            t.send("k")
+            self.assertEqual(t.finish(timeout=10), 0)
 
 
 if __name__ == "__main__":

@@ -1,156 +1,154 @@
-// The hand-over between the game and the audio callback at the speaker's idle stop, through every
-// interleaving of their steps: a change the game offers is played by the running stream or finds
-// it stopped, never lost in a stream that ends and never the cause of stopping a live one.
+// The speaker's tone changes placed on the stream's samples: a fixed latency after the stamp of the
+// anchor, each note exactly as long as the game meant however the server cuts up its requests; a
+// change that comes late moves the anchor; the stream rests once the last tone has played; and the
+// queue between the game and the server's thread keeps its order and drops what overflows.
+#include "terminal/tone_queue.hpp"
+
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstddef>
-#include <utility>
 #include <vector>
-
-#include "terminal/speaker.hpp"
 
 namespace terminal {
 namespace {
 
-using Run = ToneQueue::Run;
+constexpr double rate = 48000.0;
+constexpr double latency = 0.015;  // 720 samples
+constexpr double margin = 0.005;   // 240 samples
 
-// The callback's idle stop in three steps, each placed at a slot of the game's timeline: it finds
-// the queue empty, says it means to stop, and looks once more.
-struct IdleStop {
-    std::array<int, 3> slot;
-    int done = 0;
-    bool gave_up = false;    // the queue was not empty: it plays on
-    bool completed = false;  // the stream ends
-
-    void step(ToneQueue& queue) {
-        // clang-format off
-        switch (done++) {
-            case 0: gave_up = queue.front() != nullptr; break;
-            case 1: gave_up = gave_up || !queue.begin_stop(); break;
-            default: completed = queue.end_stop(); break;
-        }
-        // clang-format on
-    }
-    void run_to(ToneQueue& queue, int now) {
-        while (done < 3 && !(done > 0 && gave_up) && slot[done] <= now) {
-            step(queue);
+// The runs of sound [first, end) in `samples`.
+std::vector<std::pair<std::size_t, std::size_t>> sounds(const std::vector<float>& samples) {
+    std::vector<std::pair<std::size_t, std::size_t>> runs;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        if (samples[i] != 0.0F && (i == 0 || samples[i - 1] == 0.0F)) {
+            runs.emplace_back(i, samples.size());
+        } else if (samples[i] == 0.0F && i > 0 && samples[i - 1] != 0.0F) {
+            runs.back().second = i;
         }
     }
-    // Pa_StopStream waits for the last callback to return.
-    void finish(ToneQueue& queue) { run_to(queue, 1 << 30); }
-};
-
-struct Outcome {
-    std::vector<bool> offered;  // what offer() answered, in order, until the first restart
-    bool restarted = false;
-};
-
-// The game offers `offers` changes to a playing, idle stream while the callback stops at the slots
-// given; after an offer that finds the stream stopped, the game restarts it as the speaker does.
-Outcome play(ToneQueue& queue, IdleStop& stop, int offers) {
-    Outcome outcome;
-    int now = 0;
-    const auto between = [&] { stop.run_to(queue, ++now); };
-    stop.run_to(queue, now);
-    for (int k = 0; k < offers; ++k) {
-        const bool played = queue.offer({static_cast<double>(k), 440.0}, between);
-        between();
-        if (!played) {
-            stop.finish(queue);
-            queue.restarted();
-            outcome.restarted = true;
-            EXPECT_EQ(queue.front(), nullptr) << "a change of the stopped stream outlived the restart";
-            EXPECT_TRUE(queue.offer({static_cast<double>(k), 440.0}));
-            return outcome;
-        }
-        outcome.offered.push_back(played);
-    }
-    stop.finish(queue);
-    return outcome;
+    return runs;
 }
 
-TEST(ToneQueue, EveryInterleavingOfOffersWithTheIdleStop) {
-    constexpr int slots = 24;
-    for (const int offers : {1, 2, 3}) {
-        for (int a = 0; a <= slots; ++a) {
-            for (int b = a; b <= slots; ++b) {
-                for (int c = b; c <= slots; ++c) {
-                    ToneQueue queue;
-                    queue.restarted();
-                    IdleStop stop{{a, b, c}};
-                    const Outcome outcome = play(queue, stop, offers);
-                    SCOPED_TRACE(testing::Message()
-                                 << offers << " offers, stop steps at " << a << ' ' << b << ' ' << c);
-                    if (stop.completed) {
-                        // The stream ended: no change went to it, and the game took it over.
-                        EXPECT_TRUE(outcome.offered.empty());
-                        EXPECT_TRUE(outcome.restarted);
-                    } else {
-                        // The stream plays on: every change is queued for it and none restarted it.
-                        EXPECT_FALSE(outcome.restarted);
-                        EXPECT_EQ(outcome.offered.size(), static_cast<std::size_t>(offers));
-                        EXPECT_EQ(queue.run(), Run::playing);
-                        std::size_t queued = 0;
-                        for (; queue.front() != nullptr; queue.pop()) {
-                            EXPECT_EQ(queue.front()->at, static_cast<double>(queued));
-                            ++queued;
-                        }
-                        EXPECT_EQ(queued, static_cast<std::size_t>(offers));
-                    }
-                }
-            }
-        }
+// Renders `count` samples in the uneven pieces a server asks for.
+void render(ToneTrack& track, ToneQueue& queue, std::vector<float>& out, std::size_t count) {
+    static constexpr std::size_t pieces[] = {120, 37, 480, 1, 256, 999};
+    for (std::size_t done = 0, i = 0; done < count; ++i) {
+        std::vector<float> piece(std::min(pieces[i % 6], count - done));
+        track.render(piece, queue);
+        out.insert(out.end(), piece.begin(), piece.end());
+        done += piece.size();
     }
 }
 
-TEST(ToneQueue, StoppedStreamTakesNoChangeUntilRestartedAndDropsWhatItLeft) {
+TEST(ToneTrack, NotesSoundALatencyAfterTheAnchorAndLastExactlyTheirTime) {
+    ToneTrack track(rate, latency, margin);
     ToneQueue queue;
-    EXPECT_EQ(queue.run(), Run::stopped);
-    EXPECT_FALSE(queue.offer({0.0, 440.0}));  // a new speaker starts its stream at the first tone
-
-    queue.restarted();
-    EXPECT_TRUE(queue.offer({1.0, 440.0}));
-    ASSERT_NE(queue.front(), nullptr);
-    EXPECT_EQ(queue.front()->at, 1.0);
-    queue.pop();
-    // The callback means to stop just as the game pushes a change; the game takes the stream before
-    // the callback looks again, so the stream ends with that change left in the queue.
-    bool first = true;
-    const auto stop_now = [&] {
-        if (std::exchange(first, false)) {
-            ASSERT_TRUE(queue.begin_stop());
-        }
-    };
-    EXPECT_FALSE(queue.offer({2.0, 300.0}, stop_now));
-    EXPECT_NE(queue.front(), nullptr);
-    EXPECT_TRUE(queue.end_stop());
-    EXPECT_EQ(queue.run(), Run::stopped);
-    EXPECT_FALSE(queue.offer({3.0, 0.0}));
-
-    queue.restarted();
-    EXPECT_EQ(queue.front(), nullptr);  // nothing from the old run sounds at sample 0
-    EXPECT_TRUE(queue.offer({4.0, 300.0}));
-    ASSERT_NE(queue.front(), nullptr);
-    EXPECT_EQ(queue.front()->at, 4.0);
-
-    // A start that fails leaves the stream stopped.
-    queue.halted();
-    EXPECT_FALSE(queue.offer({5.0, 300.0}));
+    std::vector<float> out;
+    queue.push({10.0, 300.0});  // a fresh stream: the first change sounds after the whole latency
+    render(track, queue, out, 300);
+    queue.push({10.1, 400.0});  // asked for later than its stamp: it still keeps the anchor's time
+    queue.push({10.25, 0.0});
+    queue.push({10.3, 500.0});
+    queue.push({10.31, 0.0});
+    render(track, queue, out, 20000);
+    using Run = std::pair<std::size_t, std::size_t>;
+    EXPECT_EQ(sounds(out), (std::vector<Run>{{720, 720 + 12000}, {720 + 14400, 720 + 14880}}));
 }
 
-TEST(ToneQueue, ChangesPastAStalledCallbackAreDroppedNotOverwritten) {
+TEST(ToneTrack, ALateChangeIsTheNewAnchorAMarginAfterWhatWasWritten) {
+    ToneTrack track(rate, latency, margin);
     ToneQueue queue;
-    queue.restarted();
-    for (int k = 0; k < 100; ++k) {
-        EXPECT_TRUE(queue.offer({static_cast<double>(k), 440.0}));
+    std::vector<float> out;
+    queue.push({10.0, 300.0});
+    queue.push({10.1, 0.0});
+    render(track, queue, out, 10000);
+    // Stamped before what was written (a stop, an underrun): the tune goes on from here, its
+    // notes as long as they were.
+    queue.push({10.05, 400.0});
+    queue.push({10.15, 0.0});
+    queue.push({10.2, 450.0});
+    queue.push({10.3, 0.0});
+    render(track, queue, out, 20000);
+    using Run = std::pair<std::size_t, std::size_t>;
+    EXPECT_EQ(sounds(out), (std::vector<Run>{{720, 5520}, {10240, 15040}, {17440, 22240}}));
+}
+
+// A change stamped a hair before the one it follows (two changes of one moment, each read off the
+// clock a few microseconds apart) sounds at once, without a silence between or a move of the tune.
+TEST(ToneTrack, AChangeLateByLessThanTheMarginSoundsAtOnceAndTheTuneKeepsItsTime) {
+    ToneTrack track(rate, latency, margin);
+    ToneQueue queue;
+    std::vector<float> out;
+    queue.push({10.0, 300.0});
+    queue.push({10.1, 0.0});                 // due on sample 5520
+    queue.push({10.1 - 1.5 / rate, 400.0});  // due a sample or two earlier
+    queue.push({10.2, 0.0});
+    render(track, queue, out, 12000);
+    using Run = std::pair<std::size_t, std::size_t>;
+    EXPECT_EQ(sounds(out), (std::vector<Run>{{720, 10320}}));
+}
+
+// A silence and the tune's first note again, asked for at the end of one pause and each stamped off
+// the clock a few microseconds later: whichever sample boundary falls between the two stamps, the
+// second playing begins on the very sample on which the first ended.
+TEST(ToneTrack, ASilenceAndATuneOfOneMomentLeaveNoSampleBetweenThem) {
+    for (const double apart : {0.0, 0.4 / rate, 1.0 / rate, 3.0 / rate, 0.0002}) {
+        ToneTrack track(rate, latency, margin);
+        ToneQueue queue;
+        std::vector<float> out;
+        queue.push({10.0, 300.0});
+        queue.push({10.1 + 0.3 / rate, 0.0});
+        queue.push({10.1 + 0.3 / rate + apart, 225.0});
+        queue.push({10.2, 0.0});
+        render(track, queue, out, 12000);
+        using Run = std::pair<std::size_t, std::size_t>;
+        EXPECT_EQ(sounds(out), (std::vector<Run>{{720, 10320}})) << apart;
     }
-    std::size_t queued = 0;
-    for (; queue.front() != nullptr; queue.pop()) {
-        EXPECT_EQ(queue.front()->at, static_cast<double>(queued));
-        ++queued;
+}
+
+TEST(ToneTrack, RestsOnlyOnceTheLastToneHasPlayedAndNoChangeWaits) {
+    ToneTrack track(rate, latency, margin);
+    ToneQueue queue;
+    std::vector<float> out;
+    queue.push({1.0, 300.0});
+    queue.push({1.01, 0.0});  // sounds from 720 to 1200
+    render(track, queue, out, 1000);
+    EXPECT_FALSE(track.rested(queue));  // the tone still sounds
+    render(track, queue, out, 1919 - 1000);
+    EXPECT_FALSE(track.rested(queue));  // its last sample is still in the server
+    render(track, queue, out, 1);
+    EXPECT_TRUE(track.rested(queue));
+    queue.push({1.5, 0.0});
+    EXPECT_FALSE(track.rested(queue));  // a change waits
+    // A new stream after the rest, opened at 2.0 s for a tone asked for 3 ms before: it sounds a
+    // latency after its moment all the same. One asked for too long before is late: it sounds a
+    // latency after the stream's start.
+    for (const auto& [asked, heard] : {std::pair{1.997, std::size_t{576}}, {1.9, std::size_t{720}}}) {
+        track.restart(2.0);
+        while (!queue.empty()) {
+            queue.pop();
+        }
+        queue.push({asked, 300.0});
+        std::vector<float> again;
+        render(track, queue, again, 1000);
+        ASSERT_FALSE(sounds(again).empty());
+        EXPECT_EQ(sounds(again).front().first, heard) << asked;
     }
-    EXPECT_EQ(queued, 64U);
+}
+
+TEST(ToneQueue, KeepsItsOrderAndDropsTheNewestWhenFull) {
+    ToneQueue queue;
+    for (int i = 0; i < 70; ++i) {
+        queue.push({static_cast<double>(i), 100.0});
+    }
+    for (int i = 0; i < 64; ++i) {
+        ASSERT_NE(queue.front(), nullptr);
+        EXPECT_EQ(queue.front()->at, i);
+        queue.pop();
+    }
+    EXPECT_TRUE(queue.empty());
+    queue.push({99.0, 0.0});
+    EXPECT_EQ(queue.front()->at, 99.0);
 }
 
 }  // namespace
