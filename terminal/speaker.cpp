@@ -184,11 +184,16 @@ struct AudioSpeaker::State {
     // not answer only leaves the game silent. That thread takes no signal, so an end signal always
     // interrupts the game's own blocking calls.
     bool start() {
-        if (!pa.load() || (loop = pa.pa_threaded_mainloop_new()) == nullptr) {
+        if (!pa.load()) {
+            return false;
+        }
+        loop = pa.pa_threaded_mainloop_new();
+        if (loop == nullptr) {
             return false;
         }
         api = pa.pa_threaded_mainloop_get_api(loop);
-        if ((wake_fd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) < 0) {
+        wake_fd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        if (wake_fd < 0) {
             return false;
         }
         woken = api->io_new(
