@@ -366,9 +366,13 @@ struct AudioSpeaker::State {
     }
 
     // At rest the stream is closed, not corked: a sink keeps the short latency of a corked stream,
-    // and wakes as often for it.
+    // and wakes as often for it. A dropped stream or connection says nothing more: its end would
+    // read as the failure of the one that follows it.
     void drop_stream() {
         if (stream != nullptr) {
+            pa.pa_stream_set_state_callback(stream, nullptr, nullptr);
+            pa.pa_stream_set_write_callback(stream, nullptr, nullptr);
+            pa.pa_stream_set_underflow_callback(stream, nullptr, nullptr);
             pa.pa_stream_disconnect(stream);
             pa.pa_stream_unref(stream);
             stream = nullptr;
@@ -379,6 +383,7 @@ struct AudioSpeaker::State {
     void drop_connection() {
         drop_stream();
         if (context != nullptr) {
+            pa.pa_context_set_state_callback(context, nullptr, nullptr);
             pa.pa_context_disconnect(context);
             pa.pa_context_unref(context);
             context = nullptr;

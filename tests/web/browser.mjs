@@ -100,17 +100,18 @@ export async function screenRows(page) {
   return (await page.evaluate(() => window.pallerokamu.rows)).split('\n').map((row) => row.trimEnd());
 }
 
-// Waits until the screen holds `text` (a string or a RegExp) and returns the rows.
+// Waits until the screen holds `text` (a string or a RegExp) and returns the rows of that very
+// look: a screen that moves on by itself may have moved on by the next.
 export async function waitForScreen(page, text, timeout = 30000) {
-  await page.waitForFunction(
+  const found = await page.waitForFunction(
     ([source, flags, plain]) => {
       const shown = window.pallerokamu?.rows ?? '';
-      return plain !== null ? shown.includes(plain) : new RegExp(source, flags).test(shown);
+      return (plain !== null ? shown.includes(plain) : new RegExp(source, flags).test(shown)) && shown;
     },
     text instanceof RegExp ? [text.source, text.flags, null] : ['', '', text],
     { timeout, polling: 'raf' },
   );
-  return screenRows(page);
+  return (await found.jsonValue()).split('\n').map((row) => row.trimEnd());
 }
 
 // The stored high-score file's bytes, as the page keeps it in the browser (a page or a frame).

@@ -28,11 +28,12 @@ after(async () => {
   await portals?.close();
 });
 
-// Waits until `condition` holds in the page; a wait that times out says what the screen showed.
-// The page is asked every 100 ms, not at its animation frames, which a loaded machine may hold.
+// Waits until `condition` holds in the page, and returns what it gave; a wait that times out says
+// what the screen showed. The page is asked every 100 ms, not at its animation frames, which a
+// loaded machine may hold.
 async function until(page, condition, ...args) {
   try {
-    await page.waitForFunction(condition, { timeout: 30000, polling: 100 }, ...args);
+    return await (await page.waitForFunction(condition, { timeout: 30000, polling: 100 }, ...args)).jsonValue();
   } catch (error) {
     const seen = await page.evaluate(() => `state ${document.body.dataset.state}; the screen:\n${window.pallerokamu?.rows ?? ''}`)
       .catch((why) => `the page could not be read: ${why.message}`);
@@ -54,8 +55,8 @@ async function openPage(context) {
 }
 
 async function waitForScreen(page, text) {
-  await until(page, (plain) => (window.pallerokamu?.rows ?? '').includes(plain), text);
-  return (await page.evaluate(() => window.pallerokamu.rows)).split('\n').map((row) => row.trimEnd());
+  const shown = await until(page, (plain) => { const rows = window.pallerokamu?.rows ?? ''; return rows.includes(plain) && rows; }, text);
+  return shown.split('\n').map((row) => row.trimEnd());
 }
 
 test('Firefox: the start-up, a meal, a name with ä and ö, and the list kept across a reload', async () => {

@@ -45,6 +45,16 @@ async function picture(page, columns) {
   };
 }
 
+// The picture of a screen that holds `text`, and its rows. A scene moves on by itself, and on a
+// loaded machine the picture may come a frame or a turn after the look: it is taken again until
+// the rows before it and after it are the same.
+async function steadyPicture(page, text, columns) {
+  for (;;) {
+    const rows = await waitForScreen(page, text);
+    const shot = await picture(page, columns);
+    if ((await screenRows(page)).join('\n') === rows.join('\n')) return { rows, shot };
+  }
+}
 
 // Where a Finnish keyboard has the letters that a US one lacks: key events as Chromium gets them
 // from such a keyboard (playwright's own layout is the US one).
@@ -95,10 +105,10 @@ test('start-up: the start screen, the title, the splash, Enter and a key, the fi
   assert.equal(splash.at(36 + 4 * 18 - 1, y), GREEN);
 
   await page.keyboard.press('x');
-  rows = await waitForScreen(page, '█ 00 █');
-  const row = rows.findIndex((r) => r.includes('█ 00 █'));
-  const column = rows[row].indexOf('█ 00 █') + 1;
-  assert.equal((await picture(page, 80)).cell(column, row + 1), BROWN);
+  const scene = await steadyPicture(page, '█ 00 █', 80);
+  const row = scene.rows.findIndex((r) => r.includes('█ 00 █'));
+  const column = scene.rows[row].indexOf('█ 00 █') + 1;
+  assert.equal(scene.shot.cell(column, row + 1), BROWN);
   await context.close();
 });
 
