@@ -151,12 +151,15 @@ class Keys(unittest.TestCase):
             t.wait_for_text("counting")
             start = time.monotonic()
             t.send(text + b"\r")
-            t.wait_for_text(f"counted {size}", timeout=120)
-            took = time.monotonic() - start
-            print(f"20 MB paste: {took:.1f} s", file=sys.stderr)
-            # Small reads would take many minutes; the sanitizers' build needs about 30 s on a busy
-            # machine, and about as long again to keep each of the 20 million keys in the record.
-            self.assertLess(took, 120)
+            # Only a guard against a hang: the sanitizers' build on two busy processors takes two
+            # minutes, keeping each of the 20 million keys in the record.
+            t.wait_for_text(f"counted {size}", timeout=600)
+            # The terminal hands over at most a few KiB a read; reads of a byte or a key at a time
+            # would be millions.
+            with open(f"/proc/{t.process.pid}/io", encoding="ascii") as io:
+                reads = int(next(line for line in io if line.startswith("syscr:")).split()[1])
+            print(f"20 MB paste: {time.monotonic() - start:.1f} s, {reads} reads", file=sys.stderr)
+            self.assertLess(reads, size // 100, "reads of a few bytes each")
             t.send("q")
             self.assertEqual(t.finish(), 0)
 
