@@ -80,11 +80,20 @@ function(pallerokamu_options target)
 endfunction()
 
 # A GoogleTest executable for one folder of tests, registered with CTest in the quick lane: pure
-# tests on the sim and on temporary folders, the whole lane in seconds (ctest -L quick).
+# tests on the sim and on temporary folders, the whole lane in seconds (ctest -L quick). GoogleTest's
+# header, which takes the compiler longer than most test files themselves, is compiled once a tree:
+# the first test program precompiles it, and the others use that.
 function(pallerokamu_test name)
   add_executable(${name} ${ARGN})
   pallerokamu_options(${name})
   target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  get_property(gtest_header GLOBAL PROPERTY pallerokamu_gtest_header)
+  if(gtest_header)
+    target_precompile_headers(${name} REUSE_FROM ${gtest_header})
+  else()
+    target_precompile_headers(${name} PRIVATE <gtest/gtest.h>)
+    set_property(GLOBAL PROPERTY pallerokamu_gtest_header ${name})
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS quick)
 endfunction()
 

@@ -1,12 +1,14 @@
 # Sourced by ./play, ./test and the build scripts: the Debian packages that the build, the tests
-# and the browser edition need (the lists in scripts/packages/, one package a line), made sure of
-# with ensure_packages: as root it installs what is missing; otherwise it prints the one apt-get
-# line that is needed and stops. build_tree configures and builds one build folder.
+# (test_libraries and test) and the browser edition need (the lists in scripts/packages/, one
+# package a line), made sure of with ensure_packages: as root it installs what is missing;
+# otherwise it prints the one apt-get line that is needed and stops. build_tree configures and
+# builds one build folder.
 
 setup_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source_tree=$(cd "$setup_dir/.." && pwd)
 packages() { sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$setup_dir/packages/$1"; }
 mapfile -t build_packages < <(packages build)
+mapfile -t test_libraries < <(packages test_libraries)
 mapfile -t test_packages < <(packages test)
 mapfile -t web_packages < <(packages web)
 mapfile -t matrix_packages < <(packages matrix)  # bench/terminal_matrix.py only, not ./test

@@ -5,7 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/tidy}
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug >/dev/null
+# Each source as it is written: without the test programs' precompiled GoogleTest header.
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON >/dev/null
 sources="$PWD/(console|core|game|scenes|title|tables|sim|terminal|tests|bench)/"
 if ! run-clang-tidy -p "$build" -quiet -j "${PALLEROKAMU_JOBS:-$(nproc)}" "$sources" >"$build/tidy.log" 2>&1; then
     grep -E -A3 '(warning|error): ' "$build/tidy.log" >&2 || tail -n 40 "$build/tidy.log" >&2
