@@ -8,7 +8,6 @@
 namespace console {
 
 namespace {
-constexpr Byte bell_byte = 7;
 constexpr std::size_t line_capacity = 126;
 // Pauses in a row add up to exactly their sum, as on the PC, whatever the machine's wake-ups do: a
 // pause, or a tone change, follows on from the deadline of the pause before when

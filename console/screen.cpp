@@ -7,7 +7,6 @@
 namespace console {
 
 namespace {
-constexpr Byte bell_byte = 7;
 constexpr Byte backspace_byte = 8;
 constexpr Byte line_feed_byte = 10;
 constexpr Byte carriage_return_byte = 13;

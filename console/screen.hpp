@@ -36,6 +36,9 @@ inline constexpr int white = 15;
 inline constexpr int blink = 128;
 }  // namespace colour
 
+// The bell: the console rings it, the screen shows nothing for it.
+inline constexpr Byte bell_byte = 7;
+
 // The VGA attribute byte: bit 7 blink, bits 4-6 background, bits 0-3 foreground.
 using Attribute = std::uint8_t;
 

@@ -25,6 +25,9 @@ std::optional<int> weight_shown(const console::Screen& screen);
 
 using sim::golden;
 
+// A list file that holds nothing but its title line.
+inline const std::string list_header = "Enkkalista\r\n";
+
 // Rows first to last of a picture without their trailing blanks, each ended by a line end.
 std::string trimmed_rows(const console::Screen& screen, int first_row, int last_row);
 

@@ -16,9 +16,8 @@ namespace core {
 namespace {
 
 using console::operator""_cp;
+using testing::list_header;
 using testing::trimmed_rows;
-
-const std::string header = "Enkkalista\r\n";
 
 struct Ended {
     sim::SimRun run;
@@ -93,9 +92,9 @@ TEST(HighScoreEntry, OnlyAWeightOverTwoHundredIsEnteredAsTheNameWasTyped) {
     };
     for (const EntryCase& c : cases) {
         SCOPED_TRACE(c.what);
-        const Ended ended = end_with(c.weight, c.typed, header);
+        const Ended ended = end_with(c.weight, c.typed, list_header);
         EXPECT_EQ(ended.run.status, 0);
-        EXPECT_EQ(ended.file, header + c.file_after);
+        EXPECT_EQ(ended.file, list_header + c.file_after);
         EXPECT_EQ(trimmed_rows(ended.run.screen, 1, 8), c.screen);
         EXPECT_EQ(ended.state.last_key, 'E');
         if (c.weight > 200) {
@@ -162,7 +161,7 @@ TEST(HighScoreList, ALineOverTwoHundredFiftyFiveCharactersShowsItsFirst255) {
 
 TEST(HighScoreList, TheGameEndsWithStatusZeroOnlyWhenEnterEndsTheFinalLine) {
     sim::Sim sim;
-    sim.files().put("enkka.dat", header);
+    sim.files().put("enkka.dat", list_header);
     sim.keys_at(1000, "bye"_cp).key_at(4000, '\r');
     game::GameState state;
     const auto run = sim::run_on_sim(sim, [&](console::Console& con) { end_game(con, state); });

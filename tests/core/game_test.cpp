@@ -23,6 +23,7 @@ namespace core {
 namespace {
 
 using console::operator""_cp;
+using testing::list_header;
 using testing::weight_shown;
 
 // The start-up with a key waiting from the first moment: the title builds up for 2.5 s and plays
@@ -33,8 +34,6 @@ constexpr sim::SimMs first_turn_ms = title_ms + splash_ms;
 constexpr sim::SimMs eating_ms = 13000;
 // How long each stage's scene plays, stages 1 to 9.
 constexpr std::array<sim::SimMs, 9> stage_scene_ms = {10000, 8000, 6000, 6000, 6000, 5000, 8000, 8000, 8000};
-
-const std::string header = "Enkkalista\r\n";
 
 void play(console::Console& con) { run_game(con); }
 
@@ -151,7 +150,7 @@ TEST(StartUp, WithoutKeysAfterTheStartTheGameGoesOnTurnAfterTurnWithoutAMenu) {
     sim::Sim sim(sim::SimOptions{.time_limit_ms = 3LL * 60 * 60 * 1000});
     sim.keep_pictures();
     sim.key_at(0, '\r').key_at(0, 'x');
-    sim.files().put("enkka.dat", header);
+    sim.files().put("enkka.dat", list_header);
     const auto run = sim::run_on_sim(sim, play);
     EXPECT_FALSE(run.status.has_value());
     for (const sim::Snapshot& shot : sim.snapshots()) {
@@ -159,7 +158,7 @@ TEST(StartUp, WithoutKeysAfterTheStartTheGameGoesOnTurnAfterTurnWithoutAMenu) {
             ASSERT_EQ(shot.screen.columns(), 80) << "a menu at " << shot.at_ms << " ms";
         }
     }
-    EXPECT_EQ(sim.files().contents(), header);
+    EXPECT_EQ(sim.files().contents(), list_header);
 }
 
 // A whole game of thirty meals, every key typed at once at the start: the title's Enter, the key
@@ -190,7 +189,7 @@ Game thirty_meals(const console::TimeOfDay& start) {
     sim::Sim sim(sim::SimOptions{.start = start});
     sim.keep_pictures();
     sim.keys_at(0, thirty_meal_keys());
-    sim.files().put("enkka.dat", header);
+    sim.files().put("enkka.dat", list_header);
     const auto run = sim::run_on_sim(sim, play);
     return {start, run, sim.snapshots(), sim.files().contents()};
 }
@@ -200,7 +199,7 @@ TEST(WholeGame, ThirtyMealsFromTheStartUpToTheExit) {
     std::optional<Game> game;
     for (int second = 0; second < 600 && !game; ++second) {
         Game candidate = thirty_meals(sim::time_after({19, 0, 0, 0}, second * 1000LL));
-        if (candidate.file != header) {
+        if (candidate.file != list_header) {
             game = std::move(candidate);
         }
     }
@@ -270,7 +269,7 @@ TEST(WholeGame, ThirtyMealsFromTheStartUpToTheExit) {
 
     // The end: the thirty menus, the entry, the list and the exit.
     ASSERT_EQ(game->run.status, 0);
-    const std::string entry = game->file.substr(header.size());
+    const std::string entry = game->file.substr(list_header.size());
     ASSERT_TRUE(entry.starts_with("PALLERO Painolla ") && entry.ends_with("\r\n")) << entry;
     const int final_weight = std::stoi(entry.substr(17));
     EXPECT_GT(final_weight, 200);

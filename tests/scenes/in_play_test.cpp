@@ -43,11 +43,11 @@ constexpr int last_wiped_row = 22;
 constexpr console::Attribute art_attribute = console::make_attribute(brown, false, blue);
 
 // The bytes a frame writes, by position; empty where it writes nothing.
-using Written =
+using FrameBytes =
     std::array<std::array<std::optional<console::Byte>, console::max_columns>, console::screen_rows>;
 
-Written written_by(std::span<const FrameLine> frame) {
-    Written written{};
+FrameBytes written_by(std::span<const FrameLine> frame) {
+    FrameBytes written{};
     for (const FrameLine& line : frame) {
         const std::string text =
             std::string(static_cast<std::size_t>(line.lead), ' ') + std::string(line.text);
@@ -77,7 +77,7 @@ protected:
 // drawing area shows; the background stays blue everywhere.
 void expect_frame_as_written(const console::Screen& screen, std::span<const FrameLine> frame,
                              const char* name) {
-    const Written written = written_by(frame);
+    const FrameBytes written = written_by(frame);
     for (int row = 1; row <= console::screen_rows; ++row) {
         for (int column = 1; column <= console::max_columns; ++column) {
             const console::Cell& cell = screen.cell(column, row);
@@ -102,7 +102,7 @@ TEST_P(StageInPlay, BothFramesStandAtTheirRowsAndColumnsInBrownOnBlue) {
 }
 
 TEST_P(StageInPlay, TheWipeTakesFrame1AwayAndLeavesTheRowsAboveAndBelow) {
-    const Written second = written_by(scene().frame_2);
+    const FrameBytes second = written_by(scene().frame_2);
     for (const FrameLine& line : scene().frame_1) {
         for (int column = line.lead + 1; column <= line.lead + static_cast<int>(line.text.size()); ++column) {
             if (!second[static_cast<std::size_t>(line.row - 1)][static_cast<std::size_t>(column - 1)]) {

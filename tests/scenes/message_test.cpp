@@ -54,7 +54,7 @@ TEST(Messages, EachDrawPicksItsMessageInItsColour) {
     }
 }
 
-struct Written {
+struct WrittenMessage {
     std::int16_t stage;
     int draw;
     std::int16_t weight;
@@ -62,7 +62,7 @@ struct Written {
 };
 
 // clang-format off
-constexpr std::array<Written, 12> written_cases = {{
+constexpr std::array<WrittenMessage, 12> written_cases = {{
     // Stage Draw Weight  Message row
     {1,      5,      20,  "Painoni laski 20 k,g eli ruoki homo!"},
     {1,      5,     -10,  "Painoni laski -10 k,g eli ruoki homo!"},
@@ -80,7 +80,7 @@ constexpr std::array<Written, 12> written_cases = {{
 // clang-format on
 
 TEST(Messages, AsTheyStandOnTheScreenWithTheWeightOfTheTurn) {
-    for (const Written& c : written_cases) {
+    for (const WrittenMessage& c : written_cases) {
         SCOPED_TRACE("stage " + std::to_string(c.stage) + " draw " + std::to_string(c.draw) + " weight " +
                      std::to_string(c.weight));
         const SceneRun run = play_in_turn(c.stage, c.weight, c.draw);

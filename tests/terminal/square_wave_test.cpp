@@ -10,7 +10,7 @@
 namespace terminal {
 namespace {
 
-constexpr double rate = 48000.0;
+constexpr double wave_rate = 48000.0;
 
 // Sign changes at their sample positions.
 std::vector<std::size_t> crossings(const std::vector<float>& samples) {
@@ -25,12 +25,13 @@ std::vector<std::size_t> crossings(const std::vector<float>& samples) {
 
 double measured_hz(const std::vector<float>& samples) {
     const auto at = crossings(samples);
-    return static_cast<double>(at.size() - 1) / 2.0 / (static_cast<double>(at.back() - at.front()) / rate);
+    return static_cast<double>(at.size() - 1) / 2.0 /
+           (static_cast<double>(at.back() - at.front()) / wave_rate);
 }
 
 std::vector<float> render(double hz, std::size_t n, double& phase) {
     std::vector<float> out(n);
-    phase = render_square(out, hz, rate, phase, 0.2F);
+    phase = render_square(out, hz, wave_rate, phase, 0.2F);
     return out;
 }
 
@@ -54,7 +55,7 @@ TEST(SquareWave, RetuneKeepsThePhaseSoNoHalfCycleIsCutShort) {
     double expected = phase_at_retune;
     for (std::size_t i = 0; i < second.size(); ++i) {
         ASSERT_EQ(second[i], expected < 0.5 ? 0.2F : -0.2F) << i;
-        expected += 300.0 / rate;
+        expected += 300.0 / wave_rate;
         expected -= std::floor(expected);
     }
     // The half cycle running at the retune ends where the phase says, not at once.
@@ -62,8 +63,8 @@ TEST(SquareWave, RetuneKeepsThePhaseSoNoHalfCycleIsCutShort) {
     const auto at = crossings(first);
     for (std::size_t i = 1; i < at.size(); ++i) {
         const auto gap = static_cast<double>(at[i] - at[i - 1]);
-        EXPECT_GE(gap, rate / 300.0 / 2.0 - 1.0) << "a cut-short half cycle at sample " << at[i];
-        EXPECT_LE(gap, rate / 225.0 / 2.0 + 1.0);
+        EXPECT_GE(gap, wave_rate / 300.0 / 2.0 - 1.0) << "a cut-short half cycle at sample " << at[i];
+        EXPECT_LE(gap, wave_rate / 225.0 / 2.0 + 1.0);
     }
 }
 

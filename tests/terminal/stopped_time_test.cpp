@@ -20,13 +20,13 @@ struct Step {
     Instant at_ms;
 };
 
-struct Case {
+struct StopCase {
     const char* name;
     std::vector<Step> steps;
     Instant stopped_ms;
 };
 
-class StoppedTimeCases : public testing::TestWithParam<Case> {};
+class StoppedTimeCases : public testing::TestWithParam<StopCase> {};
 
 TEST_P(StoppedTimeCases, CountsTheStopFromTheLastSampleHeard) {
     StoppedTime stopped(0);
@@ -64,29 +64,32 @@ INSTANTIATE_TEST_SUITE_P(
     Stops, StoppedTimeCases,
     testing::Values(
         // The server plays its 10 ms into the stop: the game's time runs on that long.
-        Case{"InATone", then(tone_until_the_stop, {{continued, 1400}}), 390},
+        StopCase{"InATone", then(tone_until_the_stop, {{continued, 1400}}), 390},
         // The speaker's thread runs first after the stop, hands the server more samples and runs
         // again before the game's thread counts the continue: the stop is the same.
-        Case{"CountedLate",
-             then(tone_until_the_stop,
-                  {{runs, 1400}, {sounds_until, 1412}, {runs, 1402}, {runs, 1405}, {continued, 1406}}),
-             390},
+        StopCase{"CountedLate",
+                 then(tone_until_the_stop,
+                      {{runs, 1400}, {sounds_until, 1412}, {runs, 1402}, {runs, 1405}, {continued, 1406}}),
+                 390},
         // The program's own stop (Ctrl-Z) in a silent pause: nothing runs from the pause's start,
         // so the stop is counted from there, which may lengthen that pause but never shortens it.
-        Case{
+        StopCase{
             "OwnStopInASilentPause", {{runs, 100}, {sounds_until, 50}, {continued_after_own_stop, 900}}, 800},
         // A continue from outside in a silent pause, with no stop before it (kill -CONT): nothing.
-        Case{"ContinueWithoutAStop", {{runs, 100}, {sounds_until, 50}, {continued, 900}, {runs, 1500}}, 0},
+        StopCase{
+            "ContinueWithoutAStop", {{runs, 100}, {sounds_until, 50}, {continued, 900}, {runs, 1500}}, 0},
         // Two stops: each counted once.
-        Case{"TwoStops",
-             then(tone_until_the_stop, {{continued, 1400}, {runs, 1450}, {continued_after_own_stop, 1700}}),
-             640},
+        StopCase{
+            "TwoStops",
+            then(tone_until_the_stop, {{continued, 1400}, {runs, 1450}, {continued_after_own_stop, 1700}}),
+            640},
         // Shorter than a thread's own waits: left in, and an earlier long wait without a stop
         // is not taken for it.
-        Case{"TooShortToSee", {{runs, 100}, {runs, 600}, {runs, 612}, {continued_after_own_stop, 625}}, 0},
+        StopCase{
+            "TooShortToSee", {{runs, 100}, {runs, 600}, {runs, 612}, {continued_after_own_stop, 625}}, 0},
         // A thread that waited without a stop: nothing counted, whenever a continue comes later.
-        Case{"NoContinue", {{runs, 100}, {runs, 600}, {runs, 700}}, 0}),
-    [](const testing::TestParamInfo<Case>& stop_case) { return std::string(stop_case.param.name); });
+        StopCase{"NoContinue", {{runs, 100}, {runs, 600}, {runs, 700}}, 0}),
+    [](const testing::TestParamInfo<StopCase>& stop_case) { return std::string(stop_case.param.name); });
 
 }  // namespace
 }  // namespace terminal

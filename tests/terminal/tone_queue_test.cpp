@@ -12,7 +12,7 @@
 namespace terminal {
 namespace {
 
-constexpr double rate = 48000.0;
+constexpr double track_rate = 48000.0;
 constexpr double latency = 0.015;  // 720 samples
 constexpr double margin = 0.005;   // 240 samples
 
@@ -41,7 +41,7 @@ void render(ToneTrack& track, ToneQueue& queue, std::vector<float>& out, std::si
 }
 
 TEST(ToneTrack, NotesSoundALatencyAfterTheAnchorAndLastExactlyTheirTime) {
-    ToneTrack track(rate, latency, margin);
+    ToneTrack track(track_rate, latency, margin);
     ToneQueue queue;
     std::vector<float> out;
     queue.push({10.0, 300.0});  // a fresh stream: the first change sounds after the whole latency
@@ -56,7 +56,7 @@ TEST(ToneTrack, NotesSoundALatencyAfterTheAnchorAndLastExactlyTheirTime) {
 }
 
 TEST(ToneTrack, ALateChangeIsTheNewAnchorAMarginAfterWhatWasWritten) {
-    ToneTrack track(rate, latency, margin);
+    ToneTrack track(track_rate, latency, margin);
     ToneQueue queue;
     std::vector<float> out;
     queue.push({10.0, 300.0});
@@ -76,12 +76,12 @@ TEST(ToneTrack, ALateChangeIsTheNewAnchorAMarginAfterWhatWasWritten) {
 // A change stamped a hair before the one it follows (two changes of one moment, each read off the
 // clock a few microseconds apart) sounds at once, without a silence between or a move of the tune.
 TEST(ToneTrack, AChangeLateByLessThanTheMarginSoundsAtOnceAndTheTuneKeepsItsTime) {
-    ToneTrack track(rate, latency, margin);
+    ToneTrack track(track_rate, latency, margin);
     ToneQueue queue;
     std::vector<float> out;
     queue.push({10.0, 300.0});
-    queue.push({10.1, 0.0});                 // due on sample 5520
-    queue.push({10.1 - 1.5 / rate, 400.0});  // due a sample or two earlier
+    queue.push({10.1, 0.0});                       // due on sample 5520
+    queue.push({10.1 - 1.5 / track_rate, 400.0});  // due a sample or two earlier
     queue.push({10.2, 0.0});
     render(track, queue, out, 12000);
     using Run = std::pair<std::size_t, std::size_t>;
@@ -92,13 +92,13 @@ TEST(ToneTrack, AChangeLateByLessThanTheMarginSoundsAtOnceAndTheTuneKeepsItsTime
 // the clock a few microseconds later: whichever sample boundary falls between the two stamps, the
 // second playing begins on the very sample on which the first ended.
 TEST(ToneTrack, ASilenceAndATuneOfOneMomentLeaveNoSampleBetweenThem) {
-    for (const double apart : {0.0, 0.4 / rate, 1.0 / rate, 3.0 / rate, 0.0002}) {
-        ToneTrack track(rate, latency, margin);
+    for (const double apart : {0.0, 0.4 / track_rate, 1.0 / track_rate, 3.0 / track_rate, 0.0002}) {
+        ToneTrack track(track_rate, latency, margin);
         ToneQueue queue;
         std::vector<float> out;
         queue.push({10.0, 300.0});
-        queue.push({10.1 + 0.3 / rate, 0.0});
-        queue.push({10.1 + 0.3 / rate + apart, 225.0});
+        queue.push({10.1 + 0.3 / track_rate, 0.0});
+        queue.push({10.1 + 0.3 / track_rate + apart, 225.0});
         queue.push({10.2, 0.0});
         render(track, queue, out, 12000);
         using Run = std::pair<std::size_t, std::size_t>;
@@ -107,7 +107,7 @@ TEST(ToneTrack, ASilenceAndATuneOfOneMomentLeaveNoSampleBetweenThem) {
 }
 
 TEST(ToneTrack, RestsOnlyOnceTheLastToneHasPlayedAndNoChangeWaits) {
-    ToneTrack track(rate, latency, margin);
+    ToneTrack track(track_rate, latency, margin);
     ToneQueue queue;
     std::vector<float> out;
     queue.push({1.0, 300.0});
