@@ -7,4 +7,4 @@ cd "$(dirname "$0")/.."
 source scripts/setup.sh
 ensure_packages "${web_packages[@]}"
 export NODE_PATH=/usr/share/nodejs  # where Debian's emscripten finds its JavaScript parser
-build_tree "${1:-build/web}" emcmake cmake -S . -DPALLEROKAMU_WEB=ON -DPALLEROKAMU_WERROR=ON -DCMAKE_BUILD_TYPE=Release
+build_tree "${1:-build/web}" emcmake cmake -S . -DPALLEROKAMU_WEB=ON -DPALLEROKAMU_WERROR=ON -DCMAKE_BUILD_TYPE=Release "${unity[@]}"

@@ -9,7 +9,7 @@ source scripts/setup.sh
 seconds=${1:-5}
 build=build/fuzz
 start=$SECONDS
-build_tree "$build" cmake -S fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DPALLEROKAMU_WERROR=ON
+build_tree "$build" cmake -S fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DPALLEROKAMU_WERROR=ON "${unity[@]}"
 echo "time: $build $((SECONDS - start)) s"
 for target in utf8_keys key_sequences text_file_read text_file_append record_parse; do
     corpus=$(mktemp -d)  # what a run finds stays out of the committed seeds

@@ -56,6 +56,12 @@ ensure_packages() {
     fi
 }
 
+# A unity build: each target's sources compiled as one file, so that the headers they share are
+# read and their templates made once a target, not once a source (./test's trees, the browser
+# edition, the fuzz targets, clang-tidy). Names private to a source (an anonymous namespace, a
+# static) must then differ across its target's sources: the compiler says which two meet.
+unity=(-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=0)
+
 # PALLEROKAMU_JOBS sets how many compilers and tests run at once (default: one a processor).
 jobs=${PALLEROKAMU_JOBS:-$(nproc)}
 

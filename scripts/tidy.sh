@@ -5,12 +5,19 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/tidy}
-# Each source as it is written: without the test programs' precompiled GoogleTest header.
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON >/dev/null
-sources="$PWD/(console|core|game|scenes|title|tables|sim|terminal|tests|bench)/"
-if ! run-clang-tidy -p "$build" -quiet -j "${PALLEROKAMU_JOBS:-$(nproc)}" "$sources" >"$build/tidy.log" 2>&1; then
+source scripts/setup.sh
+# Without the test programs' precompiled GoogleTest header, which only GCC reads; each target's
+# sources read together, as ./test builds them: the standard library's and GoogleTest's headers,
+# which the checks would otherwise walk through again for every source, once a target. A finding
+# names the source and line as ever.
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON "${unity[@]}" >/dev/null
+if ! run-clang-tidy -p "$build" -quiet -j "$jobs" >"$build/tidy.log" 2>&1; then
     grep -E -A3 '(warning|error): ' "$build/tidy.log" >&2 || tail -n 40 "$build/tidy.log" >&2
     echo "clang-tidy: findings above (whole log in $build/tidy.log)" >&2
     exit 1
 fi
-echo "clang-tidy: $(grep -c '"file"' "$build/compile_commands.json") sources, no finding"
+# The sources read: those a unity file includes, and those compiled alone.
+files=$(sed -n 's/^ *"file": "\(.*\)",\{0,1\}$/\1/p' "$build/compile_commands.json")
+included=$(grep '/Unity/unity_' <<<"$files" | xargs cat | grep -c '^#include' || true)
+alone=$(grep -vc '/Unity/unity_' <<<"$files" || true)
+echo "clang-tidy: $((included + alone)) sources in $(wc -l <<<"$files") files, no finding"

@@ -178,7 +178,9 @@ class Package(unittest.TestCase):
         build = os.path.join(self.out, "second build")
         run("cmake", "-S", SOURCE, "-B", build, "-DPALLEROKAMU_TESTS=OFF", "-DPALLEROKAMU_BENCH=OFF",
             *(f"-D{name}={options[name]}" for name in
-              ("CMAKE_BUILD_TYPE", "CMAKE_CXX_COMPILER", "PALLEROKAMU_LTO", "PALLEROKAMU_WERROR")))
+              ("CMAKE_BUILD_TYPE", "CMAKE_CXX_COMPILER", "PALLEROKAMU_LTO", "PALLEROKAMU_WERROR",
+               "CMAKE_CXX_FLAGS_" + options["CMAKE_BUILD_TYPE"].upper(), "CMAKE_UNITY_BUILD",
+               "CMAKE_UNITY_BUILD_BATCH_SIZE") if name in options))
         run("cmake", "--build", build, "-j", "4")
         made = cpack(build, os.path.join(self.out, "second"))
         self.assertEqual(made.returncode, 0, made.stdout + made.stderr)
