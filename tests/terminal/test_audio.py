@@ -140,7 +140,9 @@ def report(segments, columns="Hz, from ms, ms"):
           ", ".join(f"{hz:.2f} {at:.1f} {ms:.2f}" for hz, at, ms in segments), file=sys.stderr)
 
 
-class Audio(unittest.TestCase):
+# What the speaker plays, recorded from the sound server: the audio lane, which times tones and
+# silences to a few milliseconds and so runs alone.
+class Recorded(unittest.TestCase):
     def test_tones_recorded_from_a_null_sink(self):
         samples, size = record([PROBE, "tones"])
         segments = tone_segments(samples)
@@ -234,6 +236,9 @@ class Audio(unittest.TestCase):
         finally:
             server.close()
 
+
+# The speaker beside its server, with nothing recorded or timed finely: beside the other suites.
+class Server(unittest.TestCase):
     # A server that hangs (SIGSTOP), before the program connects or while it beeps, holds nothing:
     # an end signal ends the program at once.
     def test_an_end_signal_ends_the_program_at_once_whatever_the_server_does(self):
