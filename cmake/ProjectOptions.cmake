@@ -77,8 +77,8 @@ function(pallerokamu_options target)
   if(PALLEROKAMU_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
-  # A unity build (CMAKE_UNITY_BUILD, as ./test builds) compiles a target's sources a few to a
-  # file: the headers they share are read once. Including the target's own sources is what that
+  # A unity build (CMAKE_UNITY_BUILD; ./test's puts a whole target in one file) compiles a
+  # target's sources together: the headers they share are read once. Including the target's own sources is what that
   # file is for, which clang-tidy is told.
   set_target_properties(${target} PROPERTIES UNITY_BUILD_CODE_BEFORE_INCLUDE
                                              "// NOLINTNEXTLINE(bugprone-suspicious-include)")
