@@ -17,6 +17,8 @@ import { Speaker } from './speaker.js';
 const START_TEXT = 'Paina mitä tahansa näppäintä aloittaaksesi';
 // In a frame that does not have the keys, a key goes to the page around it: only a click starts.
 const CLICK_TEXT = 'Napsauta aloittaaksesi';
+// A start before the game has come, on a slow line: the game begins when it comes.
+const LOADING_TEXT = 'Ladataan…';
 // The text mirror speaks a picture once it has stood this long, so a wipe or a name being typed
 // is one announcement, not one a picture.
 const MIRROR_SETTLE_MS = 300;
@@ -52,6 +54,11 @@ const mirror = $('screen-text');
 const state = () => document.body.dataset.state;
 function setState(value) { document.body.dataset.state = value; }
 function say(text) { status.textContent = text; }
+// A key meant for one of the page's own controls, not for the game.
+function ownControl(event) {
+  const target = /** @type {Element} */ (event.target);
+  return Boolean(target.closest && target.closest('button, input'));
+}
 // After a button, a dialog or a cancelled dialog the keys go to the game again.
 const focusGame = () => canvas.focus({ preventScroll: true });
 
@@ -248,7 +255,9 @@ function keepScreenFitted() {
 // only once the frame has the focus.
 function keepPromptTrue() {
   const prompt = () => {
-    if (state() === 'ready') startScreen.textContent = !framed || document.hasFocus() ? START_TEXT : CLICK_TEXT;
+    if (state() === 'start' || state() === 'ready') {
+      startScreen.textContent = !framed || document.hasFocus() ? START_TEXT : CLICK_TEXT;
+    }
   };
   window.addEventListener('focus', prompt);
   window.addEventListener('blur', prompt);
@@ -257,6 +266,35 @@ function keepPromptTrue() {
 
 async function main(losses) {
   keepScreenFitted();
+  // The start screen needs only the page: the game, its font and the first list are fetched
+  // behind it, so on a slow line the player reads it while they come, and the page's offline
+  // copy is fetched only once the game is there (keepOffline, last). A key or a click on it before
+  // the game has come starts it when it comes, with the keys typed meanwhile.
+  setState('start');
+  keepPromptTrue();
+  if (!framed) focusGame();  // a portal's page keeps its keys until the player clicks into the frame
+  const speaker = new Speaker(pageNow, speed);
+  speaker.onRefused = () => losses.lose('sound');
+  speaker.onAllowed = () => losses.regain('sound');
+  const earlyKeys = [];
+  const startBeforeTheGame = (event) => {
+    if (event.type === 'keydown') event.preventDefault();
+    speaker.start();
+    setState('starting');
+    startScreen.textContent = LOADING_TEXT;
+  };
+  const earlyKeyDown = (event) => {
+    if ((state() !== 'start' && state() !== 'starting') || ownControl(event) || !Keyboard.isGameKey(event)) return;
+    if (state() === 'start') return startBeforeTheGame(event);
+    event.preventDefault();
+    earlyKeys.push(event);
+  };
+  window.addEventListener('keydown', earlyKeyDown);
+  const tapBeforeTheGame = (event) => {
+    if (state() === 'start') startBeforeTheGame(event);
+  };
+  startScreen.addEventListener('pointerdown', tapBeforeTheGame);
+
   /** @type {Partial<PageBridge>} */
   const page = {};  // Module.page: the bridge's calls, filled in when the parts exist
   const seed = fetchBytes('enkka.dat');  // needed on a first visit only, and then at once
@@ -266,9 +304,6 @@ async function main(losses) {
     createGame({ page, print: () => {}, printErr: (t) => console.warn(t) }),
   ]);
   const screen = new ScreenCanvas(canvas, $('cursor'), fontBytes);
-  const speaker = new Speaker(pageNow, speed);
-  speaker.onRefused = () => losses.lose('sound');
-  speaker.onAllowed = () => losses.regain('sound');
   const keyOfCharacter = (c) => game._pallerokamu_key(c);
   const keyboard = new Keyboard(keyOfCharacter);
   game.FS.mkdir(FILE_FOLDER);
@@ -319,12 +354,13 @@ async function main(losses) {
     startScreen.hidden = true;
     play();
   };
+  window.removeEventListener('keydown', earlyKeyDown);
+  startScreen.removeEventListener('pointerdown', tapBeforeTheGame);
   window.addEventListener('keydown', (event) => {
     if (state() !== 'ready' && state() !== 'playing') return;
-    const target = /** @type {Element} */ (event.target);
-    if (target.closest && target.closest('button, input')) return;  // the page's own controls
+    if (ownControl(event)) return;
     if (state() === 'ready') {
-      if (Keyboard.codesOf(event, keyOfCharacter) !== null) start(event);
+      if (Keyboard.isGameKey(event)) start(event);
       return;
     }
     if (keyboard.keyDown(event)) event.preventDefault();
@@ -332,10 +368,14 @@ async function main(losses) {
   startScreen.addEventListener('pointerdown', start);
   buildKeypad(keyboard, keyOfCharacter, start);
   buildControls(speaker, scoreFile, play);
+  const startedEarly = state() === 'starting';
   setState('ready');
-  keepPromptTrue();
   records.watchFragment();
-  if (!framed) focusGame();  // a portal's page keeps its keys until the player clicks into the frame
+  if (startedEarly) {
+    startScreen.hidden = true;
+    play();
+    for (const event of earlyKeys) keyboard.keyDown(event);
+  }
   keepOffline(losses, $('new-version'));
 }
 
