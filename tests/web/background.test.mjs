@@ -4,15 +4,14 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import puppeteer from 'puppeteer-core';
-import { CHROMIUM, CHROMIUM_FLAGS, HELD_TIME, HIDING_FLAGS, isRoot, serve } from './browser.mjs';
+import { CHROMIUM, CHROMIUM_ARGS, HELD_TIME, HIDING_FLAGS, serve } from './browser.mjs';
 
 let server;
 let browser;
 before(async () => {
   server = await serve();
   browser = await puppeteer.launch({
-    executablePath: CHROMIUM, headless: true, ignoreDefaultArgs: HIDING_FLAGS,
-    args: isRoot ? ['--no-sandbox', ...CHROMIUM_FLAGS] : CHROMIUM_FLAGS,
+    executablePath: CHROMIUM, headless: true, ignoreDefaultArgs: HIDING_FLAGS, args: CHROMIUM_ARGS,
   });
 });
 after(async () => {
