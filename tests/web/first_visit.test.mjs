@@ -1,6 +1,6 @@
 // A first visit on a slow line: the start screen comes before the game's files, takes the start
 // while they come, and the game then begins with every key typed meanwhile, in order; a game's
-// file that fails after the start says so on the start screen.
+// file that fails after the start says so on the start screen, and one that is slow says so too.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { HELD_TIME, launch, serve, typeAhead, waitForScreen } from './browser.mjs';
@@ -16,10 +16,12 @@ after(async () => {
   server?.close();
 });
 
-// A page whose game's WebAssembly is held back until `release` is called (or fails, with `fail`).
-async function heldBackPage() {
+// A page whose game's WebAssembly is held back until `release` is called (or fails, with `fail`);
+// `clock` gives the page a clock that the test moves.
+async function heldBackPage({ clock = false } = {}) {
   const context = await browser.newContext();
   const page = await context.newPage();
+  if (clock) await page.clock.install();
   let release;
   const answer = new Promise((resolve) => { release = resolve; });
   await page.route('**/pallerokamu.wasm.gz', async (route) => ((await answer) === 'fail' ? route.abort() : route.continue()));
@@ -61,5 +63,14 @@ test("a game's file that fails after the start says why on the start screen", as
   fail();
   await page.waitForFunction(() => document.body.dataset.state === 'failed');
   assert.match(await startText(page), /^Peliä ei voitu ladata: .*pallerokamu\.wasm.*\(The game could not be loaded: /);
+  await context.close();
+});
+
+test('a game that has not come 15 s after the page, when the player starts it, is said to be slow', async () => {
+  const { page, context } = await heldBackPage({ clock: true });
+  await page.clock.fastForward(16000);
+  assert.equal(await startText(page), 'Paina mitä tahansa näppäintä aloittaaksesi', 'the prompt while nobody has started');
+  await page.keyboard.press('Space');
+  assert.match(await startText(page), /^Ladataan yhä… .*\(Still loading… /);
   await context.close();
 });
