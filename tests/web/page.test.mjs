@@ -255,7 +255,7 @@ test('the phone keypad: a tap starts the game, lower case with a shift for a cap
   await context.close();
 });
 
-test('the text mirror: only what a sighted player reads, each new message once', async () => {
+test('the text mirror: only what a sighted player reads, each new message once, a typed name letter by letter', async () => {
   const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
   await context.addInitScript(() => {
     window.mirrored = [];
@@ -284,6 +284,24 @@ test('the text mirror: only what a sighted player reads, each new message once',
   assert.ok(scene.length <= 1, `the scene was announced ${scene.length} times`);
   const all = (await page.evaluate(() => window.mirrored)).join('\n');
   assert.doesNotMatch(all, /[█▀▄▓▒░]/);
+
+  // A name typed at the player's pace: each letter is the whole announcement; then the list's
+  // new lines under the prompt.
+  await typeAhead(page, GAME_KEYS.slice(2));
+  await waitForScreen(page, 'Annahan nimes!:');
+  await page.waitForTimeout(700);  // the mirror has spoken the prompt
+  for (const letter of 'Sokea') {
+    await page.keyboard.press(letter);
+    await page.waitForFunction((typed) => window.mirrored.at(-1) === typed, letter, { timeout: 5000 })
+      .catch(() => page.evaluate(() => window.mirrored.at(-1)).then((said) => assert.fail(`${letter} typed, and the mirror said:\n${said}`)));
+  }
+  await page.keyboard.press('Enter');
+  await waitForScreen(page, /Sokea Painolla \d+/);
+  await page.waitForFunction(() => /^(.+\n)*Sokea Painolla \d+$/.test(window.mirrored.at(-1)), null, { timeout: 5000 })
+    .catch(() => page.evaluate(() => window.mirrored.at(-1)).then((said) => assert.fail(`the list's lines, and the mirror said:\n${said}`)));
+  for (const said of await page.evaluate(() => window.mirrored)) {
+    assert.doesNotMatch(said, /\n\s*\n/, `a run of empty lines in ${JSON.stringify(said)}`);
+  }
   await context.close();
 });
 

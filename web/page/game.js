@@ -13,13 +13,11 @@ import { ScreenCanvas } from './screen_canvas.js';
 import { fitScreen } from './screen_fit.js';
 import { createGame, fetchBytes, fetchPacked } from './site_files.js';
 import { Speaker } from './speaker.js';
+import { TextMirror } from './text_mirror.js';
 
 const START_TEXT = 'Paina mitä tahansa näppäintä aloittaaksesi';
 // In a frame that does not have the keys, a key goes to the page around it: only a click starts.
 const CLICK_TEXT = 'Napsauta aloittaaksesi';
-// The text mirror speaks a picture once it has stood this long, so a wipe or a name being typed
-// is one announcement, not one a picture.
-const MIRROR_SETTLE_MS = 300;
 
 // Settings for tests and demonstrations: ?speed=N runs the page's clock N times faster (pauses
 // and tones alike), ?time=HH:MM:SS.hh holds the time of day that seeds the random numbers.
@@ -47,7 +45,6 @@ const $ = (id) => document.getElementById(id);
 const canvas = $('screen');
 const startScreen = $('start');
 const status = $('status');
-const mirror = $('screen-text');
 
 const state = () => document.body.dataset.state;
 function setState(value) { document.body.dataset.state = value; }
@@ -76,17 +73,6 @@ function failed(error) {
   setState('failed');
 }
 
-// The text mirror: the readable rows once they have settled, each new text once.
-function textMirror() {
-  let shown = '';
-  let timer = null;
-  return (readable) => {
-    const text = readable.split('\n').map((row) => row.trimEnd()).join('\n');
-    clearTimeout(timer);
-    if (text !== shown) timer = setTimeout(() => { mirror.textContent = shown = text; }, MIRROR_SETTLE_MS);
-  };
-}
-
 /**
  * Module.page: the calls of the game's backends (web/page_bridge.cpp), each one EM_JS body's
  * other end. Times are the page's clock in milliseconds; key codes are the PC's.
@@ -111,13 +97,13 @@ function textMirror() {
 // The calls of the game's backends into `page`, answered by the page's parts.
 /** @param {Partial<PageBridge>} page */
 function bridge(page, { screen, speaker, keyboard, scoreFile, records, ended }) {
-  const showText = textMirror();
+  const mirror = new TextMirror($('screen-text'));
   const look = { page, rows: '' };  // for a look from the browser's console, and the tests
   Object.assign(page, {
     present(cells, columns, cursorColumn, cursorRow, rows, readable) {
       screen.show(cells, columns, cursorColumn, cursorRow);
       look.rows = rows;
-      showText(readable);
+      mirror.show(readable);
     },
     bell: () => speaker.bell(),
     takeKeys: (capacity) => keyboard.take(capacity),
