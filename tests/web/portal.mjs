@@ -12,6 +12,7 @@ const FRAMES = {
   'without-origin': ['allow-scripts allow-downloads allow-popups', true],
   'without-cors': ['allow-scripts allow-downloads allow-popups', false],
   'without-scripts': ['allow-same-origin', true],
+  'without-downloads': ['allow-scripts allow-same-origin', true],
 };
 // The start screen of a frame that does not have the keys.
 export const CLICK_TEXT = 'Napsauta aloittaaksesi';

@@ -3,6 +3,7 @@
 // keys, speaker, clock and high-score file. A game that ends keeps its last picture, and the page
 // offers a new one. Framed on a game portal's page, it waits for the player's click before it
 // takes the keys.
+import { both, download } from './downloads.js';
 import { Keyboard } from './keys.js';
 import { Losses } from './losses.js';
 import { keepOffline } from './offline.js';
@@ -41,6 +42,16 @@ const framed = (() => {
   }
 })();
 
+// A frame in another origin's page: the browser keeps the page's storage apart for each site
+// that frames it, so each portal has a list of its own.
+const framedByAnotherOrigin = framed && (() => {
+  try {
+    return window.top.location.origin !== location.origin;
+  } catch {
+    return true;
+  }
+})();
+
 const $ = (id) => document.getElementById(id);
 const canvas = $('screen');
 const startScreen = $('start');
@@ -52,15 +63,23 @@ function say(text) { status.textContent = text; }
 // After a button, a dialog or a cancelled dialog the keys go to the game again.
 const focusGame = () => canvas.focus({ preventScroll: true });
 
-// Why the game ended, in the page's words.
+// Why the game ended, and what became of the list's entry, in the page's words.
 function endText(statusCode, internalError, scoreFile) {
-  const notice = scoreFile.takeNotice();
-  const before = notice ? `${notice} ` : '';
-  if (internalError) return `${before}Ohjelmavirhe: ${internalError}. Peli päättyi.`;
-  if (statusCode === 0) return `${before}Peli päättyi.`;
-  if (statusCode === STATUS.ctrl_break) return `${before}Peli keskeytettiin (Ctrl-C).`;
-  const why = scoreFile.failure ? ` Pistelistaa ei voitu tallentaa: ${scoreFile.failure}.` : '';
-  return `${before}Peli päättyi virheeseen ${statusCode}.${why}`;
+  const said = [scoreFile.takeNotice()];
+  if (internalError) said.push(`Ohjelmavirhe: ${internalError}. Peli päättyi.`);
+  else if (statusCode === 0) said.push('Peli päättyi.');
+  else if (statusCode === STATUS.ctrl_break) said.push('Peli keskeytettiin (Ctrl-C).');
+  else said.push(`Peli päättyi virheeseen ${statusCode}.`);
+  const saved = scoreFile.takeSaved();
+  if (saved === 'stored') said.push(both('Nimi tallennettiin pistelistaan.', 'The name was saved in the high-score list.'));
+  if (saved === 'visit') {
+    said.push(both('Nimi on pistelistassa tämän käynnin ajan.', 'The name is in the high-score list for this visit.'));
+  }
+  if (saved === 'failed') {
+    const [fi, en] = scoreFile.failure;
+    said.push(both(`Pistelistaa ei voitu tallentaa: ${fi}.`, `The high-score list could not be saved: ${en}.`));
+  }
+  return said.filter(Boolean).join(' ');
 }
 
 // A game that failed inside the WebAssembly: said in Finnish and in English, for a report, and
@@ -176,15 +195,7 @@ function buildControls(speaker, scoreFile, play) {
   $('new-game').addEventListener('click', play);
   $('download').addEventListener('click', async () => {
     focusGame();
-    const url = URL.createObjectURL(new Blob([await scoreFile.bytes()], { type: 'application/octet-stream' }));
-    const link = Object.assign(document.createElement('a'), { href: url, download: 'enkka.dat' });
-    link.click();
-    setTimeout(() => URL.revokeObjectURL(url), 0);
-    // A frame's sandbox may refuse downloads, and nothing tells the page that it did.
-    if (framed) {
-      say('Jos enkka.dat ei tallentunut, kehys ei salli latauksia: avaa peli omaan ikkunaansa. ' +
-          '(If enkka.dat was not saved, the frame does not allow downloads: open the game in a window of its own.)');
-    }
+    say(download(await scoreFile.bytes(), 'enkka.dat', 'application/octet-stream'));
   });
   const chooser = /** @type {HTMLInputElement} */ ($('upload-file'));
   $('upload').addEventListener('click', () => {
@@ -196,13 +207,24 @@ function buildControls(speaker, scoreFile, play) {
     const file = chooser.files[0];
     focusGame();
     if (!file) return;
-    try {
-      await scoreFile.replace(new Uint8Array(await file.arrayBuffer()));
-      say(`Pistelista ${file.name} tuotu.`);
-    } catch (error) {
-      say(`Pistelistaa ei voitu tuoda: ${error.message || error}.`);
-    }
     chooser.value = '';
+    let bytes;
+    try {
+      bytes = new Uint8Array(await file.arrayBuffer());
+    } catch (error) {
+      console.warn(`${file.name} could not be read:`, error);
+      say(both(`Tiedostoa ${file.name} ei voitu lukea.`, `The file ${file.name} could not be read.`));
+      return;
+    }
+    try {
+      await scoreFile.replace(bytes);
+      say(scoreFile.visitOnly
+        ? both(`Pistelista ${file.name} tuotu tämän käynnin ajaksi.`, `The high-score list ${file.name} was loaded for this visit.`)
+        : both(`Pistelista ${file.name} tuotu ja tallennettu.`, `The high-score list ${file.name} was loaded and stored.`));
+    } catch {
+      const [fi, en] = scoreFile.failure;
+      say(both(`Pistelistaa ${file.name} ei voitu tallentaa: ${fi}.`, `The high-score list ${file.name} could not be stored: ${en}.`));
+    }
   });
 }
 
@@ -255,6 +277,8 @@ async function main(losses) {
   const speaker = new Speaker(pageNow, speed);
   speaker.onRefused = () => losses.lose('sound');
   speaker.onAllowed = () => losses.regain('sound');
+  speaker.onNoDevice = () => losses.lose('device');
+  speaker.onDevice = () => losses.regain('device');
   const keyOfCharacter = (c) => game._pallerokamu_key(c);
   const keyboard = new Keyboard(keyOfCharacter);
   game.FS.mkdir(FILE_FOLDER);
@@ -276,9 +300,18 @@ async function main(losses) {
   });
   bridge(page, { screen, speaker, keyboard, scoreFile, records, ended });
   await scoreFile.load();
-  if (scoreFile.failure) say(`Pistelistaa ei voi tallentaa tähän selaimeen: ${scoreFile.failure}.`);
-  if (scoreFile.visitOnly) losses.lose('storage');
-  else if (!scoreFile.locking) losses.lose('locks');
+  if (scoreFile.visitOnly) {
+    losses.lose('storage');  // which says it, once
+  } else {
+    if (!scoreFile.locking) losses.lose('locks');
+    if (scoreFile.failure) {
+      const [fi, en] = scoreFile.failure;
+      say(both(`Pistelistaa ei voitu tallentaa selaimeen: ${fi}.`, `The high-score list could not be stored in the browser: ${en}.`));
+    } else if (framedByAnotherOrigin) {
+      say(both('Tässä kehyksessä pistelista on tämän portaalin oma: muualla pelattu peli pitää omaansa.',
+        "In this frame the high-score list is this portal's own: the game played elsewhere keeps another."));
+    }
+  }
 
   const play = () => {
     keyboard.clear();

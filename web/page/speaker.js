@@ -13,6 +13,7 @@ const LATENCY_S = 0.04;       // room for the main thread's jitter before a chan
 // moves in blocks of a few milliseconds, and drifts from the page's by less than this in any tune.
 const AHEAD_S = 0.1;
 const IDLE_MS = 1000;
+const DEVICE_WAIT_MS = 2000;  // a context that is allowed runs within a moment, on a loaded machine too
 const BELL_HZ = 896;          // the PC BIOS's beep
 const BELL_S = 0.12;
 
@@ -30,6 +31,10 @@ export class Speaker {
     /** told when the browser holds the sound back, and when it lets it go */
     this.onRefused = () => {};
     this.onAllowed = () => {};
+    /** told when the browser finds no audio device, and when one comes */
+    this.onNoDevice = () => {};
+    this.onDevice = () => {};
+    this.noDevice = false;
   }
 
   // Only in a gesture of the player do browsers allow sound to start.
@@ -56,7 +61,28 @@ export class Speaker {
     const refused = typeof policy === 'function'
       ? policy.call(navigator, this.context) === 'disallowed' : this.context.state !== 'running';
     if (refused) this.awaitPermission();
+    else this.watchForDevice();
     this.sleep();
+  }
+
+  // A browser that finds no audio device (Firefox's) allows the sound and never lets the context
+  // run, saying nothing: one that has not run a while after it was allowed has no device, and
+  // the speaker is silent, holding no changes, until it runs.
+  watchForDevice() {
+    const context = this.context;
+    if (context.state === 'running') return;
+    const none = setTimeout(() => {
+      this.noDevice = true;
+      this.onNoDevice();
+    }, DEVICE_WAIT_MS);
+    const ran = () => {
+      if (context.state !== 'running') return;
+      context.removeEventListener('statechange', ran);
+      clearTimeout(none);
+      if (this.noDevice) this.onDevice();
+      this.noDevice = false;
+    };
+    context.addEventListener('statechange', ran);
   }
 
   // A gesture that the browser does not count (a touch's pointerdown) or a policy of its own holds
@@ -84,7 +110,7 @@ export class Speaker {
 
   // The tone from the moment atMs of the page's clock; 0 Hz is silence.
   tone(hz, atMs) {
-    if (!this.context) return;
+    if (!this.context || this.noDevice) return;
     if (this.context.state !== 'running') {
       this.wakeFor(hz, atMs);
       return;
