@@ -46,6 +46,7 @@ test('a frame with allow-same-origin: no focus taken, a prompt true to the click
   let { page, frame } = await openPortal(context, portals[0], 'with-origin');
   assert.equal(await frame.evaluate(() => document.hasFocus()), false, 'the frame took the focus');
   assert.equal(await frame.textContent('#start'), CLICK_TEXT);
+  assert.equal(await frame.isHidden('#fullscreen'), true, 'a fullscreen button in a frame that does not allow it');
   assert.equal(await frame.textContent('#status'), 'Tässä kehyksessä pistelista on tämän portaalin oma: muualla pelattu peli pitää omaansa. ' +
     "(In this frame the high-score list is this portal's own: the game played elsewhere keeps another.)");
   await page.keyboard.press('Enter');  // the portal's key, not the game's
@@ -128,6 +129,16 @@ test('a sandbox without allow-downloads: the game plays, and each save says that
   }
   await page.waitForTimeout(500);
   assert.deepEqual(downloads, [], 'the sandbox let a download through');
+  await context.close();
+});
+
+test('a frame that allows fullscreen: the button, and the game on the whole screen', async () => {
+  const context = await browser.newContext({ viewport: { width: 1024, height: 700 } });
+  const { page, frame } = await openPortal(context, portals[0], 'with-fullscreen');
+  await clickToPlay(page, frame);
+  await frame.click('#fullscreen');
+  await frame.waitForFunction(() => document.fullscreenElement === document.documentElement);
+  await frame.waitForFunction(() => document.getElementById('frame').getBoundingClientRect().height > 600);
   await context.close();
 });
 

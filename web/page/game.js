@@ -7,6 +7,7 @@ import { both, download } from './downloads.js';
 import { Keyboard } from './keys.js';
 import { Losses } from './losses.js';
 import { keepOffline } from './offline.js';
+import { Fold, buildFullscreen } from './page_controls.js';
 import { Records } from './record.js';
 import { FILE_FOLDER, STATUS } from './pc_tables.js';
 import { ScoreFile } from './score_file.js';
@@ -240,7 +241,10 @@ function keepScreenFitted() {
     });
     frame.dataset.scale = size.scale;
   };
-  new ResizeObserver(fit).observe(monitor);
+  // The room moves without changing its size where the stage around it does (a keypad that
+  // appears, a status line that wraps): its corner must stay on a device pixel.
+  const observer = new ResizeObserver(fit);
+  for (const element of [monitor, $('stage'), $('keypad')]) observer.observe(element);
   // A change of zoom or of screen changes the device pixel ratio and nothing else.
   const watchRatio = () => {
     matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`).addEventListener('change', () => {
@@ -285,11 +289,13 @@ async function main(losses) {
   const scoreFile = new ScoreFile(game.FS, FILE_FOLDER, seed);
   scoreFile.onNotice = say;
 
+  const fold = new Fold();
   const ended = (statusCode, internalError) => {
     say(endText(statusCode, internalError, scoreFile));
     document.body.dataset.exitStatus = String(statusCode);
     setState('ended');
     $('new-game').hidden = false;
+    if (fold.folded()) fold.set(true);  // the end's words and a new game, at hand
   };
   const records = new Records({
     refusal: (text) => {
@@ -318,6 +324,7 @@ async function main(losses) {
     delete document.body.dataset.exitStatus;
     setState('playing');
     $('new-game').hidden = true;
+    fold.set(false);
     focusGame();
     // A fault as the game begins throws at once, one later rejects: both end here.
     const replay = records.take();
@@ -351,6 +358,7 @@ async function main(losses) {
   startScreen.addEventListener('pointerdown', start);
   buildKeypad(keyboard, keyOfCharacter, start);
   buildControls(speaker, scoreFile, play);
+  buildFullscreen(focusGame);
   setState('ready');
   keepPromptTrue();
   records.watchFragment();
