@@ -534,4 +534,16 @@ test('a load that fails says why, in Finnish and English, and never stays at "La
   } finally {
     rmSync(folder, { recursive: true, force: true });
   }
+  // A file that the connection lost: the page's words, the browser's in the console.
+  const context = await browser.newContext();
+  await context.route('**/font.bin.gz', (route) => route.abort('connectionreset'));
+  const page = await context.newPage();
+  const warnings = [];
+  page.on('console', (message) => message.type() === 'warning' && warnings.push(message.text()));
+  await page.goto(server.url);
+  await page.waitForFunction(() => document.body.dataset.state === 'failed', null, { timeout: 20000 });
+  assert.equal(await page.textContent('#start'), 'Peliä ei voitu ladata: font.bin.gz: yhteys ei tuonut tiedostoa. ' +
+    '(The game could not be loaded: font.bin.gz: the connection did not bring the file.)');
+  assert.ok(warnings.some((text) => text.startsWith('font.bin.gz:')), warnings.join('\n'));
+  await context.close();
 });

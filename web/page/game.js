@@ -370,10 +370,11 @@ async function main(losses) {
 main(new Losses($('losses'))).catch((error) => {
   setState('failed');
   const what = error.message || error;
+  const english = error.english || what;
   // A sandbox without allow-same-origin gives the page no origin: every file is a cross-origin load.
   const hint = window.origin === 'null'
     ? ' Kehyksellä ei ole omaa alkuperää, joten palvelimen on sallittava lataus (Access-Control-Allow-Origin).' +
       ' (The frame has no origin of its own, so the server must allow the load: Access-Control-Allow-Origin.)'
     : '';
-  startScreen.textContent = `Peliä ei voitu ladata: ${what}. (The game could not be loaded: ${what}.)${hint}`;
+  startScreen.textContent = `Peliä ei voitu ladata: ${what}. (The game could not be loaded: ${english}.)${hint}`;
 });
