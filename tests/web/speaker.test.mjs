@@ -22,7 +22,8 @@ class AudioContext {
   createOscillator() { return node({ frequency: new Param() }); }
   createGain() { return node({ gain: new Param() }); }
   suspend() { this.state = 'suspended'; return Promise.resolve(); }
-  resume() { this.state = 'running'; return Promise.resolve(); }
+  // Wakes when the test says.
+  resume() { return new Promise((resolve) => { this.wake = () => { this.state = 'running'; resolve(); }; }); }
 }
 const contexts = [];
 const documentListeners = {};
@@ -35,8 +36,9 @@ if (!globalThis.navigator) globalThis.navigator = /** @type {any} */ ({});
 const { Speaker } = await import(pathToFileURL(path.join(siteFolder(), 'speaker.js')).href);
 
 // Plays `steps` at real speed: [audio clock in s, page clock in ms, tone in Hz, or 'freeze' /
-// 'resume']; returns the speaker and its context.
-function play(steps) {
+// 'resume' (of the tab), 'sleep' (the speaker's, after a silence) / 'wake' (the audio's, asked
+// for at the next tone)]; returns the speaker and its context.
+async function play(steps) {
   let pageMs = 0;
   const speaker = new Speaker(() => pageMs, 1);
   speaker.start();
@@ -46,7 +48,10 @@ function play(steps) {
     context.currentTime = audio;
     pageMs = page;
     if (typeof what === 'number') speaker.tone(what, page);
+    else if (what === 'sleep') speaker.sleep();
+    else if (what === 'wake') context.wake();
     else documentListeners[what]();
+    await new Promise(setImmediate);
   }
   clearTimeout(speaker.idleTimer);
   return { speaker, context };
@@ -54,7 +59,7 @@ function play(steps) {
 // What sounds at an audio time: the frequency, or 0 where the gate is shut.
 const sounding = (speaker, time) => (speaker.gate.gain.at(time) ? speaker.oscillator.frequency.at(time) : 0);
 
-test('each change on the audio clock: in step, late, after the audio clock stood still, and in a frozen tab', () => {
+test('each change on the audio clock: in step, late, after the audio clock stood still, in a frozen tab, after a wake', async () => {
   const CASES = [
     // name, steps, [audio time, what sounds there]...
     ['the clocks in step: each note as long as its pause, 40 ms on',
@@ -69,9 +74,12 @@ test('each change on the audio clock: in step, late, after the audio clock stood
     ['a frozen tab: silent at once, what was scheduled gone; running again, the held tone sounds',
       [[0, 0, 225], [0.3, 300, 125], [0.33, 330, 'freeze'], [15.33, 15330, 'resume'], [15.4, 15400, 300]],
       [[0.329, 225], [0.331, 0], [0.341, 0], [10, 0], [15.369, 0], [15.371, 125], [15.439, 125], [15.441, 300]]],
+    ['a wake that took half a second: the changes kept meanwhile, and the next, keep their spacing',
+      [[0, 0, 225], [0.3, 300, 0], [1.3, 1300, 'sleep'], [1.3, 2000, 300], [1.3, 2300, 125], [1.3, 2500, 'wake'], [1.4, 2600, 225]],
+      [[1.339, 0], [1.341, 300], [1.639, 300], [1.641, 125], [1.939, 125], [1.941, 225]]],
   ];
   for (const [name, steps, heard] of CASES) {
-    const { speaker } = play(steps);
+    const { speaker } = await play(steps);
     assert.deepEqual(heard.map(([time]) => [time, sounding(speaker, time)]), heard, name);
   }
 });

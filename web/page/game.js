@@ -289,7 +289,7 @@ async function main(losses) {
   const scoreFile = new ScoreFile(game.FS, FILE_FOLDER, seed);
   scoreFile.onNotice = say;
 
-  const fold = new Fold();
+  const fold = new Fold(focusGame);
   const ended = (statusCode, internalError) => {
     say(endText(statusCode, internalError, scoreFile));
     document.body.dataset.exitStatus = String(statusCode);

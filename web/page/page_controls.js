@@ -28,10 +28,15 @@ export function buildFullscreen(focusGame) {
 }
 
 export class Fold {
-  constructor() {
+  constructor(focusGame) {
     this.side = $('side');
     this.button = $('fold');
-    this.button.addEventListener('click', () => this.set(!this.side.hasAttribute('data-open')));
+    // Open, the keys may go to the controls; shut, they go back to the game.
+    this.button.addEventListener('click', () => {
+      const open = !this.side.hasAttribute('data-open');
+      this.set(open);
+      if (!open) focusGame();
+    });
     // Anything said while the fold is shut marks its button.
     const news = new MutationObserver(() => {
       if (this.folded() && !this.side.hasAttribute('data-open')) this.button.dataset.news = '';

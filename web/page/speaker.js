@@ -122,9 +122,11 @@ export class Speaker {
     const c = this.context;
     let at = this.anchor ? this.anchor.audio + (atMs - this.anchor.page) / this.speed / 1000 : NaN;
     // The first change, one that came too late, or one far ahead of the audio clock (which stood
-    // still meanwhile): a new anchor, and nothing of the old timing left to sound after it.
-    if (!(at >= c.currentTime && at <= c.currentTime + LATENCY_S + AHEAD_S)) {
-      this.anchor = { page: atMs, audio: c.currentTime + LATENCY_S };
+    // still meanwhile): a new anchor, and nothing of the old timing left to sound after it. A
+    // timing that began with the changes kept while the audio woke runs behind by design.
+    const ahead = LATENCY_S + AHEAD_S + (this.anchor ? this.anchor.behind : 0);
+    if (!(at >= c.currentTime && at <= c.currentTime + ahead)) {
+      this.anchor = { page: atMs, audio: c.currentTime + LATENCY_S, behind: 0 };
       at = this.anchor.audio;
       this.oscillator.frequency.cancelScheduledValues(at);
       this.gate.gain.cancelScheduledValues(at);
@@ -171,7 +173,10 @@ export class Speaker {
         const changes = this.waking;
         this.waking = null;
         this.anchor = null;
-        for (const [h, t] of changes) this.place(h, t);
+        for (const [i, [h, t]] of changes.entries()) {
+          this.place(h, t);
+          if (i === 0) this.anchor.behind = (this.pageNow() - t) / this.speed / 1000;
+        }
       });
     }
     this.waking.push([hz, atMs]);
