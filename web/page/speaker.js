@@ -73,6 +73,7 @@ export class Speaker {
     if (context.state === 'running') return;
     const none = setTimeout(() => {
       this.noDevice = true;
+      this.waking = null;  // what waited for a wake that never comes is let go
       this.onNoDevice();
     }, DEVICE_WAIT_MS);
     const ran = () => {
@@ -170,7 +171,7 @@ export class Speaker {
     if (!this.waking) {
       this.waking = [];
       this.context.resume().then(() => {
-        const changes = this.waking;
+        const changes = this.waking ?? [];
         this.waking = null;
         this.anchor = null;
         for (const [i, [h, t]] of changes.entries()) {
