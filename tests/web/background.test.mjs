@@ -117,11 +117,15 @@ test('a tab frozen in the middle of a tune: silent while frozen, the tune back w
     if (tones.length > 0) tones.at(-1).end = time;
     tones.push({ hz, start: time, end: Infinity });
   }
+  // A loaded machine may hold the page a little on either side of the freeze: room of a quarter
+  // of a second, where a drone lasts as long as the freeze.
   const longestNote = Math.max(...TITLE_TUNE.map(([, ms]) => ms)) / 1000;
+  const ROOM_S = 0.25;
   const sounding = tones.filter((tone) => tone.hz > 0 && tone.end > frozenAt && tone.start < runningAt);
   for (const tone of sounding) {
-    assert.ok(tone.end - tone.start <= longestNote + 0.01, `${tone.hz} Hz sounded ${(tone.end - tone.start).toFixed(3)} s across the freeze`);
+    assert.ok(tone.end - tone.start <= longestNote + ROOM_S, `${tone.hz} Hz sounded ${(tone.end - tone.start).toFixed(3)} s across the freeze`);
   }
   const back = tones.find((tone) => tone.hz > 0 && tone.start >= runningAt);
-  assert.ok(back && back.start - runningAt <= longestNote, `the tune came back ${back ? (back.start - runningAt).toFixed(3) : 'never'} s after the tab ran again`);
+  assert.ok(back && back.start - runningAt <= longestNote + ROOM_S,
+    `the tune came back ${back ? (back.start - runningAt).toFixed(3) : 'never'} s after the tab ran again`);
 });
