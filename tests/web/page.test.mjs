@@ -156,6 +156,13 @@ test('a small frame, a phone and a big screen: the screen takes the room there i
     assert.ok(await page.isVisible('#mute') && await page.isVisible('#download'), room.name);
     if (folded) await page.click('#fold');
     assert.deepEqual(await outOfReach(page, '#keypad button'), [], `${room.name}: keys out of reach`);
+    if (folded) {
+      // A game that ends opens the fold: its words and a new game at hand.
+      await page.keyboard.press('Control+C');
+      await page.keyboard.press('Enter');
+      await page.waitForFunction(() => document.body.dataset.state === 'ended');
+      assert.deepEqual(await outOfReach(page, '#new-game, #status'), [], `${room.name}: the end out of reach`);
+    }
     if (room.touch) {
       const keys = await page.evaluate(() => [...document.querySelectorAll('#keypad button, #controls button:not([hidden])')]
         .map((key) => [key.textContent, key.getBoundingClientRect().height]));
