@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string_view>
 #include <tuple>
 #include <utility>
 
@@ -250,19 +251,41 @@ void Painter::clear_for(std::string& out, const View& next, int background) {
     row_ = next.top == 0 ? 0 : -1;
 }
 
-// The backgrounds a clear may leave: the terminal's own, and where an erase fills with the current
-// background, each that the picture has. Outside the part the terminal shows its own colours, as
-// only a clear in them leaves it.
-std::vector<int> Painter::clear_backgrounds(const View& next) const {
+// The backgrounds a clear may leave, each with the fewest bytes a clear in it and the drawing can
+// take (the clear, and a byte at least for each run of one kind of cell that the clear does not
+// leave), fewest first: the terminal's own, and where an erase fills with the current background,
+// the two that the picture has most (a clear in one that few cells have is never the cheapest).
+// Outside the part the terminal shows its own colours, as only a clear in them leaves it.
+std::vector<std::pair<int, std::size_t>> Painter::clear_backgrounds(const View& next) const {
     std::vector<int> backgrounds = {own_colour};
     if (terminal_.erases_in_colour && next.whole()) {
+        std::array<int, 17> count{};
         for (const ViewCell& cell : next.cells) {
-            if (std::find(backgrounds.begin(), backgrounds.end(), cell.background) == backgrounds.end()) {
-                backgrounds.push_back(cell.background);
+            ++count[static_cast<std::size_t>(cell.background + 1)];
+        }
+        for (int most = 0; most < 2; ++most) {
+            const auto at = std::max_element(count.begin(), count.end());
+            const int background = static_cast<int>(at - count.begin()) - 1;
+            if (*at > 0 && background != own_colour) {
+                backgrounds.push_back(background);
             }
+            *at = 0;
         }
     }
-    return backgrounds;
+    std::vector<std::pair<int, std::size_t>> least;
+    for (const int background : backgrounds) {
+        const ViewCell cleared{.background = static_cast<std::int8_t>(background)};
+        std::size_t runs = 0;
+        for (int row = 0; row < next.rows; ++row) {
+            for (int column = 0; column < next.columns; ++column) {
+                const ViewCell& cell = next.at(column, row);
+                runs += cell != cleared && (column == 0 || next.at(column - 1, row) != cell) ? 1 : 0;
+            }
+        }
+        least.emplace_back(background, std::string_view("\x1b[H\x1b[2J").size() + runs);
+    }
+    std::sort(least.begin(), least.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    return least;
 }
 
 // A run of blanks of one colour from `column`, to the last one that changes in it, erased where
@@ -354,34 +377,40 @@ std::string Painter::paint(const View& next) {
     const auto frame = [](const View& v) {
         return std::tuple(v.terminal_columns, v.terminal_rows, v.left, v.top, v.columns, v.rows);
     };
-    const bool known = known_ && frame(*known_) == frame(next);
-    std::string best;
     std::optional<Painter> best_way;
-    for (const int background : clear_backgrounds(next)) {
+    std::string best;
+    if (known_ && frame(*known_) == frame(next)) {
+        best_way = *this;
+        best_way->draw(best, next, std::string::npos);
+    }
+    for (const auto& [background, least] : clear_backgrounds(next)) {
+        if (best_way && least >= best.size()) {
+            break;
+        }
         Painter way = *this;
         std::string out;
         way.clear_for(out, next, background);
-        way.draw(out, next);
+        // A way that is no shorter than the best is left as soon as it is known not to be.
+        if (!way.draw(out, next, best_way ? best.size() : std::string::npos)) {
+            continue;
+        }
         if (!best_way || out.size() < best.size()) {
             best = std::move(out);
             best_way = std::move(way);
-        }
-    }
-    if (known) {
-        std::string out;
-        draw(out, next);
-        if (out.size() <= best.size()) {
-            return out;
         }
     }
     *this = std::move(*best_way);
     return best;
 }
 
-// The cells of `next` that differ from what the terminal shows, then the cursor.
-void Painter::draw(std::string& out, const View& next) {
+// The cells of `next` that differ from what the terminal shows, then the cursor; false, and the
+// picture left half drawn, once the bytes reach `limit`.
+bool Painter::draw(std::string& out, const View& next, std::size_t limit) {
     View& known = *known_;
     for (int row = 0; row < next.rows; ++row) {
+        if (out.size() >= limit) {
+            return false;
+        }
         for (int column = 0; column < next.columns; ++column) {
             const ViewCell& cell = next.at(column, row);
             if (known.at(column, row) == cell) {
@@ -414,6 +443,7 @@ void Painter::draw(std::string& out, const View& next) {
     known.cursor_column = next.cursor_column;
     known.cursor_row = next.cursor_row;
     known.cursor_shown = next.cursor_shown;
+    return out.size() < limit;
 }
 
 }  // namespace terminal

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/screen.hpp"
@@ -121,8 +122,8 @@ public:
 
 private:
     void clear_for(std::string& out, const View& next, int background);
-    std::vector<int> clear_backgrounds(const View& next) const;
-    void draw(std::string& out, const View& next);
+    std::vector<std::pair<int, std::size_t>> clear_backgrounds(const View& next) const;
+    bool draw(std::string& out, const View& next, std::size_t limit);
     std::optional<int> erase_run(std::string& out, const View& next, int column, int row);
     int repeat(std::string& out, const View& next, int column, int row, const std::string& glyph);
     void advance_to(std::string& out, int column, int row);
