@@ -12,7 +12,7 @@ def look(cell):
     """A cell as a person sees it."""
     if cell.data in (" ", "\u00a0", ""):
         return (" ", None, cell.bg)
-    if cell.data == "█":
+    if cell.data == "█" and cell.fg != "default":  # in the terminal's own foreground it is no blank
         return (" ", None, cell.fg)
     return (cell.data, (cell.fg, cell.bold), cell.bg)
 

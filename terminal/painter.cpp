@@ -18,10 +18,13 @@ namespace {
 constexpr Byte solid_block = 219;
 
 // A cell as the terminal draws it, in the `width` terminal columns it takes.
+// A terminal without colours shows every cell in its own, a bright foreground in bold.
 std::array<ViewCell, 2> cells_of(const Cell& cell, int width, bool blink_shown, ColourDepth depth) {
     const auto a = cell.attribute;
-    const auto foreground = static_cast<std::int8_t>(console::foreground_of(a));
-    const auto background = static_cast<std::int8_t>(console::background_of(a));
+    const bool colours = depth != ColourDepth::none;
+    const int bright = console::foreground_of(a) >= 8 ? console::colour::white : own_colour;
+    const auto foreground = static_cast<std::int8_t>(colours ? console::foreground_of(a) : bright);
+    const auto background = static_cast<std::int8_t>(colours ? console::background_of(a) : own_colour);
     const auto blank = ViewCell{U' ', own_colour, background};
     if ((console::blinks(a) && !blink_shown) || cell.ch == 0 || cell.ch == ' ' || cell.ch == 255) {
         return {blank, blank};

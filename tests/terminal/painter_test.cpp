@@ -445,13 +445,15 @@ TEST(Painter, EachPictureOfAGameIsWhatTheTerminalShowsAfterItsBytes) {
     };
     // the whole terminal, a larger one (the screen a part in the middle), one of fewer rows; one
     // of the vt100's controls (no erase of characters, no column move, no repeat), 8 colours and
-    // 24 rows; one of GNU screen's (no erase in colour, no erase of characters, no repeat)
+    // 24 rows, and one without colours; one of GNU screen's (no erase in colour, no erase of characters, no
+    // repeat)
     constexpr Controls vt100{.erase_to_row_end = true};
     constexpr Controls gnu_screen{.erase_to_row_end = true, .column_move = true};
     for (const Kind& k :
          {Kind{ColourDepth::ansi16, true, 80, 25}, Kind{ColourDepth::ansi16, false, 80, 25},
           Kind{ColourDepth::xterm256, true, 100, 30}, Kind{ColourDepth::direct, false, 81, 22},
           Kind{ColourDepth::ansi8, true, 80, 24, false, vt100},
+          Kind{ColourDepth::none, false, 80, 25, false, vt100},
           Kind{ColourDepth::xterm256, false, 80, 25, false, gnu_screen}}) {
         SCOPED_TRACE("depth " + std::to_string(static_cast<int>(k.depth)) +
                      (k.line_feed ? ", line feeds, " : ", ") + std::to_string(k.columns) + "x" +
