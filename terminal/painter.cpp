@@ -211,9 +211,9 @@ std::string Painter::across(int column) const {
         return "\r";
     }
     const int left = column_ - column;
-    const std::string relative = column > column_          ? csi_count(column - column_, 'C')
-                                 : left <= most_backspaces ? std::string(static_cast<std::size_t>(left), '\b')
-                                                           : csi_count(left, 'D');
+    std::string relative = column > column_          ? csi_count(column - column_, 'C')
+                           : left <= most_backspaces ? std::string(static_cast<std::size_t>(left), '\b')
+                                                     : csi_count(left, 'D');
     if (!terminal_.controls.column_move) {
         return relative;
     }

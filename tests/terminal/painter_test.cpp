@@ -594,7 +594,7 @@ TEST(Painter, ARunOfOneGlyphIsRepeatedWhereTheTerminalRepeatsAndThatIsShorter) {
         screen.clear();
         const auto paint = [&] {
             const View view = screen_view(screen, 80, 25, true, ColourDepth::ansi16);
-            const std::string sent = painter.paint(view);
+            std::string sent = painter.paint(view);
             terminal.feed(sent);
             terminal.expect_shows(view, ColourDepth::ansi16);
             return sent;
@@ -618,7 +618,7 @@ TEST(Painter, ARunOfOneGlyphIsRepeatedWhereTheTerminalRepeatsAndThatIsShorter) {
     }
     const auto paint = [&] {
         const View view = screen_view(screen, 80, 25, true, ColourDepth::ansi16);
-        const std::string sent = painter.paint(view);
+        std::string sent = painter.paint(view);
         terminal.feed(sent);
         terminal.expect_shows(view, ColourDepth::ansi16);
         return sent;
