@@ -19,7 +19,7 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "terminal"))
 from pty_terminal import PtyTerminal, SGR, with_semicolons, XtermScreen, XtermStream  # noqa: E402
-from least_bytes import LowerBound, capabilities, palette_of, snapshot, terminal_state  # noqa: E402
+from least_bytes import LowerBound, capabilities, colour_form, palette_of, snapshot, terminal_state  # noqa: E402
 
 arguments = argparse.ArgumentParser(description=__doc__.split("\n")[0])
 arguments.add_argument("build")
@@ -33,7 +33,7 @@ TABLES = os.path.join(BUILD, "pc_tables.json")
 os.environ.setdefault("PALLEROKAMU_PC_TABLES", TABLES)
 RECORDS = ARGS.records or sorted(glob.glob(os.path.join(HERE, "..", "tests", "records", "*.record")))
 SCORES = os.path.join(HERE, "..", "data", "enkka.dat")
-BOUND = LowerBound(palette_of(TABLES), capabilities(ARGS.term))
+PALETTE, CAPABILITIES = palette_of(TABLES), capabilities(ARGS.term)
 
 
 def pictures_of(record):
@@ -59,6 +59,7 @@ def pictures_of(record):
 
 def measure(pictures):
     """(bytes, bound, the bound is a clear) of each picture."""
+    bound = LowerBound(PALETTE, CAPABILITIES, colour_form(b"".join(pictures)))
     screen = XtermScreen(80, ARGS.rows)
     stream = XtermStream(screen)
     before = snapshot(screen)
@@ -67,7 +68,7 @@ def measure(pictures):
         pen, cursor = terminal_state(screen)
         stream.feed(SGR.sub(with_semicolons, data))
         after = snapshot(screen)
-        shown.append((len(data), *BOUND.picture(before, after, pen, cursor, terminal_state(screen)[1])))
+        shown.append((len(data), *bound.picture(before, after, pen, cursor, terminal_state(screen)[1])))
         before = after
     return shown
 

@@ -5,7 +5,10 @@ of blanks erased and a run of one glyph repeated where the terminal's terminfo e
 and the repeat, or a clear and the drawing where that is less. The bench scripts share it."""
 
 import json
+import re
 import subprocess
+
+import pyte.graphics
 
 
 def look(cell):
@@ -29,13 +32,25 @@ def capabilities(term):
     return {name: name in names for name in ("bce", "ech", "el", "rep")}
 
 
-class LowerBound:
-    """The bound of each picture for a terminal whose PC colours are `palette` (0xRRGGBB each) and
-    whose entry has `caps` (capabilities())."""
+def colour_form(output):
+    """The form the game gave its colours in, in all it wrote: "direct" (38;2;R;G;B), "256"
+    (38;5;N) or "short" (30-37, 90-97, 40-47, 100-107)."""
+    if re.search(rb"\x1b\[[0-9;]*[34]8;2;", output):
+        return "direct"
+    if re.search(rb"\x1b\[[0-9;]*[34]8;5;", output):
+        return "256"
+    return "short"
 
-    def __init__(self, palette, caps):
+
+class LowerBound:
+    """The bound of each picture for a terminal whose PC colours are `palette` (0xRRGGBB each),
+    whose entry has `caps` (capabilities()) and that the game gives its colours in `form`
+    (colour_form()): the shortest SGR is the shortest that shows the colour there."""
+
+    def __init__(self, palette, caps, form="short"):
         self.palette = palette
         self.caps = caps
+        self.form = form
 
     def nearest_pc(self, colour):
         """The PC colour (0-15) nearest to a colour as pyte has it: a name is a normal ANSI colour."""
@@ -46,9 +61,18 @@ class LowerBound:
         return min(range(16), key=lambda pc: sum((a - b) ** 2 for a, b in zip(channels(rgb),
                                                                                 channels(self.palette[pc]))))
 
+    def colour_cost(self, colour, background):
+        """The bytes of the parameter that selects `colour`: in the short form a bright background
+        (10N) costs one more; the long forms give the entry's number or the RGB values."""
+        if colour == "default" or not isinstance(colour, str) or len(colour) != 6 or self.form == "short":
+            return 3 if background and self.nearest_pc(colour) >= 8 else 2
+        if self.form == "direct":
+            return len("38;2;;;") + sum(len(str(int(colour[i:i + 2], 16))) for i in (0, 2, 4))
+        entries = [i for i, entry in enumerate(pyte.graphics.FG_BG_256) if entry == colour]
+        return len("38;5;") + min((len(str(i)) for i in entries), default=1)
+
     def background_cost(self, colour):
-        """The parameter's bytes: a bright background (10N) costs one more."""
-        return 3 if self.nearest_pc(colour) >= 8 else 2
+        return self.colour_cost(colour, True)
 
     def erasable(self, background):
         return self.caps["bce"] or background == "default"
@@ -78,8 +102,9 @@ class LowerBound:
                 early = self.move_cost(cursor, start, y, new, pen)
                 total += min(move, early) if start < x and early < move else move
                 fg_change, bg_change = fg is not None and fg != pen[0], bg != pen[1]
-                if fg_change or bg_change:  # CSI, "3N", ";", "4N" or "10N", "m"
-                    total += 3 + 2 * fg_change + self.background_cost(bg) * bg_change + (fg_change and bg_change)
+                if fg_change or bg_change:  # CSI, "3N", ";", "4N" or "10N" (or their long forms), "m"
+                    total += (3 + self.colour_cost(fg[0] if fg_change else None, False) * fg_change +
+                              self.background_cost(bg) * bg_change + (fg_change and bg_change))
                     pen = (fg if fg is not None else pen[0], bg)
                 if glyph == " ":
                     # after an erase the cursor stands where it was, and the way on counts too

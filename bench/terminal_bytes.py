@@ -25,14 +25,14 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "terminal"))
 from pty_terminal import PtyTerminal, SGR, with_semicolons, XtermScreen, XtermStream  # noqa: E402
-from least_bytes import LowerBound, capabilities, palette_of, snapshot, terminal_state  # noqa: E402
+from least_bytes import LowerBound, capabilities, colour_form, palette_of, snapshot, terminal_state  # noqa: E402
 
 GAME, SCORES, PROBE = os.path.abspath(sys.argv[1]), sys.argv[2], os.path.abspath(sys.argv[3])
 # The tables that the terminal emulator reads, as the probe's build wrote them.
 os.environ.setdefault("PALLEROKAMU_PC_TABLES", os.path.join(os.path.dirname(os.path.dirname(PROBE)), "pc_tables.json"))
 SECONDS = float(sys.argv[4]) if len(sys.argv) > 4 else 40
 TERM = sys.argv[5] if len(sys.argv) > 5 else "xterm-256color"
-BOUND = LowerBound(palette_of(os.path.join(os.path.dirname(GAME), "pc_tables.json")), capabilities(TERM))
+PALETTE, CAPABILITIES = palette_of(os.path.join(os.path.dirname(GAME), "pc_tables.json")), capabilities(TERM)
 BAUD_BYTES_PER_SECOND = 960
 QUIET = 0.03  # between two pictures
 # The stage of each weight the probe plays, and the order it plays them in.
@@ -139,6 +139,7 @@ def metered_stage_pictures():
 
 def measure(base, bursts, rows=25):
     """Bytes sent and the lower bound of each picture, and the pictures too late for the line."""
+    bound = LowerBound(PALETTE, CAPABILITIES, colour_form(base + b"".join(data for _, _, data in bursts)))
     screen = XtermScreen(80, rows)
     stream = XtermStream(screen)
     stream.feed(SGR.sub(with_semicolons, base))
@@ -150,7 +151,7 @@ def measure(base, bursts, rows=25):
         stream.feed(SGR.sub(with_semicolons, data))
         after = snapshot(screen)
         weight = "".join(glyph for glyph, _, _ in after[0]).split("painaa ")[-1].split(" ")[0]
-        least, _ = BOUND.picture(before, after, pen, cursor, terminal_state(screen)[1])
+        least, _ = bound.picture(before, after, pen, cursor, terminal_state(screen)[1])
         shown.append((len(data), least, weight))
         before = after
         if i + 1 < len(bursts) and len(data) / BAUD_BYTES_PER_SECOND > bursts[i + 1][0] - start:
