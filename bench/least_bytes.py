@@ -33,13 +33,12 @@ def capabilities(term):
 
 
 def colour_form(output):
-    """The form the game gave its colours in, in all it wrote: "direct" (38;2;R;G;B), "256"
-    (38;5;N) or "short" (30-37, 90-97, 40-47, 100-107)."""
-    if re.search(rb"\x1b\[[0-9;]*[34]8;2;", output):
-        return "direct"
-    if re.search(rb"\x1b\[[0-9;]*[34]8;5;", output):
-        return "256"
-    return "short"
+    """The form the game gave most of its colours in: "direct" (38;2;R;G;B), "256" (38;5;N) or
+    "short" (30-37, 90-97, 40-47, 100-107). The last picture printed at the end, in the
+    terminal's own palette, may have another."""
+    counts = {"direct": len(re.findall(rb"[34]8;2;", output)), "256": len(re.findall(rb"[34]8;5;", output)),
+              "short": len(re.findall(rb"[\[;](?:[349]|10)[0-7][;m]", output))}
+    return max(counts, key=counts.get)
 
 
 class LowerBound:

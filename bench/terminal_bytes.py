@@ -139,7 +139,7 @@ def metered_stage_pictures():
 
 def measure(base, bursts, rows=25):
     """Bytes sent and the lower bound of each picture, and the pictures too late for the line."""
-    bound = LowerBound(PALETTE, CAPABILITIES, colour_form(base + b"".join(data for _, _, data in bursts)))
+    bound = LowerBound(PALETTE, CAPABILITIES, colour_form(b"".join(data for _, _, data in bursts)))
     screen = XtermScreen(80, rows)
     stream = XtermStream(screen)
     stream.feed(SGR.sub(with_semicolons, base))

@@ -17,8 +17,8 @@ using console::Cell;
 namespace {
 constexpr Byte solid_block = 219;
 
-// A cell as the terminal draws it, in the `width` terminal columns it takes.
-// A terminal without colours shows every cell in its own, a bright foreground in bold.
+// A cell as the terminal draws it, in the `width` terminal columns it takes. A terminal without
+// colours shows every cell in its own, a bright foreground in bold.
 std::array<ViewCell, 2> cells_of(const Cell& cell, int width, bool blink_shown, ColourDepth depth) {
     const auto a = cell.attribute;
     const bool colours = depth != ColourDepth::none;

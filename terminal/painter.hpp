@@ -1,7 +1,7 @@
 // The picture a terminal shows, cell by cell, and the bytes that turn one picture into the next:
 // only the cells that changed, or a clear and the drawing where that is shorter; each colour
-// change in its shortest SGR, a run of blanks erased where that is shorter, the cursor moved the
-// shortest way.
+// change in its shortest SGR, a run of blanks erased and a run of one glyph repeated where that
+// is shorter and the terminal has the control, the cursor moved the shortest way.
 #pragma once
 
 #include <cstdint>
