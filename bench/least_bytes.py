@@ -1,8 +1,11 @@
 """The least bytes that would draw one terminal picture over the one before it, as an ideal sender
 would send them: only the cells that look different (a blank and a █ of one colour are the same
-cell), a cursor move only between runs of such cells, the shortest SGR per change of colour, a run
-of blanks erased and a run of one glyph repeated where the terminal's terminfo entry has the erase
-and the repeat, or a clear and the drawing where that is less. The bench scripts share it."""
+cell), a cursor move only between runs of such cells and to where the picture has the cursor, each
+the shortest there is (line feeds, a carriage return, backspaces, relative and absolute moves, the
+cells between written again), the shortest SGR per change of colour, a run of blanks erased and a
+run of one glyph repeated where the terminal's terminfo entry has the erase and the repeat, or a
+clear and the drawing where that is less. An estimate of an ideal sender, not a proof: the game
+now and then takes a byte or two less. The bench scripts share it."""
 
 import json
 import re
