@@ -346,11 +346,11 @@ int Painter::repeat(std::string& out, const View& next, int column, int row, con
         changed_end = known_->at(k, row) == cell ? changed_end : k;
     }
     const int more = changed_end - column;
-    const std::string repeat = csi_count(more, 'b');
-    if (more == 0 || repeat.size() >= glyph.size() * static_cast<std::size_t>(more)) {
+    const std::string control = csi_count(more, 'b');
+    if (more == 0 || control.size() >= glyph.size() * static_cast<std::size_t>(more)) {
         return column;
     }
-    out += repeat;
+    out += control;
     for (int k = column + 1; k <= changed_end; ++k) {
         known_->at(k, row) = cell;
     }
