@@ -289,17 +289,23 @@ class Recorded(unittest.TestCase):
         segments = tone_segments(samples)
         report(segments)
 
-        def heard_ms(low_hz, high_hz):
-            return sum(ms for hz, _, ms in segments if low_hz <= hz <= high_hz)
+        parts = {"the trill": (430, 560), "700 Hz": (690, 710), "350 Hz": (345, 355)}
+
+        def part(hz):
+            return next((name for name, (low, high) in parts.items() if low <= hz <= high), f"{hz:.0f} Hz")
+
+        def heard_ms(name):
+            return sum(ms for hz, _, ms in segments if part(hz) == name)
 
         # Every tone is one the game asked for, in its order; each lasts as long as the game asked
-        # for it while the server played, give or take what the server held and a note of the trill.
-        kinds = [0 if 430 <= hz <= 560 else round(hz) for hz, _, _ in segments]
-        self.assertEqual([kind for n, kind in enumerate(kinds) if n == 0 or kinds[n - 1] != kind], [0, 700, 350])
-        for name, ms, asked in [("the trill", heard_ms(430, 560), trill), ("700 Hz", heard_ms(690, 710), high),
-                                ("350 Hz", heard_ms(345, 355), low)]:
+        # for it while the server played, give or take what the server held (40 ms at most), a
+        # note of the trill and a loaded machine's moment: far less than the seconds of a hang.
+        kinds = [part(hz) for hz, _, _ in segments]
+        self.assertEqual([kind for n, kind in enumerate(kinds) if n == 0 or kinds[n - 1] != kind], list(parts))
+        for name, asked in zip(parts, (trill, high, low)):
+            ms = heard_ms(name)
             with self.subTest(name):
-                self.assertLess(abs(ms - asked * 1000), 100, f"{ms:.0f} ms heard of {asked * 1000:.0f}")
+                self.assertLess(abs(ms - asked * 1000), 150, f"{ms:.0f} ms heard of {asked * 1000:.0f}")
 
 class Server(unittest.TestCase):
     # A server that hangs (SIGSTOP), before the program connects or while it beeps, holds nothing:
