@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <numeric>
 #include <thread>
 #include <vector>
 
@@ -153,10 +154,8 @@ TEST(ToneQueue, KeepsItsOrderAndTheLastChangeWinsWhenFull) {
         taken.push_back(change->at);
         queue.pop();
     }
-    std::vector<double> expected;
-    for (int i = 0; i < 64; ++i) {
-        expected.push_back(i);
-    }
+    std::vector<double> expected(64);
+    std::iota(expected.begin(), expected.end(), 0.0);
     expected.push_back(69);
     EXPECT_EQ(taken, expected);
     EXPECT_TRUE(queue.empty());
