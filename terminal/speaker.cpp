@@ -400,7 +400,8 @@ struct AudioSpeaker::State {
 
     // A new stream plays from a tone, in silence until it; what the server is owed is written at
     // once, and played without waiting for more. Its first sample sounds now, so a tone asked for
-    // while the stream was opened still sounds a latency after its moment.
+    // while the stream was opened still sounds a latency after its moment; of what was asked
+    // longer ago (a server slow to answer), only the tone the game still holds sounds, at once.
     void play() {
         const double now = seconds(clock.now());
         const pa_buffer_attr* attr = pa.pa_stream_get_buffer_attr(stream);
