@@ -1,8 +1,7 @@
-// The store whose files are read once and then kept in memory.
+// The store whose files are read below and added to in memory.
 #include "console/scratch_store.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <utility>
 
@@ -10,66 +9,76 @@
 
 namespace console {
 
-namespace {
-class CopiedFile final : public StoredFile {
-public:
-    explicit CopiedFile(std::shared_ptr<std::string> bytes) : bytes_(std::move(bytes)) {}
+// The file below stays open for the whole replay: it is read where it was at the first open, even
+// when another game adds to it, or renames a new list into its place, meanwhile.
+struct ScratchStore::Scratch {
+    std::unique_ptr<StoredFile> below;
+    std::int64_t kept = 0;
+    std::string added;
+};
 
-    std::int64_t size() override { return static_cast<std::int64_t>(bytes_->size()); }
-    std::int64_t read_at(std::int64_t offset, std::span<char> into, const StopCheck& /*stop*/) override {
-        const auto from =
-            std::min(static_cast<std::size_t>(std::max<std::int64_t>(offset, 0)), bytes_->size());
-        const std::size_t count = std::min(into.size(), bytes_->size() - from);
-        std::memcpy(into.data(), bytes_->data() + from, count);
-        return static_cast<std::int64_t>(count);
+class ScratchStore::File final : public StoredFile {
+public:
+    explicit File(std::shared_ptr<Scratch> scratch) : scratch_(std::move(scratch)) {}
+
+    std::int64_t size() override {
+        return scratch_->kept + static_cast<std::int64_t>(scratch_->added.size());
+    }
+    // Across the line between the two, in one read, as a file gives what it holds.
+    std::int64_t read_at(std::int64_t offset, std::span<char> into, const StopCheck& stop) override {
+        offset = std::max<std::int64_t>(offset, 0);
+        std::int64_t got = 0;
+        if (offset < scratch_->kept) {
+            const auto below = static_cast<std::size_t>(
+                std::min(static_cast<std::int64_t>(into.size()), scratch_->kept - offset));
+            got = scratch_->below->read_at(offset, into.first(below), stop);
+            if (got != static_cast<std::int64_t>(below)) {
+                return got;  // a short read or a failure, as the file below gave it
+            }
+        }
+        const std::string& added = scratch_->added;
+        const auto from = static_cast<std::size_t>(std::clamp<std::int64_t>(
+            offset + got - scratch_->kept, 0, static_cast<std::int64_t>(added.size())));
+        const std::size_t count = std::min(into.size() - static_cast<std::size_t>(got), added.size() - from);
+        std::memcpy(into.data() + got, added.data() + from, count);
+        return got + static_cast<std::int64_t>(count);
     }
     bool cut(std::int64_t size) override {
-        bytes_->resize(std::min(bytes_->size(), static_cast<std::size_t>(std::max<std::int64_t>(size, 0))));
+        size = std::max<std::int64_t>(size, 0);
+        if (size <= scratch_->kept) {
+            scratch_->kept = size;
+            scratch_->added.clear();
+        } else {
+            scratch_->added.resize(
+                std::min(scratch_->added.size(), static_cast<std::size_t>(size - scratch_->kept)));
+        }
         return true;
     }
     std::int64_t add(std::string_view bytes, const StopCheck& /*stop*/) override {
-        bytes_->append(bytes);
+        scratch_->added.append(bytes);
         return static_cast<std::int64_t>(bytes.size());
     }
-    bool try_lock() override { return true; }  // nobody else sees a copy
+    bool try_lock() override { return true; }  // nobody else sees the scratch
     bool sync() override { return true; }
     bool close() override { return true; }
 
 private:
-    std::shared_ptr<std::string> bytes_;
+    std::shared_ptr<Scratch> scratch_;
 };
-
-// The whole of a file of the store below; throws its FileError as the store's open does.
-std::string whole_file(FileStore& store, std::string_view name, const StopCheck& stop) {
-    const std::unique_ptr<StoredFile> file = store.open(name, FileStore::Access::read, stop);
-    std::string bytes;
-    std::array<char, 4096> piece{};
-    for (;;) {
-        const std::int64_t got = file->read_at(static_cast<std::int64_t>(bytes.size()), piece, stop);
-        if (got < 0) {
-            throw FileError{runtime_error_code::disk_read_error};
-        }
-        if (got == 0) {
-            return bytes;
-        }
-        // A list the game would not read to its end is not copied whole either.
-        if (static_cast<std::int64_t>(bytes.size()) > longest_text) {
-            throw FileError{runtime_error_code::disk_read_error};
-        }
-        bytes.append(piece.data(), static_cast<std::size_t>(got));
-    }
-}
-}  // namespace
 
 std::unique_ptr<StoredFile> ScratchStore::open(std::string_view name, Access /*access*/,
                                                const StopCheck& stop) {
-    auto copy = copies_.find(name);
-    if (copy == copies_.end()) {
-        copy =
-            copies_.emplace(std::string(name), std::make_shared<std::string>(whole_file(below_, name, stop)))
-                .first;
+    auto file = files_.find(name);
+    if (file == files_.end()) {
+        auto scratch = std::make_shared<Scratch>();
+        scratch->below = below_.open(name, Access::read, stop);  // throws the store's FileError
+        scratch->kept = scratch->below->size();
+        if (scratch->kept < 0) {
+            throw FileError{runtime_error_code::disk_read_error};
+        }
+        file = files_.emplace(std::string(name), std::move(scratch)).first;
     }
-    return std::make_unique<CopiedFile>(copy->second);
+    return std::make_unique<File>(file->second);
 }
 
 }  // namespace console

@@ -1,6 +1,7 @@
-// ScratchStore: a file store that is read and never written. Each file is read from the store
-// below it the first time it is opened, and from then on kept in memory, where appends go; so a
-// replayed game reads the list as it is and adds its entry to a copy that is gone at the end.
+// ScratchStore: a file store that is read and never written. Each file is opened in the store below
+// it the first time it is opened here, and read there from then on, as far as it reached then; what
+// is added goes to memory beside it. So a replayed game reads the list as it is, whatever its size,
+// and adds its entry to a scratch that is gone at the end.
 #pragma once
 
 #include <map>
@@ -19,8 +20,12 @@ public:
     std::unique_ptr<StoredFile> open(std::string_view name, Access access, const StopCheck& stop) override;
 
 private:
+    // One file as this store sees it: the first bytes of the file below, then what was added.
+    struct Scratch;
+    class File;
+
     FileStore& below_;
-    std::map<std::string, std::shared_ptr<std::string>, std::less<>> copies_;
+    std::map<std::string, std::shared_ptr<Scratch>, std::less<>> files_;
 };
 
 }  // namespace console

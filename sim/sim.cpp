@@ -176,8 +176,13 @@ SimRun run_on_sim(Sim& sim, const std::function<void(Console&)>& program, consol
 
 SimRun replay_on_sim(Sim& sim, const console::GameRecord& record,
                      const std::function<void(Console&)>& program) {
+    return replay_on_sim(sim, record, program, sim.files());
+}
+
+SimRun replay_on_sim(Sim& sim, const console::GameRecord& record,
+                     const std::function<void(Console&)>& program, console::FileStore& files) {
     console::Replay replay(sim, sim, sim, record, 1);
-    Console console(replay, replay, replay, sim.files());
+    Console console(replay, replay, replay, files);
     return run_on(console, program);
 }
 

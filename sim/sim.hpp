@@ -124,8 +124,11 @@ struct SimRun {
 SimRun run_on_sim(Sim& sim, const std::function<void(Console&)>& program);
 SimRun run_on_sim(Sim& sim, const std::function<void(Console&)>& program, console::FileStore& files);
 // Runs `program` on a Console that replays `record` over `sim` (at the record's own pace, so that
-// the sim's pictures and tones fall at the record's moments), with the sim's files.
+// the sim's pictures and tones fall at the record's moments), with the sim's files or those of
+// `files`.
 SimRun replay_on_sim(Sim& sim, const console::GameRecord& record,
                      const std::function<void(Console&)>& program);
+SimRun replay_on_sim(Sim& sim, const console::GameRecord& record,
+                     const std::function<void(Console&)>& program, console::FileStore& files);
 
 }  // namespace sim

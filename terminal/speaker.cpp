@@ -47,7 +47,8 @@ constexpr Instant break_after = 20'000'000;
 // A break this long is a stop (or a machine so busy that no buffer of ours would have covered it):
 // the server runs dry in it, and that is no reason to hold more.
 constexpr Instant stop_break = 100'000'000;
-// Changes older than this when a new connection is ready belong to a tune long gone.
+// Changes older than this when a new stream is ready, or when a stalled server asks again, belong to
+// a tune long gone: the stream starts from the tone the game asks for now.
 constexpr double stale = 0.2;
 
 double seconds(Instant ns) { return static_cast<double>(ns) / 1e9; }
@@ -178,7 +179,8 @@ struct AudioSpeaker::State {
     pa_usec_t holds_us = server_holds_us;
     ToneTrack track{sample_rate, static_cast<double>(server_holds_us) / 1e6 + margin, margin};
     Instant wrote_at = 0;
-    Instant resumed_at = 0;  // the first write after a stop's break
+    double wrote_game_at = 0.0;  // the same on the game's clock, which a stop of ours holds
+    Instant resumed_at = 0;      // the first write after a stop's break
 
     // Returns at once: the connection is made on the main loop's thread, and a server that does
     // not answer only leaves the game silent. That thread takes no signal, so an end signal always
@@ -281,7 +283,7 @@ struct AudioSpeaker::State {
             if (SystemClock::monotonic_now() - tried_at >= retry_after) {
                 connect();  // the changes wait for the stream
             } else {
-                drop_changes(1e300);
+                drop_changes();
             }
         } else if (pa.pa_context_get_state(context) == PA_CONTEXT_READY && stream == nullptr) {
             open_stream();
@@ -390,25 +392,27 @@ struct AudioSpeaker::State {
         }
     }
 
-    void drop_changes(double before) {
-        while (!queue.empty() && queue.front()->at < before) {
+    void drop_changes() {
+        while (!queue.empty()) {
             queue.pop();
         }
     }
 
     // A new stream plays from a tone, in silence until it; what the server is owed is written at
     // once, and played without waiting for more. Its first sample sounds now, so a tone asked for
-    // while the stream was opened still sounds a latency after its moment.
+    // while the stream was opened still sounds a latency after its moment; of what was asked
+    // longer ago (a server slow to answer), only the tone the game still holds sounds, at once.
     void play() {
         const double now = seconds(clock.now());
-        drop_changes(now - stale);
         const pa_buffer_attr* attr = pa.pa_stream_get_buffer_attr(stream);
         const double holds = attr != nullptr
                                  ? static_cast<double>(attr->tlength) / sizeof(float) / sample_rate
                                  : static_cast<double>(holds_us) / 1e6;
         track = ToneTrack(sample_rate, holds + margin, margin);
         track.restart(now);
+        track.take_until(queue, now - stale);
         wrote_at = SystemClock::monotonic_now();
+        wrote_game_at = now;
         playing = true;
         pa.pa_operation_unref(pa.pa_stream_cork(stream, 0, nullptr, nullptr));
         const std::size_t owed = pa.pa_stream_writable_size(stream);
@@ -433,6 +437,13 @@ struct AudioSpeaker::State {
             resumed_at = at;
         }
         auto seek = gap > break_after ? PA_SEEK_RELATIVE_ON_READ : PA_SEEK_RELATIVE;
+        // A stop of ours holds the game's clock too, and the tune goes on from its sample; a server
+        // that stalled while the game went on comes back to the tone the game asks for now.
+        const double game_now = seconds(clock.now());
+        if (game_now - std::exchange(wrote_game_at, game_now) > stale) {
+            track.take_until(queue, game_now);
+            track.retime();
+        }
         while (bytes >= sizeof(float)) {
             void* data = nullptr;
             std::size_t size = bytes;

@@ -16,16 +16,56 @@ std::uint64_t samples_in(double seconds, double rate) {
 
 // The counters' loads and stores order the slots' contents between the threads.
 void ToneQueue::push(const ToneChange& change) {
+    const Numbered numbered{change, ++pushed_};
+    newest_[pushing_] = numbered;
+    pushing_ = middle_.exchange(pushing_ | fresh) & ~fresh;
     const std::size_t tail = tail_.load();
-    if (tail - head_.load() < size) {
-        changes_[tail % size] = change;
+    const std::size_t held = tail - head_.load();
+    overflowing_ = overflowing_ && held != 0;
+    if (!overflowing_ && held < size) {
+        changes_[tail % size] = numbered;
         tail_.store(tail + 1);
+    } else {
+        overflowing_ = true;
     }
 }
 
-const ToneChange* ToneQueue::front() const { return empty() ? nullptr : &changes_[head_.load() % size]; }
+const ToneQueue::Numbered& ToneQueue::newest() {
+    if ((middle_.load() & fresh) != 0) {
+        taking_ = middle_.exchange(taking_) & ~fresh;
+    }
+    return newest_[taking_];
+}
 
-void ToneQueue::pop() { head_.store(head_.load() + 1); }
+// A change that was also taken as the newest, before the queue showed it, is not taken again.
+const ToneChange* ToneQueue::front() {
+    std::size_t head = head_.load();
+    const std::size_t tail = tail_.load();  // once: a change queued after this one is seen next time
+    while (head != tail && changes_[head % size].number <= taken_) {
+        head_.store(++head);
+    }
+    if (head != tail) {
+        shown_ = Shown::queued;
+        return &changes_[head % size].change;
+    }
+    const Numbered& last = newest();
+    shown_ = last.number > taken_ ? Shown::newest : Shown::none;
+    return shown_ == Shown::newest ? &last.change : nullptr;
+}
+
+// Takes the change that front() showed last, even if a newer one has come since.
+void ToneQueue::pop() {
+    if (shown_ == Shown::newest) {
+        taken_ = newest_[taking_].number;
+    } else if (shown_ == Shown::queued) {
+        const std::size_t head = head_.load();
+        taken_ = changes_[head % size].number;
+        head_.store(head + 1);
+    }
+    shown_ = Shown::none;
+}
+
+bool ToneQueue::empty() { return front() == nullptr; }
 
 ToneTrack::ToneTrack(double sample_rate, double latency, double margin)
     : rate_(sample_rate),
@@ -83,7 +123,25 @@ double ToneTrack::due_sample(const ToneChange& change) const {
     return static_cast<double>(anchor_sample_) + std::round((change.at - anchor_at_) * rate_);
 }
 
-bool ToneTrack::rested(const ToneQueue& changes) const {
+void ToneTrack::take_until(ToneQueue& changes, double game_time) {
+    const double before = hz_;
+    for (const ToneChange* change = changes.front(); change != nullptr && change->at <= game_time;
+         change = changes.front()) {
+        hz_ = change->hz;
+        changes.pop();
+    }
+    if (hz_ == 0.0 && before != 0.0) {
+        silent_since_ = written_;
+        phase_ = 0.0;
+    }
+}
+
+void ToneTrack::retime() {
+    anchored_ = false;
+    changed_ = false;
+}
+
+bool ToneTrack::rested(ToneQueue& changes) const {
     return hz_ == 0.0 && changes.empty() && written_ >= silent_since_ + latency_;
 }
 

@@ -22,21 +22,42 @@ struct ToneChange {
 };
 
 // The changes from the game's thread to the sound server's, in order, without a lock or an
-// allocation: one thread pushes, the other takes. A full queue drops the newest change: the
-// server's thread has stalled, and a tone more or less changes nothing.
+// allocation: one thread pushes, the other takes. When the server's thread has stalled and the
+// queue is full, the last change wins: later ones wait beside the queue, each in place of the one
+// before, and are taken after what the queue holds, so the game's newest state (the tune's last
+// silence, the beep asked just now) is never the one lost.
 class ToneQueue {
 public:
     void push(const ToneChange& change);
     // The change waiting longest, or none.
-    const ToneChange* front() const;
+    const ToneChange* front();
+    // Takes the change that front() gave last (every caller looks before it takes).
     void pop();
-    bool empty() const { return head_.load() == tail_.load(); }
+    bool empty();
 
 private:
+    struct Numbered {
+        ToneChange change;
+        std::uint64_t number;  // counted from 1 over every change pushed
+    };
+    // The newest change, handed over through three slots: the pusher writes its own, then swaps it
+    // with the one in the middle; the taker swaps the middle with its own once a fresh one is
+    // there. Neither ever waits for the other.
+    static constexpr unsigned fresh = 4;
+    const Numbered& newest();
+
     static constexpr std::size_t size = 64;
-    std::array<ToneChange, size> changes_{};
+    std::array<Numbered, size> changes_{};
     std::atomic<std::size_t> head_ = 0;
     std::atomic<std::size_t> tail_ = 0;
+    std::array<Numbered, 3> newest_{};
+    std::atomic<unsigned> middle_ = 1;
+    unsigned pushing_ = 0;      // the pusher's slot
+    std::uint64_t pushed_ = 0;  // the pusher's count
+    bool overflowing_ = false;  // the pusher's: changes go beside the queue until it is empty
+    unsigned taking_ = 2;       // the taker's slot
+    std::uint64_t taken_ = 0;   // the number of the last change taken
+    enum class Shown { none, queued, newest } shown_ = Shown::none;  // what front() gave last
 };
 
 // The stream's samples. A change stamped `at` sounds on sample anchor + (at - anchor's stamp) of the
@@ -58,7 +79,14 @@ public:
     void lengthen(double latency);
     // True once the last sample of the last tone has played (a latency of silence written after
     // it) and no change waits: the stream may rest.
-    bool rested(const ToneQueue& changes) const;
+    bool rested(ToneQueue& changes) const;
+    // Takes at once every change stamped up to `game_time`: the tone from here on is the one the
+    // game asked for last, and nothing of what it asked before is played late (after a stalled
+    // server, a stream that was slow to open).
+    void take_until(ToneQueue& changes, double game_time);
+    // The next change starts a fresh timing, a margin after the samples written: the stamps of the
+    // changes before it no longer say where a sample lies (the server stalled while the game went on).
+    void retime();
 
 private:
     // The sample on which `change` sounds, from the anchor; a change of one moment with the one

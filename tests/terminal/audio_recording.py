@@ -99,7 +99,9 @@ class PulseServer:
     """A private PulseAudio server with one null sink, for as long as the test runs; it can be
     killed and started again on the same socket, as a desktop restarts its server."""
 
-    def __init__(self):
+    def __init__(self, modules=(), exit_idle_seconds=30):
+        self.modules = list(modules)  # more modules for the server to load, as "name arguments"
+        self.exit_idle_seconds = exit_idle_seconds  # a server left behind ends this long after its last client
         self.directory = tempfile.mkdtemp(prefix="pallerokamu-pulse-")
         self.socket = os.path.join(self.directory, "native")
         self.env = dict(os.environ, HOME=self.directory, XDG_RUNTIME_DIR=self.directory,
@@ -110,10 +112,11 @@ class PulseServer:
 
     def start(self):
         self.process = subprocess.Popen(
-            ["pulseaudio", "--daemonize=no", "--exit-idle-time=30", "-n", "--use-pid-file=no",
+            ["pulseaudio", "--daemonize=no", f"--exit-idle-time={self.exit_idle_seconds}", "-n", "--use-pid-file=no",
              "--disable-shm=yes", "--system=false", "--log-target=stderr", "--realtime=yes", "--high-priority=yes",
              "--load=module-null-sink sink_name=recorder rate=48000 channels=1",
-             f"--load=module-native-protocol-unix socket={self.socket} auth-anonymous=1"],
+             f"--load=module-native-protocol-unix socket={self.socket} auth-anonymous=1"]
+            + [f"--load={module}" for module in self.modules],
             env=self.env, stdout=subprocess.DEVNULL, stderr=self.log)
         end = time.monotonic() + 30
         while subprocess.run(["pactl", "info"], env=self.env, capture_output=True, timeout=10).returncode:

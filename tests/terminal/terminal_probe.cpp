@@ -270,6 +270,31 @@ void beeps(Console& con) {
     con.exit_program(0);
 }
 
+// For a sound server stopped and continued meanwhile: a trill of 30 ms notes until a key, then
+// after each key in turn silence, 700 Hz, silence, 350 Hz, and the end; each part says its name.
+void stall(Console& con) {
+    con.set_text_mode(80);
+    con.write_text("trill"_cp);
+    for (bool high = false; !con.key_waiting(); high = !high) {
+        con.tone_on(high ? 550 : 440);
+        con.pause_ms(30);
+    }
+    for (const int hz : {0, 700, 0, 350}) {
+        con.read_key();
+        if (hz == 0) {
+            con.tone_off();
+            con.write_text(" quiet"_cp);
+        } else {
+            con.tone_on(hz);
+            con.write_text(hz == 700 ? " high"_cp : " low"_cp);
+        }
+    }
+    con.read_key();
+    con.tone_off();
+    con.pause_ms(300);
+    con.exit_program(0);
+}
+
 // A silent pause of 3 s between two words: a continue with no stop before it must not lengthen it.
 void silent_pause(Console& con) {
     con.set_text_mode(80);
@@ -339,6 +364,7 @@ int main(int argc, char** argv) {
         {"blue", blue},
         {"tones", tones},
         {"beeps", beeps},
+        {"stall", stall},
         {"pause", silent_pause},
         {"append", append},
         {"count", count},
@@ -351,7 +377,8 @@ int main(int argc, char** argv) {
     const auto script = argc == 2 ? scripts.find(argv[1]) : scripts.end();
     if (script == scripts.end()) {
         std::fputs(
-            "usage: terminal_probe colours|forty|file|keys|paste|ways-out|blue|tones|beeps|pause|append|"
+            "usage: terminal_probe "
+            "colours|forty|file|keys|paste|ways-out|blue|tones|beeps|stall|pause|append|"
             "count|flood|hold|late-break|title-tune|tune-and-entry|entry\n",
             stderr);
         return 64;

@@ -1,8 +1,9 @@
 """The speaker through the real audio path: a PulseAudio server of our own with a null sink,
 recorded while the program plays 225 Hz for 300 ms and then 300 Hz for 200 ms, the title tune,
 and a short game stopped at random moments; the server killed and started again while the
-program beeps; with no audio server at all the program runs silent with nothing on standard error
-and no audio library loaded; and a continue with no stop before it holds no pause."""
+program beeps, and stopped and continued while it plays; with no audio server at all the
+program runs silent with nothing on standard error and no audio library loaded; and a continue
+with no stop before it holds no pause."""
 
 import array
 import os
@@ -252,8 +253,76 @@ class Recorded(unittest.TestCase):
         finally:
             server.close()
 
+    # The server hangs (SIGSTOP) while the game plays on and continues (SIGCONT) seconds later, as a
+    # desktop's server may: mid-trill for a hundred notes, more than the speaker queues, and the
+    # trill ended meanwhile; and mid-tone, the game asking for silence and then another tone
+    # meanwhile. After each continue the speaker plays what the game asks for now: silence, or the
+    # new tone from the moment of the continue, and nothing of what it asked during the hang.
+    def test_a_hung_server_plays_what_the_game_asks_now_when_it_continues(self):
+        server = PulseServer()
+        stopped = False
 
-# The speaker beside its server, with nothing recorded or timed finely: beside the other suites.
+        def hang(seconds, *shown_after_keys):
+            nonlocal stopped
+            server.process.send_signal(signal.SIGSTOP)
+            stopped = True
+            t.pump(seconds)
+            for shown in shown_after_keys:
+                t.send("k")
+                t.wait_for_text(shown)
+            server.process.send_signal(signal.SIGCONT)
+            stopped = False
+            return time.monotonic()
+
+        try:
+            recorder = Recorder(server, "hung.raw")
+            try:
+                with PtyTerminal([PROBE, "stall"], env=server.env) as t:
+                    t.wait_for_text("trill")
+                    began = time.monotonic()
+                    t.pump(1.0)
+                    trill = time.monotonic() - began
+                    hang(3.0, "trill quiet")
+                    t.pump(1.0)
+                    t.send("k")
+                    t.wait_for_text("high")
+                    began = time.monotonic()
+                    t.pump(0.6)
+                    high = time.monotonic() - began
+                    continued = hang(0.3, "high quiet", "low")
+                    t.pump(1.0)
+                    t.send("k")
+                    low = time.monotonic() - continued
+                    self.assertEqual(t.finish(timeout=10), 0)
+                    self.assertEqual(t.stderr(), "")
+                recorder.wait(0.5)
+            finally:
+                samples = recorder.close()
+        finally:
+            if stopped:
+                server.process.send_signal(signal.SIGCONT)
+            server.close()
+        segments = tone_segments(samples)
+        report(segments)
+
+        parts = {"the trill": (430, 560), "700 Hz": (690, 710), "350 Hz": (345, 355)}
+
+        def part(hz):
+            return next((name for name, (low, high) in parts.items() if low <= hz <= high), f"{hz:.0f} Hz")
+
+        def heard_ms(name):
+            return sum(ms for hz, _, ms in segments if part(hz) == name)
+
+        # Every tone is one the game asked for, in its order; each lasts as long as the game asked
+        # for it while the server played, give or take what the server held (40 ms at most), a
+        # note of the trill and a loaded machine's moment: far less than the seconds of a hang.
+        kinds = [part(hz) for hz, _, _ in segments]
+        self.assertEqual([kind for n, kind in enumerate(kinds) if n == 0 or kinds[n - 1] != kind], list(parts))
+        for name, asked in zip(parts, (trill, high, low)):
+            ms = heard_ms(name)
+            with self.subTest(name):
+                self.assertLess(abs(ms - asked * 1000), 150, f"{ms:.0f} ms heard of {asked * 1000:.0f}")
+
 class Server(unittest.TestCase):
     # A server that hangs (SIGSTOP), before the program connects or while it beeps, holds nothing:
     # an end signal ends the program at once.

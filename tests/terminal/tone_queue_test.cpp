@@ -1,12 +1,17 @@
 // The speaker's tone changes placed on the stream's samples: a fixed latency after the stamp of the
 // anchor, each note exactly as long as the game meant however the server cuts up its requests; a
-// change that comes late moves the anchor; the stream rests once the last tone has played; and the
-// queue between the game and the server's thread keeps its order and drops what overflows.
+// change that comes late moves the anchor; the stream rests once the last tone has played; after a
+// stall the track goes on from what the game asks now; and the queue between the game and the
+// server's thread keeps its order, and keeps the newest change when it overflows.
 #include "terminal/tone_queue.hpp"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstddef>
+#include <numeric>
+#include <thread>
 #include <vector>
 
 namespace terminal {
@@ -136,19 +141,117 @@ TEST(ToneTrack, RestsOnlyOnceTheLastToneHasPlayedAndNoChangeWaits) {
     }
 }
 
-TEST(ToneQueue, KeepsItsOrderAndDropsTheNewestWhenFull) {
+// A server stalled for as long as 70 changes: the 64 the queue holds in order, then the newest of
+// those that came while it was full (the tune's last silence), and nothing more; once the taker
+// has caught up, the queue takes changes again.
+TEST(ToneQueue, KeepsItsOrderAndTheLastChangeWinsWhenFull) {
     ToneQueue queue;
     for (int i = 0; i < 70; ++i) {
-        queue.push({static_cast<double>(i), 100.0});
+        queue.push({static_cast<double>(i), i == 69 ? 0.0 : 100.0});
     }
-    for (int i = 0; i < 64; ++i) {
-        ASSERT_NE(queue.front(), nullptr);
-        EXPECT_EQ(queue.front()->at, i);
+    std::vector<double> taken;
+    for (const ToneChange* change = queue.front(); change != nullptr; change = queue.front()) {
+        taken.push_back(change->at);
         queue.pop();
     }
+    std::vector<double> expected(64);
+    std::iota(expected.begin(), expected.end(), 0.0);
+    expected.push_back(69);
+    EXPECT_EQ(taken, expected);
     EXPECT_TRUE(queue.empty());
     queue.push({99.0, 0.0});
+    queue.push({100.0, 300.0});
+    ASSERT_NE(queue.front(), nullptr);
     EXPECT_EQ(queue.front()->at, 99.0);
+    queue.pop();
+    EXPECT_EQ(queue.front()->at, 100.0);
+    queue.pop();
+    EXPECT_TRUE(queue.empty());
+}
+
+// The game's thread pushes while the server's takes, now and then stalling long enough to fill
+// the queue: whatever the two threads' timing, every change is taken at most once and in order,
+// and the last one taken is the last one pushed.
+TEST(ToneQueue, TwoThreadsTakeEachChangeOnceInOrderAndTheLastOneLast) {
+    constexpr int pushes = 200'000;
+    ToneQueue queue;
+    std::atomic<bool> done = false;
+    std::thread game([&] {
+        for (int i = 1; i <= pushes; ++i) {
+            queue.push({static_cast<double>(i), 100.0});
+        }
+        done = true;
+    });
+    double last = 0.0;
+    bool in_order = true;
+    for (int round = 0;; ++round) {
+        const bool ended = done;  // read before the last look: nothing is pushed after it
+        if (round % 1000 == 0) {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));  // a stall
+        }
+        for (const ToneChange* change = queue.front(); change != nullptr; change = queue.front()) {
+            in_order = in_order && change->at > last;
+            last = change->at;
+            queue.pop();
+        }
+        if (ended) {
+            break;
+        }
+    }
+    game.join();
+    EXPECT_TRUE(in_order);
+    EXPECT_EQ(last, pushes);
+}
+
+// The server stalls mid-tune (no sample asked for) while the game plays on through a hundred
+// notes: when it asks again, the track takes what the game asked up to now at once and goes on
+// from the game's tone of now, its next change a margin after what is written; it plays nothing
+// of the stall late. The tune's last silence is silence at once; a beep asked during the stall
+// sounds from the first sample.
+TEST(ToneTrack, AfterAStallItTakesWhatTheGameAsksNowAndPlaysNothingOfTheStallLate) {
+    struct Case {
+        double last_hz;  // what the game asks for at the end of the stall
+        std::vector<std::pair<std::size_t, std::size_t>> heard;
+    };
+    for (const Case& c : {Case{0.0, {{240, 5040}}}, Case{350.0, {{0, 5040}}}}) {
+        SCOPED_TRACE(c.last_hz);
+        ToneTrack track(track_rate, latency, margin);
+        ToneQueue queue;
+        std::vector<float> before;
+        queue.push({10.0, 440.0});
+        render(track, queue, before, 2000);
+        for (int note = 1; note <= 100; ++note) {  // three seconds of a trill, overflowing the queue
+            queue.push({10.0 + 0.03 * note, note % 2 == 0 ? 440.0 : 550.0});
+        }
+        queue.push({13.1, c.last_hz});
+        track.take_until(queue, 13.2);
+        track.retime();
+        queue.push({13.3, 500.0});  // the new anchor, a margin after what was written
+        queue.push({13.4, 0.0});
+        std::vector<float> after;
+        render(track, queue, after, 12000);
+        using Run = std::pair<std::size_t, std::size_t>;
+        EXPECT_EQ(sounds(after), (std::vector<Run>(c.heard.begin(), c.heard.end())));
+        EXPECT_TRUE(queue.empty());
+    }
+}
+
+// A stream slow to open (a stalled server): a tone the game still holds, asked for long before
+// the stream was ready, sounds from its first sample instead of being lost with the changes of a
+// tune long gone.
+TEST(ToneTrack, ANewStreamStartsWithTheToneTheGameStillHolds) {
+    ToneTrack track(track_rate, latency, margin);
+    ToneQueue queue;
+    queue.push({1.0, 300.0});
+    queue.push({1.1, 0.0});
+    queue.push({1.2, 400.0});
+    track.restart(5.0);
+    track.take_until(queue, 5.0 - 0.2);
+    std::vector<float> out;
+    render(track, queue, out, 2000);
+    using Run = std::pair<std::size_t, std::size_t>;
+    EXPECT_EQ(sounds(out), (std::vector<Run>{{0, 2000}}));
+    EXPECT_TRUE(queue.empty());
 }
 
 }  // namespace
