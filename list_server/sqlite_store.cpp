@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -75,11 +76,12 @@ private:
 class SqliteStore final : public ListStore {
 public:
     explicit SqliteStore(const std::filesystem::path& file) {
-        if (sqlite3_open_v2(file.c_str(), &db_,
-                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                            nullptr) != SQLITE_OK) {
+        const int opened = sqlite3_open_v2(
+            file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+        // Closed however the rest of the constructor ends.
+        closer_.reset(db_);
+        if (opened != SQLITE_OK) {
             const std::string why = db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory";
-            sqlite3_close(db_);
             throw StoreUnavailable("the list's database " + file.string() + ": " + why);
         }
         sqlite3_busy_timeout(db_, busy_wait_ms);
@@ -89,7 +91,7 @@ public:
     }
     SqliteStore(const SqliteStore&) = delete;
     SqliteStore& operator=(const SqliteStore&) = delete;
-    ~SqliteStore() override { sqlite3_close(db_); }
+    ~SqliteStore() override = default;
 
     Kept keep(const CheckedRecord& checked, const std::string& digest,
               const std::string& posted_at) override {
@@ -188,6 +190,7 @@ private:
 
     std::mutex mutex_;
     sqlite3* db_ = nullptr;
+    std::unique_ptr<sqlite3, int (*)(sqlite3*)> closer_{nullptr, &sqlite3_close};
 };
 
 }  // namespace
