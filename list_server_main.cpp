@@ -36,6 +36,7 @@ constexpr std::string_view usage =
     "  --burst N              posts one address may make at once (5)\n"
     "  --refill SECONDS       and one more after each SECONDS (10)\n"
     "  --oldest DAYS          the oldest game that may be posted (30)\n"
+    "  --take-held            keep games whose draws were held at one time of day (tests)\n"
     "  --idle SECONDS         cut off a client that sends or takes nothing this long (5)\n"
     "  --help, --version\n";
 
@@ -66,6 +67,10 @@ Options options_of(const std::vector<std::string_view>& arguments) {
         if (option == "--version") {
             std::cout << "pallerokamu-list-server " << console::game_version() << "\n";
             std::exit(0);
+        }
+        if (option == "--take-held") {
+            options.settings.check.take_held = true;
+            continue;
         }
         if (i + 1 == arguments.size()) {
             throw std::invalid_argument(option.starts_with("--") ? std::string(option) + " needs a value"

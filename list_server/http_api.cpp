@@ -58,6 +58,8 @@ std::string_view kind_name(Refusal::Kind kind) {
             return "wrong_moment";
         case Refusal::Kind::over_budget:
             return "over_budget";
+        case Refusal::Kind::held_time:
+            return "held_time";
     }
     return "refused";
 }

@@ -70,6 +70,11 @@ std::variant<CheckedRecord, Refusal> check_record(std::string_view text, StartMo
     }
     const console::GameRecord record = std::get<console::GameRecord>(std::move(parsed));
 
+    // A game whose every draw had one seed is a demonstration: its dice were the player's choice.
+    if (record.held && !limits.take_held) {
+        return refusal(Refusal::Kind::held_time, "every draw of the game was held at one time of day");
+    }
+
     // 2. Played at a moment the site can believe. Records that name their start's date and UTC
     // offset are checked here; until then a record names only a time of day, and passes.
     if (auto wrong = moment_refusal(std::nullopt, now, limits)) {

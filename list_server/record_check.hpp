@@ -34,6 +34,7 @@ struct Refusal {
         out_of_step,   // the replay and the record part
         wrong_moment,  // played at a moment the site cannot believe: later than now, or too long ago
         over_budget,   // a longer game than any the site replays
+        held_time,  // every draw seeded with one time of day (the page's ?time=): the player chose the dice
     };
     Kind kind;
     std::string message;  // one line, for the poster
@@ -45,6 +46,8 @@ struct CheckLimits {
     // How long after its start a game may still be posted: a game played offline waits for a
     // connection.
     std::chrono::hours oldest{24 * 30};
+    // Games whose draws were all held at one time of day are taken too (tests and demonstrations).
+    bool take_held = false;
 };
 
 // When a game began, as its record's start names it: the moment in UTC.

@@ -86,6 +86,9 @@ INSTANTIATE_TEST_SUITE_P(
         Forgery{"a_game_longer_than_the_budget",
                 replaced(record("thirty_menus"), "end 0 0", "end 999999999 0"), Refusal::Kind::over_budget,
                 "longer"},
+        Forgery{"draws_held_at_one_time_of_day",
+                replaced(record("thirty_menus"), "start 20:40:00.00\n", "start 20:40:00.00 held\n"),
+                Refusal::Kind::held_time, "held"},
         Forgery{"not_a_record_at_all", "weight 999\n", Refusal::Kind::bad_record, "line 1"}),
     [](const auto& param_info) { return std::string(param_info.param.what); });
 
