@@ -104,6 +104,9 @@ std::variant<CheckedRecord, Refusal> check_record(std::string_view text, StartMo
     if (!run.status) {
         return refusal(Refusal::Kind::over_budget, "the game does not end within the list's budget");
     }
+    // The console keeps no word of a held time of day (the edition that held it writes that), and
+    // the replay seeded every draw as the record says.
+    run.record.held = record.held;
     if (run.record != record) {
         return refusal(Refusal::Kind::out_of_step,
                        "the record and the game part: the replay takes other keys");

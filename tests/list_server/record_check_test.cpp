@@ -50,6 +50,20 @@ TEST(RecordCheck, OneRecordWhateverItsLineEndsIsOneText) {
               std::get<list_server::CheckedRecord>(unix_one).text);
 }
 
+// A game played in the page with its time of day held (?time=), to an entry, as the page wrote it.
+TEST(RecordCheck, AGameOfHeldDrawsIsTakenOnlyWhereTheSiteSaysSo) {
+    std::ifstream file(std::string(PALLEROKAMU_FIXTURES) + "/page_held_game.record", std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    const auto refused = list_server::check_record(text.str(), posted);
+    ASSERT_TRUE(std::holds_alternative<Refusal>(refused));
+    EXPECT_EQ(std::get<Refusal>(refused).kind, Refusal::Kind::held_time);
+    const auto taken = list_server::check_record(text.str(), posted, {.take_held = true});
+    ASSERT_TRUE(std::holds_alternative<list_server::CheckedRecord>(taken))
+        << std::get<Refusal>(taken).message;
+    EXPECT_EQ(std::get<list_server::CheckedRecord>(taken).entry.line, "Eka Painolla 210");
+}
+
 struct Forgery {
     const char* what;
     std::string text;
