@@ -1,11 +1,13 @@
 // The page on a site with a list: two players with browsers of their own (each its own storage)
 // play to entries; each end screen shows the site's list, the second with both entries; the
 // "Lista" view plays an entry's record from its link; an entry made offline waits and goes when
-// the browser is online again; and the page says which list its end screen shows.
+// the browser is online again; a portal's frame of another origin posts to the list its operator
+// allows (?list=); and the page says which list its end screen shows.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { GAME_KEYS, HELD_TIME, launch, press, serve, typeAhead, waitForScreen } from './browser.mjs';
+import { GAME_KEYS, HELD_TIME, launch, press, serve, siteFolder, typeAhead, waitForScreen } from './browser.mjs';
 import { serveWithList } from './list_server.mjs';
+import { staticServer } from './static_server.mjs';
 
 let site;
 let browser;
@@ -105,5 +107,44 @@ test('a page from a server without a list says that its end screen shows the bro
     await context.close();
   } finally {
     await plain.close();
+  }
+});
+
+test('a portal\'s frame posts to the site\'s list of another origin where its operator allows that origin', async () => {
+  const game = await staticServer({ folder: siteFolder(), prefixes: ['/html/123456/'] });
+  const allowing = await serveWithList('--allow-origin', game.origin);
+  const other = await serveWithList();
+  const frameOf = (list) => `<!doctype html><iframe src="${game.url}?speed=50&time=${HELD_TIME}&list=${
+    encodeURIComponent(`${list.url}list/`)}" width="800" height="600" sandbox="allow-scripts allow-same-origin"></iframe>`;
+  const portal = await staticServer({
+    folder: siteFolder(), prefixes: ['/none/'], host: '127.0.0.2',
+    pages: { '/allowed.html': frameOf(allowing), '/not-allowed.html': frameOf(other) },
+  });
+  try {
+    const context = await browser.newContext({ viewport: { width: 1024, height: 700 } });
+    const page = await context.newPage();
+    page.on('pageerror', (error) => assert.fail(`page error: ${error.message}`));
+    await page.goto(`${portal.origin}/not-allowed.html`);
+    let frame = page.frames().find((f) => f !== page.mainFrame());
+    await frame.waitForFunction(() => document.body.dataset.state === 'ready');
+    assert.match(await frame.textContent('#list-source'), /tämän selaimen oman listan/, 'an origin not allowed reads no list');
+
+    await page.goto(`${portal.origin}/allowed.html`);
+    frame = page.frames().find((f) => f !== page.mainFrame());
+    await frame.waitForFunction(() => document.body.dataset.state === 'ready');
+    assert.match(await frame.textContent('#list-source'), /sivuston yhteisen listan/);
+    await page.mouse.click(400, 300);
+    await frame.waitForFunction(() => document.body.dataset.state === 'playing');
+    await typeAhead(frame, GAME_KEYS);
+    await waitForScreen(frame, 'Annahan nimes!:');
+    await press(page, [...'Portti', 'Enter']);
+    await waitForScreen(frame, 'Portti Painolla 210');
+    await page.keyboard.press('Enter');
+    await frame.waitForFunction(() => /on sivuston listalla/.test(document.getElementById('status').textContent));
+    assert.deepEqual((await allowing.entries()).map((e) => e.name), ['Portti']);
+    assert.deepEqual(await other.entries(), []);
+    await context.close();
+  } finally {
+    await Promise.all([game.close(), portal.close(), allowing.close(), other.close()]);
   }
 });
