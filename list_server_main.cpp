@@ -38,6 +38,7 @@ constexpr std::string_view usage =
     "  --oldest DAYS          the oldest game that may be posted (30)\n"
     "  --take-held            keep games whose draws were held at one time of day (tests)\n"
     "  --idle SECONDS         cut off a client that sends or takes nothing this long (5)\n"
+    "  --threads N            answer N clients at once (8)\n"
     "  --help, --version\n";
 
 struct Options {
@@ -96,6 +97,8 @@ Options options_of(const std::vector<std::string_view>& arguments) {
             settings.posts.refill = std::chrono::seconds(number(option, value));
         } else if (option == "--idle") {
             settings.idle_limit = std::chrono::seconds(std::max(1, number(option, value)));
+        } else if (option == "--threads") {
+            settings.threads = std::max(1, number(option, value));
         } else if (option == "--oldest") {
             settings.check.oldest = std::chrono::hours(24 * number(option, value));
         } else {

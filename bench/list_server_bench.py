@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
 """The list server under load, on SQLite and on a PostgreSQL of its own: posts per second and the
 p50/p99 of a post from several clients at once, the list's GET while posts go on, and the cost of
-one record's replay (a record already kept, posted again: the replay and one look-up).
+one record's replay (a record already kept, posted again: the replay and one look-up); then two
+servers on one PostgreSQL under a burst of the same posts, a database that goes away and comes
+back under posts, and clients that stall while others ask for the list.
 Usage: list_server_bench.py SERVER [CLIENTS] (the server from a build tree, e.g.
 build/srv/pallerokamu-list-server)."""
 import os
 import pathlib
+import socket
 import statistics
 import sys
 import tempfile
@@ -75,17 +78,85 @@ def report(name, server, clients):
     print(f"{name}: one record replayed and looked up: median {statistics.median(again) * 1000:.2f} ms")
 
 
+def two_servers(program, database, clients):
+    games = named_games((source / "tests" / "records" / "thirty_menus.record").read_text(), 676, "z")
+    with ListServer(program, "--postgres", database.conninfo, "--burst", "1000000") as first, \
+            ListServer(program, "--postgres", database.conninfo, "--burst", "1000000") as second:
+        before = len(first.entries())
+        statuses, lock = [], threading.Lock()
+
+        def post_all(server, share):
+            for text in share:
+                status = server.post(text)[0]
+                with lock:
+                    statuses.append(status)
+        began = time.perf_counter()
+        threads = [threading.Thread(target=post_all, args=(server, games[i::clients]))
+                   for server in (first, second) for i in range(clients)]
+        for thread in threads:
+            thread.start()
+        for thread in threads:
+            thread.join()
+        took = time.perf_counter() - began
+        entries = first.entries()[before:]
+        kept = len({e["record"] for e in entries})
+        print(f"two servers, one PostgreSQL: {len(statuses)} posts ({len(games)} records, each to both) in {took:.2f} s:"
+              f" {statuses.count(201)} kept, {statuses.count(200)} already kept, {len(entries)} new entries,"
+              f" {kept} different, positions {'in order' if [e['position'] for e in entries] == list(range(before + 1, before + len(entries) + 1)) else 'NOT in order'}")
+
+
+def database_away(program, database):
+    games = named_games((source / "tests" / "records" / "thirty_menus.record").read_text(), 60, "y")
+    with ListServer(program, "--postgres", database.conninfo, "--burst", "1000000") as server:
+        known = {e["record"] for e in server.entries()}
+        fresh = [g for g in games if g not in known][:60]
+        statuses = []
+        for i, text in enumerate(fresh):
+            if i == 20:
+                database.stop()
+            if i == 40:
+                database.start()
+            began = time.perf_counter()
+            statuses.append((server.post(text)[0], time.perf_counter() - began))
+        refused = [t for s, t in statuses if s == 503]
+        kept_now = {e["record"] for e in server.entries()} - known
+        print(f"database away for 20 of 60 posts: {sum(1 for s, _ in statuses if s == 201)} kept,"
+              f" {len(refused)} answered 503 (each in at most {max(refused, default=0) * 1000:.0f} ms),"
+              f" {len(kept_now)} new entries on the list, none half-kept")
+
+
+def stalled_clients(program, folder):
+    with ListServer(program, "--sqlite", os.path.join(folder, "stall.db"), "--idle", "5") as server:
+        for stalled_count in (4, 16):
+            stalled = []
+            for _ in range(stalled_count):
+                client = socket.create_connection((server.host, server.port))
+                client.sendall(b"POST /list/records HTTP/1.1\r\nHost: x\r\nContent-Length: 500\r\n\r\npallero")
+                stalled.append(client)
+            time.sleep(0.2)
+            began = time.perf_counter()
+            server.request("GET", "/list/enkka.dat")
+            waited = time.perf_counter() - began
+            for client in stalled:
+                client.close()
+            time.sleep(6)
+            print(f"{stalled_count} stalled clients on 8 threads: a GET answered in {waited * 1000:.0f} ms")
+
+
 def main():
     program = sys.argv[1]
     clients = int(sys.argv[2]) if len(sys.argv) > 2 else 8
     with tempfile.TemporaryDirectory() as folder:
         with ListServer(program, "--sqlite", os.path.join(folder, "list.db"), "--burst", "1000000") as server:
             report("SQLite", server, clients)
+        stalled_clients(program, folder)
     database = Database()
     try:
         database.start()
         with ListServer(program, "--postgres", database.conninfo, "--burst", "1000000") as server:
             report("PostgreSQL", server, clients)
+        two_servers(program, database, clients // 2 or 1)
+        database_away(program, database)
     finally:
         database.remove()
 

@@ -166,28 +166,44 @@ public:
     }
 
 private:
-    // Runs `work` on a connection of the pool, made (again) when it is missing or broken; a
-    // connection that failed under the work is dropped, so the next use makes a new one.
+    // Runs `work` on a connection of the pool, made (again) when it is missing or broken. A
+    // connection kept from before may have been cut meanwhile (the database restarted): the work
+    // is done once more on a new one, which is safe because a record is kept once by its digest.
+    // A connection that failed under the work is dropped, so the next use makes a new one.
     template <typename Work>
     std::invoke_result_t<Work, Session&> with_session(Work work) {
         PGconn* connection = take();
         try {
-            if (connection == nullptr || PQstatus(connection) != CONNECTION_OK) {
-                PQfinish(connection);
-                connection = PQconnectdb(conninfo_.c_str());
-                if (PQstatus(connection) != CONNECTION_OK) {
-                    throw StoreUnavailable(std::string("the list's database: ") + PQerrorMessage(connection));
+            const bool kept_from_before = connection != nullptr && PQstatus(connection) == CONNECTION_OK;
+            if (kept_from_before) {
+                try {
+                    return finish(connection, work);
+                } catch (const StoreUnavailable&) {
+                    if (PQstatus(connection) == CONNECTION_OK) {
+                        throw;
+                    }
                 }
             }
-            Session session(connection);
-            auto result = work(session);
-            give_back(connection);
-            return result;
+            PQfinish(connection);
+            connection = PQconnectdb(conninfo_.c_str());
+            if (PQstatus(connection) != CONNECTION_OK) {
+                throw StoreUnavailable(std::string("the list's database: ") + PQerrorMessage(connection));
+            }
+            return finish(connection, work);
         } catch (...) {
             PQfinish(connection);
             give_back(nullptr);
             throw;
         }
+    }
+
+    // The work on `connection`, which goes back to the pool once it is done.
+    template <typename Work>
+    std::invoke_result_t<Work, Session&> finish(PGconn* connection, Work& work) {
+        Session session(connection);
+        auto result = work(session);
+        give_back(connection);
+        return result;
     }
 
     PGconn* take() {

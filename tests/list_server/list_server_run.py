@@ -57,9 +57,10 @@ class ListServer:
         self.end()
 
 
-def named_games(game, count):
-    """`count` different genuine games from one: the same keys, each with another name typed."""
+def named_games(game, count, last=""):
+    """`count` different genuine games from one: the same keys, each with another name typed (and
+    `last`, a letter, typed after each name's two, for another set of games)."""
     letters = "abcdefghijklmnopqrstuvwxyz"
-    names = [a + b for a in letters for b in letters][:count]
+    names = [a + b + (f"\n350 {last}" if last else "") for a in letters for b in letters][:count]
     assert "\n350 r\n350 m\n" in game
-    return [game.replace("\n350 r\n350 m\n", f"\n350 {a}\n350 {b}\n") for a, b in names]
+    return [game.replace("\n350 r\n350 m\n", f"\n350 {name[0]}\n350 {name[1:]}\n") for name in names]

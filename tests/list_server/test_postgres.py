@@ -98,21 +98,36 @@ class PostgresListTest(unittest.TestCase):
             self.assertEqual(first.enkka_dat().count(b"\r\n"), 1 + len(entries))
 
     def test_a_database_away_gets_a_retry_answer_and_keeps_nothing_half(self):
-        game = named_games((pathlib.Path(RECORDS) / "thirty_menus.record").read_text(), 700)[-1]
+        games = named_games((pathlib.Path(RECORDS) / "thirty_menus.record").read_text(), 9, "y")
         with self.server() as server:
+            # Every connection of the server's pool in use once, so that each is cut by the restart.
+            self.parallel(lambda _: server.entries(), range(8))
             before = len(server.entries())
             self.database.stop()
             try:
-                status, headers, answer = server.post(game)
+                status, headers, answer = server.post(games[0])
                 self.assertEqual((status, answer["refused"]), (503, "unavailable"))
                 self.assertIn("Retry-After", headers)
                 self.assertEqual(server.request("GET", "/list/enkka.dat")[0], 503)
             finally:
                 self.database.start()
             self.assertEqual(len(server.entries()), before, "nothing was kept")
-            self.assertEqual(server.post(game)[0], 201, "the connection is made again")
-            self.assertEqual(len(server.entries()), before + 1)
+            statuses = self.parallel(lambda game: server.post(game)[0], games[1:])
+            self.assertEqual(statuses, [201] * 8, "every connection is made again")
+            self.assertEqual(len(server.entries()), before + 8)
 
+    @staticmethod
+    def parallel(work, items):
+        answers = [None] * len(items)
+
+        def one(i):
+            answers[i] = work(items[i])
+        threads = [threading.Thread(target=one, args=(i,)) for i in range(len(items))]
+        for thread in threads:
+            thread.start()
+        for thread in threads:
+            thread.join()
+        return answers
 
 if __name__ == "__main__":
     SERVER, RECORDS = sys.argv[1], sys.argv[2]
