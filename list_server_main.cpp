@@ -38,7 +38,7 @@ constexpr std::string_view usage =
     "  --oldest DAYS          the oldest game that may be posted (30)\n"
     "  --take-held            keep games whose draws were held at one time of day (tests)\n"
     "  --idle SECONDS         cut off a client that sends or takes nothing this long (5)\n"
-    "  --threads N            answer N clients at once (8)\n"
+    "  --threads N            answer N clients at once (32)\n"
     "  --help, --version\n";
 
 struct Options {

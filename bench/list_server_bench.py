@@ -127,7 +127,7 @@ def database_away(program, database):
 
 def stalled_clients(program, folder):
     with ListServer(program, "--sqlite", os.path.join(folder, "stall.db"), "--idle", "5") as server:
-        for stalled_count in (4, 16):
+        for stalled_count in (16, 40):
             stalled = []
             for _ in range(stalled_count):
                 client = socket.create_connection((server.host, server.port))
@@ -140,7 +140,7 @@ def stalled_clients(program, folder):
             for client in stalled:
                 client.close()
             time.sleep(6)
-            print(f"{stalled_count} stalled clients on 8 threads: a GET answered in {waited * 1000:.0f} ms")
+            print(f"{stalled_count} stalled clients on 32 threads: a GET answered in {waited * 1000:.0f} ms")
 
 
 def main():

@@ -31,7 +31,8 @@ struct ServerSettings {
     CheckLimits check;
     // A client that sends nothing for this long is cut off; so is one that takes no answer.
     std::chrono::seconds idle_limit{5};
-    int threads = 8;
+    // Each client being answered holds one; a client that stalls holds its own until it is cut off.
+    int threads = 32;
 };
 
 class ListServer {
