@@ -70,24 +70,25 @@ std::variant<CheckedRecord, Refusal> check_record(std::string_view text, StartMo
     }
     const console::GameRecord record = std::get<console::GameRecord>(std::move(parsed));
 
-    // A game whose every draw had one seed is a demonstration: its dice were the player's choice.
+    // 2. The game's own dice: a game whose every draw had one seed (the page's ?time=) is a
+    // demonstration, its dice the player's choice.
     if (record.held && !limits.take_held) {
         return refusal(Refusal::Kind::held_time, "every draw of the game was held at one time of day");
     }
 
-    // 2. Played at a moment the site can believe. Records that name their start's date and UTC
+    // 3. Played at a moment the site can believe. Records that name their start's date and UTC
     // offset are checked here; until then a record names only a time of day, and passes.
     if (auto wrong = moment_refusal(std::nullopt, now, limits)) {
         return *wrong;
     }
 
-    // 3. The budget: the virtual clock stops the replay at the longest game, so no record costs
+    // 4. The budget: the virtual clock stops the replay at the longest game, so no record costs
     // more than that game's turns.
     if (record.end_ms > limits.longest_game_ms) {
         return refusal(Refusal::Kind::over_budget, "the game is longer than any the list replays");
     }
 
-    // 4. The replay, on the list as it ships, so the entry is the one line the game appends.
+    // 5. The replay, on the list as it ships, so the entry is the one line the game appends.
     sim::Sim sim(sim::SimOptions{.start = record.start, .time_limit_ms = limits.longest_game_ms});
     sim.files().put(std::string(list_name), std::string(seed_list()));
     sim::SimRun run;
@@ -99,7 +100,7 @@ std::variant<CheckedRecord, Refusal> check_record(std::string_view text, StartMo
         return refusal(Refusal::Kind::out_of_step, std::string("the replay failed: ") + fault.what());
     }
 
-    // 5. In step: the replay took every key at the record's moment and ended as the record says.
+    // 6. In step: the replay took every key at the record's moment and ended as the record says.
     // (Records that carry checkpoints compare each one here as well.)
     if (!run.status) {
         return refusal(Refusal::Kind::over_budget, "the game does not end within the list's budget");
@@ -115,7 +116,7 @@ std::variant<CheckedRecord, Refusal> check_record(std::string_view text, StartMo
         return refusal(Refusal::Kind::out_of_step, "the record and the game part: the game ends otherwise");
     }
 
-    // 6. The entry: what the game appended to the list.
+    // 7. The entry: what the game appended to the list.
     const std::string& after = sim.files().contents(std::string(list_name));
     const std::string_view appended = std::string_view(after).substr(seed_list().size());
     if (appended.empty()) {
