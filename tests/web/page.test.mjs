@@ -392,8 +392,10 @@ test('the app: installable, icons and favicon, plays offline, a new version repl
   const context = await launchWithProfile(path.join(folder, 'profile'));
   try {
     const failed = [];
-    context.on('requestfailed', (request) => failed.push(request.url()));
-    context.on('response', (response) => response.status() >= 400 && failed.push(response.url()));
+    // The page asks its origin for a site's list, which a server without one refuses: no file of the page.
+    const pageFile = (url) => !new URL(url).pathname.startsWith('/list/');
+    context.on('requestfailed', (request) => pageFile(request.url()) && failed.push(request.url()));
+    context.on('response', (response) => response.status() >= 400 && pageFile(response.url()) && failed.push(response.url()));
     let page = await openPage(context, { url: own.url });
     await page.evaluate(() => navigator.serviceWorker.ready);
     const cdp = await context.newCDPSession(page);

@@ -12,6 +12,7 @@ import { Records } from './record.js';
 import { FILE_FOLDER, STATUS } from './pc_tables.js';
 import { ScoreFile } from './score_file.js';
 import { ScreenCanvas } from './screen_canvas.js';
+import { SiteList } from './site_list.js';
 import { fitScreen } from './screen_fit.js';
 import { createGame, fetchBytes, fetchPacked } from './site_files.js';
 import { Speaker } from './speaker.js';
@@ -123,7 +124,7 @@ function failed(error) {
 
 // The calls of the game's backends into `page`, answered by the page's parts.
 /** @param {Partial<PageBridge>} page */
-function bridge(page, { screen, speaker, keyboard, scoreFile, records, ended }) {
+function bridge(page, { screen, speaker, keyboard, scoreFile, records, siteList, fs, ended }) {
   const mirror = new TextMirror($('screen-text'));
   const look = { page, rows: '' };  // for a look from the browser's console, and the tests
   Object.assign(page, {
@@ -140,11 +141,23 @@ function bridge(page, { screen, speaker, keyboard, scoreFile, records, ended }) 
     now: pageNow,
     timeOfDay,
     tone: (hz, atMs) => speaker.tone(hz, atMs),
-    appendOpening: () => scoreFile.appendOpening(),
-    appendClosed: () => scoreFile.appendClosed(),
-    recordKept: (text) => records.kept(text),
+    async appendOpening() {
+      const code = await scoreFile.appendOpening();
+      siteList.appendOpened(fs, scoreFile.path);
+      return code;
+    },
+    async appendClosed() {
+      const code = await scoreFile.appendClosed();
+      await siteList.appendClosed(fs, scoreFile.path);
+      return code;
+    },
+    recordKept(text) {
+      records.kept(text);
+      siteList.kept(text);
+    },
     gameEnded(statusCode, internalError) {
       scoreFile.letGo();
+      siteList.restore(fs, scoreFile.path);
       speaker.tone(0, pageNow());
       screen.stop();
       ended(statusCode, internalError);
@@ -339,7 +352,8 @@ async function main(losses) {
     },
     say, state, play: () => play(), focusGame,
   });
-  bridge(page, { screen, speaker, keyboard, scoreFile, records, ended });
+  const siteList = new SiteList({ say, focusGame });
+  bridge(page, { screen, speaker, keyboard, scoreFile, records, siteList, fs: game.FS, ended });
   await scoreFile.load();
   if (scoreFile.visitOnly) {
     losses.lose('storage');  // which says it, once
@@ -353,6 +367,8 @@ async function main(losses) {
         "In this frame the high-score list is this portal's own: the game played elsewhere keeps another."));
     }
   }
+  await siteList.probe();
+  siteList.sendWaiting();
 
   const play = () => {
     keyboard.clear();
@@ -363,6 +379,7 @@ async function main(losses) {
     focusGame();
     // A fault as the game begins throws at once, one later rejects: both end here.
     const replay = records.take();
+    if (!replay) siteList.showIn(game.FS, scoreFile.path);
     (async () => (replay ? game.ccall('pallerokamu_replay', null, [], [], { async: true })
       : game.ccall('pallerokamu_run', null, ['number'], [heldTime ? 1 : 0], { async: true })))().catch((error) => {
       // A fault inside the WebAssembly: nothing of the game is left to trust, so no new game.

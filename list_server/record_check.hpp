@@ -1,0 +1,66 @@
+// The check of a posted record: the game replayed on the sim in virtual time, within a budget, and
+// the list entry that its end added, or the reason there is none. The entry is always the replay's:
+// nothing the poster says about a name or a weight is read.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "console/game_record.hpp"
+
+namespace list_server {
+
+// A line of the list as the game wrote it: the name, " Painolla " and the weight, in CP437.
+struct ListEntry {
+    std::string name;
+    int weight = 0;
+    std::string line;  // without its CR LF
+
+    friend bool operator==(const ListEntry&, const ListEntry&) = default;
+};
+
+struct CheckedRecord {
+    std::string text;  // the record as its own file would hold it, whatever line ends it came with
+    ListEntry entry;
+};
+
+struct Refusal {
+    enum class Kind {
+        bad_record,    // not a record this game can play: the line and what is wrong there
+        no_entry,      // the game ends without a line in the list
+        out_of_step,   // the replay and the record part
+        wrong_moment,  // played at a moment the site cannot believe: later than now, or too long ago
+        over_budget,   // a longer game than any the site replays
+        held_time,  // every draw seeded with one time of day (the page's ?time=): the player chose the dice
+    };
+    Kind kind;
+    std::string message;  // one line, for the poster
+};
+
+struct CheckLimits {
+    // The longest game on its own clock that is replayed: thirty menus take well under an hour.
+    console::GameMs longest_game_ms = 3LL * 60 * 60 * 1000;
+    // How long after its start a game may still be posted: a game played offline waits for a
+    // connection.
+    std::chrono::hours oldest{24 * 30};
+    // Games whose draws were all held at one time of day are taken too (tests and demonstrations).
+    bool take_held = false;
+};
+
+// When a game began, as its record's start names it: the moment in UTC.
+using StartMoment = std::chrono::sys_seconds;
+
+// The record replayed, and the entry it ends with; or why it is refused. `now` is the moment of the
+// post.
+std::variant<CheckedRecord, Refusal> check_record(std::string_view text, StartMoment now,
+                                                  const CheckLimits& limits = {});
+
+// One step of the check on its own: whether a game begun at `started` may be posted `now`. A
+// record that does not name its date passes.
+std::optional<Refusal> moment_refusal(std::optional<StartMoment> started, StartMoment now,
+                                      const CheckLimits& limits);
+
+}  // namespace list_server
