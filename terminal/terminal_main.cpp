@@ -104,7 +104,7 @@ int run_command(int argc, const char* const* argv, const std::function<void(Cons
             options.record_to = line.record_to;
         }
     }
-    PosixStore files(std::string(high_score_file), std::move(list.file));
+    PosixStore files(std::string(high_score_file), std::move(list.file), std::move(list.lock));
     options.files = &files;
     return run_on_terminal(program, options);
 }

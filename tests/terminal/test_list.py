@@ -189,6 +189,11 @@ class MachineList(unittest.TestCase):
             f.write(SHIPPED)
         os.chown(self.list, 0, self.GAMES)
         os.chmod(self.list, 0o664)
+        self.lock = os.path.join(self.folder, "enkka.lock")
+        with open(self.lock, "wb"):
+            pass
+        os.chown(self.lock, 0, self.GAMES)
+        os.chmod(self.lock, 0o660)
         self.probe = os.path.join(self.root, "pallerokamu")
         shutil.copy(PROBE, self.probe)
         os.chown(self.probe, 0, self.GAMES)
@@ -236,20 +241,59 @@ class MachineList(unittest.TestCase):
                           '--clear-groups "$4" entry', "sh", self.var, evil, str(self.PLAYERS[0]),
                           self.probe], env=plain_env(self.home)) as t:
             self.assertEqual(play_entry(t, "Kiltti"), 0)
-        # The machine's list replaced by a link, or given a second name: refused before the game.
+        # A second name of the list made elsewhere, as any player can where hard links are not
+        # protected, changes nothing: the list takes the entry.
+        os.link(self.list, os.path.join(self.home, "second-name"))
+        with self.as_player(self.PLAYERS[1]) as t:
+            self.assertEqual(play_entry(t, "Toinen"), 0, t.stderr())
+        # The machine's list replaced by a link, or its lock missing or open to anyone: said before
+        # the game, and nothing written.
         os.rename(self.list, os.path.join(self.folder, "was"))
-        for make in (lambda: os.symlink(secret, self.list),
-                     lambda: os.link(secret, self.list)):
-            make()
-            with self.as_player(self.PLAYERS[1]) as t:
+        os.symlink(secret, self.list)
+        for broken in ("list a link", "lock missing", "lock open to anyone"):
+            if broken == "lock missing":
+                os.unlink(self.list)
+                os.link(os.path.join(self.folder, "was"), self.list)
+                os.rename(self.lock, self.lock + ".away")
+            elif broken == "lock open to anyone":
+                os.rename(self.lock + ".away", self.lock)
+                os.chmod(self.lock, 0o664)
+            with self.subTest(broken), self.as_player(self.PLAYERS[1]) as t:
                 t.wait_for_text("Press Enter to play anyway")
+                self.assertIn("cannot be written to", t.text().replace("\n", ""))
                 t.send("\x04")
                 self.assertEqual(t.finish(), 1)
-            os.unlink(self.list)
         with open(secret, "rb") as f:
             self.assertEqual(f.read(), b"secret\r\n")
         with open(os.path.join(self.folder, "was"), "rb") as f:
-            self.assertEqual(f.read(), SHIPPED + b"Kiltti Painolla 250\r\n")
+            self.assertEqual(f.read(), SHIPPED + b"Kiltti Painolla 250\r\nToinen Painolla 250\r\n")
+
+    def test_a_player_who_locks_the_list_holds_up_no_entry(self):
+        # Anyone may read the machine's list and so flock it; the game locks the lock file, which
+        # only the games group can open: an attacker's lock, running or stopped, holds up nothing.
+        holder = subprocess.Popen(["setpriv", "--reuid", str(self.PLAYERS[1]), "--regid", str(self.PLAYERS[1]),
+                                   "--clear-groups", "flock", "-x", self.list, "sleep", "60"])
+        try:
+            while subprocess.run(["flock", "-n", self.list, "true"]).returncode == 0:
+                time.sleep(0.01)
+            holder.send_signal(signal.SIGSTOP)
+            with self.as_player(self.PLAYERS[0]) as t:
+                t.wait_for_text("Annahan nimes!:")
+                t.send("Ohi\r")
+                t.wait_for_text("Painolla 250", timeout=5)
+                self.assertNotIn(HELD, t.text())
+                t.send("\r")
+                self.assertEqual(t.finish(), 0)
+            # The player cannot open the lock file to hold it.
+            attempt = subprocess.run(["setpriv", "--reuid", str(self.PLAYERS[1]), "--regid", str(self.PLAYERS[1]),
+                                      "--clear-groups", "flock", "-n", "-x", self.lock, "true"],
+                                     capture_output=True)
+            self.assertNotEqual(attempt.returncode, 0)
+        finally:
+            holder.kill()
+            holder.wait()
+        with open(self.list, "rb") as f:
+            self.assertEqual(f.read(), SHIPPED + b"Ohi Painolla 250\r\n")
 
 
 if __name__ == "__main__":
