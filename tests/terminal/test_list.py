@@ -296,5 +296,43 @@ class MachineList(unittest.TestCase):
             self.assertEqual(f.read(), SHIPPED + b"Ohi Painolla 250\r\n")
 
 
+@unittest.skipUnless(private_mounts(), "a file system of its own needs root and unshare")
+class FullDisk(unittest.TestCase):
+    def test_a_list_whose_disk_has_no_room_for_an_entry_is_said_before_the_game(self):
+        # A list that fills its last block whole on a tmpfs of its own, which is then filled: the
+        # entry could not be written, and the game says so before anything is drawn.
+        header = b"Enkkalista\r\n"
+        line = b"A Painolla 300\r\n"
+        filler = b"B" * (4096 - len(header) - 254 * len(line) - len(" Painolla 300\r\n")) + b" Painolla 300\r\n"
+        script = ('mount -t tmpfs -o size=64k tmpfs "$1" && cp "$2" "$1/enkka.dat" && '
+                  '{ [ "$3" = full ] && cat /dev/zero >"$1/fill" 2>/dev/null; shift 3; exec "$@"; }')
+        with tempfile.TemporaryDirectory() as directory:
+            os.chmod(directory, 0o755)
+            mount = os.path.join(directory, "disk")
+            os.makedirs(mount)
+            source = os.path.join(directory, "enkka.dat")
+            with open(source, "wb") as f:
+                f.write(header + line * 254 + filler)
+            self.assertEqual(os.path.getsize(source), 4096)
+            env = plain_env(directory, PALLEROKAMU_LIST=os.path.join(mount, "enkka.dat"))
+            for disk in ("room", "full"):
+                argv = ["unshare", "--mount", "--propagation", "private", "sh", "-c", script, "sh", mount, source,
+                        disk, PROBE, "entry"]
+                with self.subTest(disk), PtyTerminal(argv, cwd=directory, env=env) as t:
+                    if disk == "full":
+                        t.wait_for_text("Press Enter to play anyway")
+                        shown = t.text().replace("\n", "")
+                        for text in (WARNING_FI, WARNING_EN, "is on a full disk"):
+                            self.assertIn(text, shown)
+                        t.send("\r")
+                        t.wait_for_text("Annahan nimes!:")
+                        t.send("Ei\r")
+                        t.wait_for_text("Runtime error 101")
+                        t.finish()
+                    else:
+                        self.assertEqual(play_entry(t, "Mahtuu"), 0)
+                        self.assertNotIn(WARNING_EN, t.text().replace("\n", ""))
+
+
 if __name__ == "__main__":
     unittest.main()
