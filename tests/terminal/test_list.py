@@ -110,6 +110,17 @@ class OwnList(unittest.TestCase):
         with open(read_only, "rb") as f:
             self.assertEqual(f.read(), SHIPPED)
 
+    def test_the_name_of_a_list_that_cannot_take_an_entry_is_shown_escaped(self):
+        hostile = "\x1b[2J\x1b]0;pwned\x07\x1b]52;c;cm0gLXJmIH4=\x07\u009b6n\u009d0;x\u009c.dat"
+        env = plain_env(self.home, PALLEROKAMU_LIST=os.path.join(self.root, hostile))
+        with PtyTerminal([PROBE, "entry"], cwd=self.root, env=env) as t:
+            t.wait_for_text("Press Enter to play anyway")
+            said = bytes(t.output)
+            t.send("\x04")
+            self.assertEqual(t.finish(), 1)
+        self.assertIn(b"\\x1b]0;pwned\\x07", said)
+        self.assertEqual([byte for byte in said if byte < 0x20 and byte not in b"\r\n" or byte == 0x7f], [])
+        self.assertNotIn(b"\xc2\x9b", said)
 
 class HeldLock(unittest.TestCase):
     def test_a_lock_another_player_holds_is_said_and_ctrl_c_ends_the_wait_at_once(self):
