@@ -1,6 +1,7 @@
 // The game's files on a real disk, through the POSIX store: what only a disk shows. The open's
-// runtime errors from the system's answers, only regular files of one name (no link, FIFO or
-// device), the list opened once at the start, the lock between processes and its wait, an
+// runtime errors from the system's answers, only regular files (no link, FIFO or device), the
+// machine's rules for its list and lock, the list opened once at the start, the lock between
+// processes (the machine's on its lock file) and its wait, an
 // append-only file, a file-size limit, another program's writes meanwhile, reads in large blocks, a
 // huge sparse list, and two processes that append at once.
 #include "terminal/posix_store.hpp"
