@@ -283,7 +283,8 @@ class MachineList(unittest.TestCase):
         # Anyone may read the machine's list and so flock it; the game locks the lock file, which
         # only the games group can open: an attacker's lock, running or stopped, holds up nothing.
         holder = subprocess.Popen(["setpriv", "--reuid", str(self.PLAYERS[1]), "--regid", str(self.PLAYERS[1]),
-                                   "--clear-groups", "flock", "-x", self.list, "sleep", "60"])
+                                   "--clear-groups", "flock", "-x", self.list, "sleep", "60"],
+                                  start_new_session=True)  # flock and its sleep end together
         try:
             while subprocess.run(["flock", "-n", self.list, "true"]).returncode == 0:
                 time.sleep(0.01)
@@ -301,7 +302,7 @@ class MachineList(unittest.TestCase):
                                      capture_output=True)
             self.assertNotEqual(attempt.returncode, 0)
         finally:
-            holder.kill()
+            os.killpg(holder.pid, signal.SIGKILL)
             holder.wait()
         with open(self.list, "rb") as f:
             self.assertEqual(f.read(), SHIPPED + b"Ohi Painolla 250\r\n")
