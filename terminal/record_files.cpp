@@ -60,9 +60,11 @@ struct KeptRecord {
 std::vector<KeptRecord> kept_records(const std::filesystem::path& folder) {
     std::vector<KeptRecord> kept;
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        if (entry.path().extension() == record_extension && entry.is_regular_file(error)) {
-            kept.push_back({record_number(entry.path()), entry.last_write_time(error), entry.path()});
+    // Stepped with an error code: a folder that fails halfway is never an exception at the game's end.
+    for (auto entry = std::filesystem::directory_iterator(folder, error);
+         !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+        if (entry->path().extension() == record_extension && entry->is_regular_file(error)) {
+            kept.push_back({record_number(entry->path()), entry->last_write_time(error), entry->path()});
         }
     }
     std::sort(kept.begin(), kept.end());  // the first written first

@@ -21,6 +21,7 @@
 #include "terminal/command_line.hpp"
 #include "terminal/posix_store.hpp"
 #include "terminal/record_files.hpp"
+#include "terminal/shown_text.hpp"
 #include "terminal/speaker.hpp"
 #include "terminal/system_clock.hpp"
 #include "terminal/terminal.hpp"
@@ -156,7 +157,9 @@ int run_on_terminal(const std::function<void(Console&)>& program, RunOptions opt
         }
     }
     if (end.internal_error) {
-        std::fprintf(stderr, "pallerokamu: internal error: %s\n", end.internal_error->c_str());
+        // What a library said, which may quote a path (a filesystem_error's).
+        std::fprintf(stderr, "pallerokamu: internal error: %s\n",
+                     shown_text(*end.internal_error, shown_path_bytes).c_str());
         return end.status;
     }
     if (end.signal != 0) {
