@@ -106,8 +106,8 @@ namespace {
 // More than any entry with the line end put before it: a name of ten, " Painolla ", a weight, CR LF.
 constexpr std::int64_t entry_room = 64;
 
-// The room the list's file system gives a player (what root keeps back is not the game's), and what
-// the file's last block still holds beyond its end.
+// The room the list's file system gives this user (what it keeps back for root is root's alone),
+// and what the file's last block still holds beyond its end.
 bool room_for_an_entry(int fd) {
     struct statvfs disk{};
     struct stat file{};
@@ -115,8 +115,8 @@ bool room_for_an_entry(int fd) {
         return true;  // not known: the append will say
     }
     constexpr std::int64_t stat_block = 512;
-    const std::int64_t free =
-        static_cast<std::int64_t>(disk.f_bavail) * static_cast<std::int64_t>(disk.f_frsize);
+    const std::int64_t free = static_cast<std::int64_t>(::geteuid() == 0 ? disk.f_bfree : disk.f_bavail) *
+                              static_cast<std::int64_t>(disk.f_frsize);
     const std::int64_t slack = std::max<std::int64_t>(file.st_blocks * stat_block - file.st_size, 0);
     return free + slack >= entry_room;
 }
