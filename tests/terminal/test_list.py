@@ -130,7 +130,8 @@ class HeldLock(unittest.TestCase):
                 path = os.path.join(directory, "enkka.dat")
                 with open(path, "wb") as f:
                     f.write(SHIPPED)
-                holder = subprocess.Popen(["flock", "-x", path, "sleep", "60"])
+                holder = subprocess.Popen(["flock", "-x", path, "sleep", "60"],
+                                          start_new_session=True)  # flock and its sleep end together
                 try:
                     while subprocess.run(["flock", "-n", path, "true"]).returncode == 0:
                         time.sleep(0.01)
@@ -148,7 +149,7 @@ class HeldLock(unittest.TestCase):
                         self.assertEqual(status, 255)
                         self.assertEqual(t.settings_now(), t.settings_before)
                 finally:
-                    holder.kill()
+                    os.killpg(holder.pid, signal.SIGKILL)
                     holder.wait()
                 with open(path, "rb") as f:
                     self.assertEqual(f.read(), SHIPPED, "the file untouched")
