@@ -2,9 +2,13 @@
 #include "terminal/list_at_start.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -51,9 +55,21 @@ void drop_privileges(gid_t privileged_group) {
     }
 }
 
-StartingList open_at(const std::filesystem::path& path, std::optional<gid_t> group) {
+StartingList open_at(const std::filesystem::path& path, std::optional<MachineRules> machine) {
     const auto name = path.filename().string();
-    return {open_file(path.parent_path(), name, true, group), shown_text(path.string())};
+    return {
+        open_file(path.parent_path(), name, true, machine), {}, shown_text(path.string(), shown_path_bytes)};
+}
+
+StartingList open_machine_list(gid_t games) {
+    const MachineRules rules{games};
+    StartingList list = open_at(machine_list, rules);
+    const std::filesystem::path lock(machine_list_lock);
+    list.lock = open_lock(lock.parent_path(), lock.filename().string(), rules);
+    if (list.lock.fd() < 0) {
+        list.file.forbid_writing();  // an entry could not be kept safe from another game's
+    }
+    return list;
 }
 
 }  // namespace
@@ -71,7 +87,7 @@ StartingList open_list_first(int argc, const char* const* argv) {
     StartingList list;
     if (privileged) {
         if (!chosen) {
-            list = open_at(machine_list, games);
+            list = open_machine_list(games);
         }
         drop_privileges(games);
     }
@@ -79,25 +95,50 @@ StartingList open_list_first(int argc, const char* const* argv) {
         list = open_at(*chosen, {});
     } else if (!privileged) {
         const auto own = own_list(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
-        list = own.empty() ? StartingList{OpenedFile(console::runtime_error_code::path_not_found), "~"}
+        list = own.empty() ? StartingList{OpenedFile(console::runtime_error_code::path_not_found), {}, "~"}
                            : open_at(own, {});
     }
     return list;
 }
 
+namespace {
+
+// More than any entry with the line end put before it: a name of ten, " Painolla ", a weight, CR LF.
+constexpr std::int64_t entry_room = 64;
+
+// The room the list's file system gives this user (what it keeps back for root is root's alone),
+// and what the file's last block still holds beyond its end.
+bool room_for_an_entry(int fd) {
+    struct statvfs disk{};
+    struct stat file{};
+    if (::fstatvfs(fd, &disk) != 0 || ::fstat(fd, &file) != 0) {
+        return true;  // not known: the append will say
+    }
+    constexpr std::int64_t stat_block = 512;
+    const std::int64_t free = static_cast<std::int64_t>(::geteuid() == 0 ? disk.f_bfree : disk.f_bavail) *
+                              static_cast<std::int64_t>(disk.f_frsize);
+    const std::int64_t slack = std::max<std::int64_t>(file.st_blocks * stat_block - file.st_size, 0);
+    return free + slack >= entry_room;
+}
+
+}  // namespace
+
 // Better: A list that cannot take an entry is said before the game begins.
 bool play_on_without_list(const StartingList& list) {
-    if (list.file.writable()) {
+    const bool writable = list.file.writable();
+    if (writable && room_for_an_entry(list.file.fd())) {
         return true;
     }
     const bool missing = list.file.error() == console::runtime_error_code::file_not_found ||
                          list.file.error() == console::runtime_error_code::path_not_found;
     std::fprintf(
         stdout,
-        missing ? "pallerokamu: ennätyslistaa %s ei ole: nimesi ei jää listaan.\n"
-                  "pallerokamu: the high-score list %s is missing: your name will not be kept.\n"
-                : "pallerokamu: ennätyslistaan %s ei voi kirjoittaa: nimesi ei jää listaan.\n"
-                  "pallerokamu: the high-score list %s cannot be written to: your name will not be kept.\n",
+        writable  ? "pallerokamu: ennätyslistan %s levyllä ei ole tilaa: nimesi ei jää listaan.\n"
+                    "pallerokamu: the high-score list %s is on a full disk: your name will not be kept.\n"
+        : missing ? "pallerokamu: ennätyslistaa %s ei ole: nimesi ei jää listaan.\n"
+                    "pallerokamu: the high-score list %s is missing: your name will not be kept.\n"
+                  : "pallerokamu: ennätyslistaan %s ei voi kirjoittaa: nimesi ei jää listaan.\n"
+                    "pallerokamu: the high-score list %s cannot be written to: your name will not be kept.\n",
         list.path.c_str(), list.path.c_str());
     std::fputs(
         "Paina Enter pelataksesi silti, Ctrl-C lopettaa. / Press Enter to play anyway, Ctrl-C to quit. ",

@@ -10,11 +10,13 @@ namespace terminal {
 
 struct StartingList {
     OpenedFile file;
+    OpenedFile lock;   // the machine's list's lock file; none for a player's own list, locked itself
     std::string path;  // where it is, for the player
 };
 
 // Makes sure descriptors 0-2 are open. Run setgid games (the effective group is not the real one),
-// opens the machine's list checked to belong to that group, then drops the group (and any user)
+// opens the machine's list and its lock file checked by the machine's rules (a list without its
+// lock is read only), then drops the group (and any user)
 // for good, or ends the program with one line on standard error and status 1 where that cannot be
 // made sure of. The player's own choice (--list, else $PALLEROKAMU_LIST) or, without privileges,
 // the player's own list is opened only after that, with the player's own rights: never the

@@ -27,6 +27,8 @@ public:
     int fd() const { return fd_; }
     bool writable() const { return writable_; }  // opened for appending too
     int error() const { return error_; }         // when fd() < 0
+    // Read only from now on, though the descriptor could write (a list whose lock is missing).
+    void forbid_writing() { writable_ = false; }
     // The descriptor, now the caller's to close.
     int release() { return std::exchange(fd_, -1); }
 
@@ -36,17 +38,31 @@ private:
     int error_ = 0;
 };
 
+// What the machine's list and its lock must be beyond a regular file: in a folder of `folder_owner`
+// (root) that nobody else may write, so that no player can plant a link or a file there; of the
+// games group; the list writable by nobody outside the group, the lock not even open to anyone else.
+// How many names a file has elsewhere does not matter: the game opens it by this folder alone.
+struct MachineRules {
+    gid_t group;
+    uid_t folder_owner = 0;
+};
+
 // The folder opened without following a link (O_DIRECTORY|O_NOFOLLOW), the file in it by openat
 // without following one either (O_NOFOLLOW|O_CLOEXEC|O_NOCTTY|O_NONBLOCK, so that a FIFO cannot hold
-// the open), then checked: a regular file with one link, of `group` when one is given. For
+// the open), then checked: a regular file, and the machine's rules where they are given. For
 // appending it is opened for reading and writing after its end, else (or where writing is refused)
 // for reading only. A failure is the PC's answer: file or path not found, too many open files,
-// access denied (a link, a FIFO, a device, a second name of a file, the wrong group).
+// access denied (a link, a FIFO, a device, a folder or a file that breaks the machine's rules).
 OpenedFile open_file(const std::filesystem::path& folder, std::string_view name, bool appending,
-                     std::optional<gid_t> group = {});
+                     std::optional<MachineRules> machine = {});
+// The machine's lock file, for reading (all that flock needs), by the same rules as the list.
+OpenedFile open_lock(const std::filesystem::path& folder, std::string_view name, MachineRules machine);
 
 // The list of the whole machine, which the installed game, setgid games, keeps.
 inline constexpr std::string_view machine_list = "/var/games/pallerokamu/enkka.dat";
+// Its lock, beside it (root:games 0660): an append of the machine's list locks this file, which no
+// player outside the group can open, so no player can hold up another's entry.
+inline constexpr std::string_view machine_list_lock = "/var/games/pallerokamu/enkka.lock";
 // The option and the variable by which a player chooses a list of their own.
 inline constexpr std::string_view list_variable = "PALLEROKAMU_LIST";
 

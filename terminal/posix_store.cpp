@@ -35,7 +35,8 @@ auto retry_interrupted(const StopCheck& stop, Call&& call) {
 
 class PosixFile final : public console::StoredFile {
 public:
-    explicit PosixFile(int fd) : fd_(fd) {}
+    // `lock_fd` is the descriptor that the lock is taken on, -1: the file's own.
+    PosixFile(int fd, int lock_fd) : fd_(fd), lock_fd_(lock_fd) {}
     PosixFile(const PosixFile&) = delete;
     PosixFile& operator=(const PosixFile&) = delete;
     ~PosixFile() override {
@@ -43,6 +44,7 @@ public:
             unlock();
             ::close(fd_);
         }
+        close_lock();
     }
 
     std::int64_t size() override {
@@ -56,7 +58,7 @@ public:
 
     // Better: Two games that end together both keep their entries.
     bool try_lock() override {
-        if (retry_interrupted({}, [&] { return ::flock(fd_, LOCK_EX | LOCK_NB); }) == 0) {
+        if (retry_interrupted({}, [&] { return ::flock(lock_fd(), LOCK_EX | LOCK_NB); }) == 0) {
             locked_ = true;
         } else if (errno != EWOULDBLOCK) {
             throw FileError{code::access_denied};
@@ -74,6 +76,7 @@ public:
 
     bool close() override {
         unlock();
+        close_lock();
         const int fd = std::exchange(fd_, -1);
         return ::close(fd) == 0;
     }
@@ -83,11 +86,18 @@ private:
     // first: closing this one alone would not let go of it.
     void unlock() {
         if (std::exchange(locked_, false)) {
-            ::flock(fd_, LOCK_UN);
+            ::flock(lock_fd(), LOCK_UN);
+        }
+    }
+    int lock_fd() const { return lock_fd_ >= 0 ? lock_fd_ : fd_; }
+    void close_lock() {
+        if (lock_fd_ >= 0) {
+            ::close(std::exchange(lock_fd_, -1));
         }
     }
 
     int fd_;
+    int lock_fd_;
     bool locked_ = false;
 };
 
@@ -115,11 +125,24 @@ std::unique_ptr<console::StoredFile> PosixStore::open(std::string_view name, Acc
     if (appending && !opened.writable()) {
         throw FileError{code::access_denied};
     }
+    const auto out_of_descriptors = [] {
+        return FileError{errno == EMFILE || errno == ENFILE ? code::too_many_open_files
+                                                            : code::access_denied};
+    };
     const int fd = held_name_ ? ::fcntl(opened.fd(), F_DUPFD_CLOEXEC, 0) : opened_now.release();
     if (fd < 0) {
-        throw FileError{errno == EMFILE || errno == ENFILE ? code::too_many_open_files : code::access_denied};
+        throw out_of_descriptors();
     }
-    return std::make_unique<PosixFile>(fd);
+    // Better: No player can hold up another's entry.
+    // A descriptor of the lock file for the append alone: the lock belongs to the open file that
+    // they share, so it goes when this one lets go of it, though the first stays open.
+    const int lock = appending && lock_.fd() >= 0 ? ::fcntl(lock_.fd(), F_DUPFD_CLOEXEC, 0) : -1;
+    if (appending && lock_.fd() >= 0 && lock < 0) {
+        const FileError error = out_of_descriptors();
+        ::close(fd);
+        throw error;
+    }
+    return std::make_unique<PosixFile>(fd, lock);
 }
 
 }  // namespace terminal

@@ -25,12 +25,14 @@ std::optional<std::filesystem::path> records_folder(const char* xdg_data_home, c
 std::optional<std::string> write_whole(const std::filesystem::path& file, const std::string& text);
 
 // Keeps the record of a game that started at `started` in `folder` (created for the player
-// alone), named by that local time, and lets the oldest go beyond records_kept.
+// alone), named by that moment in UTC and a number one past the folder's highest, and lets the
+// first written go beyond records_kept (by their numbers; records without one go first, by their
+// times): never the one just written.
 std::optional<std::string> keep_record(const std::filesystem::path& folder, const console::GameRecord& record,
                                        std::time_t started);
 
 // The record in `file`, or one line saying what is wrong: the file and, for a text that is not a
-// record, the line.
+// record, the line. Every failure here names its file as shown_text shows a path.
 std::variant<console::GameRecord, std::string> read_record(const std::filesystem::path& file);
 
 }  // namespace terminal

@@ -7,9 +7,9 @@
 namespace terminal {
 
 // Better: A message names outside text escaped and cut short.
-std::string shown_text(std::string_view outside) {
+std::string shown_text(std::string_view outside, std::size_t limit) {
     std::string out;
-    for (const char c : outside.substr(0, shown_text_bytes)) {
+    for (const char c : outside.substr(0, limit)) {
         const auto byte = static_cast<unsigned char>(c);
         if (c == '\\') {
             out += "\\\\";
@@ -21,7 +21,7 @@ std::string shown_text(std::string_view outside) {
             out += code.data();
         }
     }
-    return outside.size() > shown_text_bytes ? out + "..." : out;
+    return outside.size() > limit ? out + "..." : out;
 }
 
 }  // namespace terminal

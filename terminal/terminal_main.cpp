@@ -21,6 +21,7 @@
 #include "terminal/command_line.hpp"
 #include "terminal/posix_store.hpp"
 #include "terminal/record_files.hpp"
+#include "terminal/shown_text.hpp"
 #include "terminal/speaker.hpp"
 #include "terminal/system_clock.hpp"
 #include "terminal/terminal.hpp"
@@ -104,7 +105,7 @@ int run_command(int argc, const char* const* argv, const std::function<void(Cons
             options.record_to = line.record_to;
         }
     }
-    PosixStore files(std::string(high_score_file), std::move(list.file));
+    PosixStore files(std::string(high_score_file), std::move(list.file), std::move(list.lock));
     options.files = &files;
     return run_on_terminal(program, options);
 }
@@ -156,7 +157,9 @@ int run_on_terminal(const std::function<void(Console&)>& program, RunOptions opt
         }
     }
     if (end.internal_error) {
-        std::fprintf(stderr, "pallerokamu: internal error: %s\n", end.internal_error->c_str());
+        // What a library said, which may quote a path (a filesystem_error's).
+        std::fprintf(stderr, "pallerokamu: internal error: %s\n",
+                     shown_text(*end.internal_error, shown_path_bytes).c_str());
         return end.status;
     }
     if (end.signal != 0) {

@@ -31,6 +31,8 @@ namespace {
 
 // At the end, a terminal that takes no more output for this long gets no more.
 constexpr int end_output_patience_ms = 50;
+// CAN: a terminal drops the escape sequence it is in the middle of.
+constexpr char cancel = 0x18;
 
 // From what the terminal says of itself and what its terminfo entry counts.
 ColourChoice colours_of_this_terminal() {
@@ -186,7 +188,12 @@ void TerminalSession::stop(const std::string& leaving, const std::string& last_p
     endwin();
     restore_.unwind();
     if (!lost_ && signals_.output_cut()) {
-        write_at_end(STDOUT_FILENO, leave_strings_);  // what endwin could not send
+        // Better: A forced end leaves a stalled terminal whole.
+        // A terminal that was not reading holds the rest of a picture that will never be finished:
+        // thrown away, so that the way back fits and comes first when it reads again, after a CAN
+        // that ends whatever escape sequence was cut off halfway.
+        ::tcflush(STDOUT_FILENO, TCOFLUSH);
+        write_at_end(STDOUT_FILENO, cancel + leave_strings_);  // what endwin could not send
     }
     if (!lost_) {
         write_at_end(STDOUT_FILENO, palette_giving_back(colours_));

@@ -288,15 +288,20 @@ class Package(unittest.TestCase):
         self.assertEqual(owner_group_mode(game), (0, games, 0o2755), "setgid games, never setuid")
         self.assertEqual(owner_group_mode(scores), (0, games, 0o664), "no player writes it but through the game")
         self.assertEqual(owner_group_mode(folder), (0, 0, 0o755))
+        lock = os.path.join(folder, "enkka.lock")
+        self.assertEqual(owner_group_mode(lock), (0, games, 0o660), "no player can open the lock")
         with open(scores, "rb") as f:
             self.assertEqual(f.read(), shipped)
         # An upgrade and a removal keep the players' entries; a purge takes the list and its folders.
         with open(scores, "ab") as f:
             f.write(b"Pelaaja Painolla 250\r\n")
+        # An upgrade makes a lock that went wrong right again.
+        os.chmod(lock, 0o644)
         for name, arguments in (("postinst", ("configure", VERSION)), ("postrm", ("remove",))):
             self.assertEqual(script(name, *arguments).returncode, 0, name)
             with open(scores, "rb") as f:
                 self.assertEqual(f.read(), shipped + b"Pelaaja Painolla 250\r\n", name)
+            self.assertEqual(owner_group_mode(lock), (0, games, 0o660), name)
         self.assertEqual(script("postrm", "purge").returncode, 0)
         self.assertFalse(os.path.exists(os.path.join(root, "var/games")))
         # A seeding that fails (a read error halfway, as a full disk fails) fails the install and

@@ -1,6 +1,7 @@
 // The game's files on a real disk, through the POSIX store: what only a disk shows. The open's
-// runtime errors from the system's answers, only regular files of one name (no link, FIFO or
-// device), the list opened once at the start, the lock between processes and its wait, an
+// runtime errors from the system's answers, only regular files (no link, FIFO or device), the
+// machine's rules for its list and lock, the list opened once at the start, the lock between
+// processes (the machine's on its lock file) and its wait, an
 // append-only file, a file-size limit, another program's writes meanwhile, reads in large blocks, a
 // huge sparse list, and two processes that append at once.
 #include "terminal/posix_store.hpp"
@@ -207,10 +208,10 @@ TEST_F(PosixStoreTest, TheListOpenedAtTheStartIsTheOneWrittenAndItsLockIsLetGo) 
     EXPECT_THROW(held.open("other.dat", console::FileStore::Access::read, {}), console::FileError);
 }
 
-// Better: The list is never reached through a link, a FIFO or a second name.
+// Better: The list is never reached through a link, a FIFO or a planted file.
 // What a player who shares a folder could put in the list's place, and the open's answer: none
 // moves a byte of what it points at. The folder itself a link is a path not found.
-TEST_F(PosixStoreTest, NoLinkFifoSecondNameOrWrongGroupIsOpenedAsTheList) {
+TEST_F(PosixStoreTest, NoLinkOrFifoIsOpenedAsTheList) {
     const auto notes = write_fixture("private\r\n", "notes");
     fs::create_directory(dir / "real");
     fs::create_directory_symlink(dir / "real", dir / "linked");
@@ -224,7 +225,6 @@ TEST_F(PosixStoreTest, NoLinkFifoSecondNameOrWrongGroupIsOpenedAsTheList) {
     const Case cases[] = {
         {"a link to another file", [&] { fs::create_symlink(notes, dir / "enkka.dat"); }, dir, 5},
         {"a dangling link", [&] { fs::create_symlink(dir / "none", dir / "enkka.dat"); }, dir, 5},
-        {"a second name of another file", [&] { fs::create_hard_link(notes, dir / "enkka.dat"); }, dir, 5},
         {"a FIFO", [&] { ::mkfifo((dir / "enkka.dat").c_str(), 0600); }, dir, 5},
         {"the folder a link", [] {}, dir / "linked", 3},
     };
@@ -241,15 +241,96 @@ TEST_F(PosixStoreTest, NoLinkFifoSecondNameOrWrongGroupIsOpenedAsTheList) {
         EXPECT_EQ(result.status, c.code);
         EXPECT_EQ(contents("notes"), "private\r\n");
     }
-    // The machine's list belongs to the games group: a file of another group is refused.
-    fs::remove(dir / "enkka.dat");
+}
+
+// The machine's list and its lock, by what matters: a folder only its owner (root) may change, the
+// games group, no writing (the lock: no opening) for anyone outside it. A second name elsewhere, as
+// any player can make where hard links are not protected, changes nothing.
+TEST_F(PosixStoreTest, TheMachinesListAndLockAreCheckedForWhatMattersNotTheirLinks) {
+    const MachineRules rules{::getegid(), ::geteuid()};
+    fs::create_directory(dir / "elsewhere");
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        MachineRules rules;
+        bool list_opens;
+        bool lock_opens;
+    };
+    const auto mode = [&](const char* file, mode_t bits) {
+        ASSERT_EQ(::chmod((dir / file).c_str(), bits), 0);
+    };
+    const Case cases[] = {
+        {"as installed", [] {}, rules, true, true},
+        {"a second name elsewhere",
+         [&] {
+             fs::create_hard_link(dir / "enkka.dat", dir / "elsewhere/enkka.dat");
+             fs::create_hard_link(dir / "enkka.lock", dir / "elsewhere/enkka.lock");
+         },
+         rules, true, true},
+        {"another group", [] {}, MachineRules{rules.group + 1, rules.folder_owner}, false, false},
+        {"the folder another's", [] {}, MachineRules{rules.group, rules.folder_owner + 1}, false, false},
+        {"the folder writable by the group", [&] { mode(".", 0775); }, rules, false, false},
+        {"the folder writable by anyone", [&] { mode(".", 01777); }, rules, false, false},
+        {"the list writable by anyone", [&] { mode("enkka.dat", 0666); }, rules, false, true},
+        {"the lock readable by anyone", [&] { mode("enkka.lock", 0664); }, rules, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir / "elsewhere/enkka.dat");
+        fs::remove_all(dir / "elsewhere/enkka.lock");
+        write_fixture("Enkkalista\r\n");
+        write_fixture("", "enkka.lock");
+        mode(".", 0755);
+        mode("enkka.dat", 0664);
+        mode("enkka.lock", 0660);
+        c.make();
+        const OpenedFile list = open_file(dir, "enkka.dat", true, c.rules);
+        EXPECT_EQ(list.fd() >= 0, c.list_opens);
+        EXPECT_EQ(list.writable(), c.list_opens);
+        EXPECT_EQ(list.error(), c.list_opens ? 0 : 5);
+        const OpenedFile lock = open_lock(dir, "enkka.lock", c.rules);
+        EXPECT_EQ(lock.fd() >= 0, c.lock_opens);
+        EXPECT_EQ(lock.error(), c.lock_opens ? 0 : 5);
+        if (c.list_opens) {
+            EXPECT_EQ(::fcntl(list.fd(), F_GETFL) & (O_NONBLOCK | O_APPEND), O_APPEND)
+                << "blocking, appending";
+            EXPECT_NE(::fcntl(list.fd(), F_GETFD) & FD_CLOEXEC, 0);
+        }
+    }
+    mode(".", 0700);
+}
+
+// Better: No player can hold up another's entry.
+// The machine's list takes the lock of its lock file: a player's flock on the list, which anyone
+// who reads it can take, holds up nothing; another game's append, which holds the lock file, is
+// waited for; and each append lets go of the lock file though the game keeps it open.
+TEST_F(PosixStoreTest, AnAppendOfTheMachinesListLocksItsLockFileNotTheList) {
     write_fixture("Enkkalista\r\n");
-    EXPECT_EQ(open_file(dir, "enkka.dat", true, ::getegid() + 1).error(), 5);
-    const OpenedFile ours = open_file(dir, "enkka.dat", true, ::getegid());
-    EXPECT_GE(ours.fd(), 0);
-    EXPECT_TRUE(ours.writable());
-    EXPECT_EQ(::fcntl(ours.fd(), F_GETFL) & (O_NONBLOCK | O_APPEND), O_APPEND) << "blocking, appending";
-    EXPECT_NE(::fcntl(ours.fd(), F_GETFD) & FD_CLOEXEC, 0);
+    ASSERT_EQ(::chmod(write_fixture("", "enkka.lock").c_str(), 0660), 0);
+    OpenedFile lock = open_lock(dir, "enkka.lock", {::getegid(), ::geteuid()});
+    ASSERT_GE(lock.fd(), 0);
+    PosixStore held("enkka.dat", open_file(dir, "enkka.dat", true), std::move(lock));
+    const int player = ::open((dir / "enkka.dat").c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(player, LOCK_EX | LOCK_NB), 0);
+    sim::Sim sim;
+    EXPECT_EQ(sim::run_on_sim(sim, [](Console& con) { append_entry(con, "A", 250); }, held).status, 0);
+    ::close(player);
+    const int game = ::open((dir / "enkka.lock").c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(game, LOCK_EX | LOCK_NB), 0) << "let go after the append";
+    int waits = 0;
+    TextFile file;
+    file.open_append(held, "enkka.dat", {}, [&] {
+        if (++waits == 3) {
+            ::flock(game, LOCK_UN);
+        }
+    });
+    EXPECT_EQ(waits, 3);
+    EXPECT_NE(::flock(game, LOCK_EX | LOCK_NB), 0) << "held while appending";
+    file.write("B Painolla 250\r\n");
+    file.close();
+    EXPECT_EQ(::flock(game, LOCK_EX | LOCK_NB), 0);
+    ::close(game);
+    EXPECT_EQ(contents(), "Enkkalista\r\nA Painolla 250\r\nB Painolla 250\r\n");
 }
 
 // Better: A list of any size shows at once or says why.

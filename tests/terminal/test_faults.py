@@ -116,9 +116,22 @@ class StalledTerminal(unittest.TestCase):
                 before = cpu_seconds(t.process.pid)
                 time.sleep(2)  # nobody reads: the terminal takes no more
                 self.assertLess(cpu_seconds(t.process.pid) - before, 0.2)
+                read_before_the_end = len(t.output)
                 self.assertLess(time_to_end(t, signal.SIGTERM, pump=False), PROMPT_END)
                 self.assertEqual(t.process.returncode, -signal.SIGTERM)
                 self.assertEqual(t.settings_now(), t.settings_before)
+                # Read again, the terminal gets the way back at once, not the rest of a picture
+                # that will never be finished: only the 4 KiB that the terminal's own side of the
+                # pty had taken in already come before it.
+                t.pump(1.0)
+                after = bytes(t.output[read_before_the_end:])
+                back = after.find(b"\x18")  # CAN: the sequence cut off halfway ends
+                self.assertGreaterEqual(back, 0)
+                self.assertLess(back, 8192, "what could not be sent was thrown away")
+                self.assertIn(b"\x1b[?1049l", after[back:], "out of the alternate screen")
+                self.assertIn(b"\x1b[?25h", after[back:], "the cursor shown")
+                if b"\x1b]4;" in t.output:
+                    self.assertIn(b"\x1b]104\x07", after[back:], "the palette given back")
                 flags = fcntl.fcntl(t.slave, fcntl.F_GETFL)
                 self.assertEqual(bool(flags & os.O_NONBLOCK), non_blocking)  # as found
 

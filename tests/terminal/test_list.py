@@ -110,6 +110,17 @@ class OwnList(unittest.TestCase):
         with open(read_only, "rb") as f:
             self.assertEqual(f.read(), SHIPPED)
 
+    def test_the_name_of_a_list_that_cannot_take_an_entry_is_shown_escaped(self):
+        hostile = "\x1b[2J\x1b]0;pwned\x07\x1b]52;c;cm0gLXJmIH4=\x07\u009b6n\u009d0;x\u009c.dat"
+        env = plain_env(self.home, PALLEROKAMU_LIST=os.path.join(self.root, hostile))
+        with PtyTerminal([PROBE, "entry"], cwd=self.root, env=env) as t:
+            t.wait_for_text("Press Enter to play anyway")
+            said = bytes(t.output)
+            t.send("\x04")
+            self.assertEqual(t.finish(), 1)
+        self.assertIn(b"\\x1b]0;pwned\\x07", said)
+        self.assertEqual([byte for byte in said if byte < 0x20 and byte not in b"\r\n" or byte == 0x7f], [])
+        self.assertNotIn(b"\xc2\x9b", said)
 
 class HeldLock(unittest.TestCase):
     def test_a_lock_another_player_holds_is_said_and_ctrl_c_ends_the_wait_at_once(self):
@@ -119,7 +130,8 @@ class HeldLock(unittest.TestCase):
                 path = os.path.join(directory, "enkka.dat")
                 with open(path, "wb") as f:
                     f.write(SHIPPED)
-                holder = subprocess.Popen(["flock", "-x", path, "sleep", "60"])
+                holder = subprocess.Popen(["flock", "-x", path, "sleep", "60"],
+                                          start_new_session=True)  # flock and its sleep end together
                 try:
                     while subprocess.run(["flock", "-n", path, "true"]).returncode == 0:
                         time.sleep(0.01)
@@ -137,7 +149,7 @@ class HeldLock(unittest.TestCase):
                         self.assertEqual(status, 255)
                         self.assertEqual(t.settings_now(), t.settings_before)
                 finally:
-                    holder.kill()
+                    os.killpg(holder.pid, signal.SIGKILL)
                     holder.wait()
                 with open(path, "rb") as f:
                     self.assertEqual(f.read(), SHIPPED, "the file untouched")
@@ -189,6 +201,11 @@ class MachineList(unittest.TestCase):
             f.write(SHIPPED)
         os.chown(self.list, 0, self.GAMES)
         os.chmod(self.list, 0o664)
+        self.lock = os.path.join(self.folder, "enkka.lock")
+        with open(self.lock, "wb"):
+            pass
+        os.chown(self.lock, 0, self.GAMES)
+        os.chmod(self.lock, 0o660)
         self.probe = os.path.join(self.root, "pallerokamu")
         shutil.copy(PROBE, self.probe)
         os.chown(self.probe, 0, self.GAMES)
@@ -236,20 +253,98 @@ class MachineList(unittest.TestCase):
                           '--clear-groups "$4" entry', "sh", self.var, evil, str(self.PLAYERS[0]),
                           self.probe], env=plain_env(self.home)) as t:
             self.assertEqual(play_entry(t, "Kiltti"), 0)
-        # The machine's list replaced by a link, or given a second name: refused before the game.
+        # A second name of the list made elsewhere, as any player can where hard links are not
+        # protected, changes nothing: the list takes the entry.
+        os.link(self.list, os.path.join(self.home, "second-name"))
+        with self.as_player(self.PLAYERS[1]) as t:
+            self.assertEqual(play_entry(t, "Toinen"), 0, t.stderr())
+        # The machine's list replaced by a link, or its lock missing or open to anyone: said before
+        # the game, and nothing written.
         os.rename(self.list, os.path.join(self.folder, "was"))
-        for make in (lambda: os.symlink(secret, self.list),
-                     lambda: os.link(secret, self.list)):
-            make()
-            with self.as_player(self.PLAYERS[1]) as t:
+        os.symlink(secret, self.list)
+        for broken in ("list a link", "lock missing", "lock open to anyone"):
+            if broken == "lock missing":
+                os.unlink(self.list)
+                os.link(os.path.join(self.folder, "was"), self.list)
+                os.rename(self.lock, self.lock + ".away")
+            elif broken == "lock open to anyone":
+                os.rename(self.lock + ".away", self.lock)
+                os.chmod(self.lock, 0o664)
+            with self.subTest(broken), self.as_player(self.PLAYERS[1]) as t:
                 t.wait_for_text("Press Enter to play anyway")
+                self.assertIn("cannot be written to", t.text().replace("\n", ""))
                 t.send("\x04")
                 self.assertEqual(t.finish(), 1)
-            os.unlink(self.list)
         with open(secret, "rb") as f:
             self.assertEqual(f.read(), b"secret\r\n")
         with open(os.path.join(self.folder, "was"), "rb") as f:
-            self.assertEqual(f.read(), SHIPPED + b"Kiltti Painolla 250\r\n")
+            self.assertEqual(f.read(), SHIPPED + b"Kiltti Painolla 250\r\nToinen Painolla 250\r\n")
+
+    def test_a_player_who_locks_the_list_holds_up_no_entry(self):
+        # Anyone may read the machine's list and so flock it; the game locks the lock file, which
+        # only the games group can open: an attacker's lock, running or stopped, holds up nothing.
+        holder = subprocess.Popen(["setpriv", "--reuid", str(self.PLAYERS[1]), "--regid", str(self.PLAYERS[1]),
+                                   "--clear-groups", "flock", "-x", self.list, "sleep", "60"],
+                                  start_new_session=True)  # flock and its sleep end together
+        try:
+            while subprocess.run(["flock", "-n", self.list, "true"]).returncode == 0:
+                time.sleep(0.01)
+            holder.send_signal(signal.SIGSTOP)
+            with self.as_player(self.PLAYERS[0]) as t:
+                t.wait_for_text("Annahan nimes!:")
+                t.send("Ohi\r")
+                t.wait_for_text("Painolla 250", timeout=5)
+                self.assertNotIn(HELD, t.text())
+                t.send("\r")
+                self.assertEqual(t.finish(), 0)
+            # The player cannot open the lock file to hold it.
+            attempt = subprocess.run(["setpriv", "--reuid", str(self.PLAYERS[1]), "--regid", str(self.PLAYERS[1]),
+                                      "--clear-groups", "flock", "-n", "-x", self.lock, "true"],
+                                     capture_output=True)
+            self.assertNotEqual(attempt.returncode, 0)
+        finally:
+            os.killpg(holder.pid, signal.SIGKILL)
+            holder.wait()
+        with open(self.list, "rb") as f:
+            self.assertEqual(f.read(), SHIPPED + b"Ohi Painolla 250\r\n")
+
+
+@unittest.skipUnless(private_mounts(), "a file system of its own needs root and unshare")
+class FullDisk(unittest.TestCase):
+    def test_a_list_whose_disk_has_no_room_for_an_entry_is_said_before_the_game(self):
+        # A list that fills its last block whole on a tmpfs of its own, which is then filled: the
+        # entry could not be written, and the game says so before anything is drawn.
+        header = b"Enkkalista\r\n"
+        line = b"A Painolla 300\r\n"
+        filler = b"B" * (4096 - len(header) - 254 * len(line) - len(" Painolla 300\r\n")) + b" Painolla 300\r\n"
+        script = ('mount -t tmpfs -o size=64k tmpfs "$1" && cp "$2" "$1/enkka.dat" && '
+                  '{ [ "$3" = full ] && cat /dev/zero >"$1/fill" 2>/dev/null; shift 3; exec "$@"; }')
+        with tempfile.TemporaryDirectory() as directory:
+            os.chmod(directory, 0o755)
+            mount = os.path.join(directory, "disk")
+            os.makedirs(mount)
+            source = os.path.join(directory, "enkka.dat")
+            with open(source, "wb") as f:
+                f.write(header + line * 254 + filler)
+            self.assertEqual(os.path.getsize(source), 4096)
+            env = plain_env(directory, PALLEROKAMU_LIST=os.path.join(mount, "enkka.dat"))
+            for disk in ("room", "full"):
+                argv = ["unshare", "--mount", "--propagation", "private", "sh", "-c", script, "sh", mount, source,
+                        disk, PROBE, "entry"]
+                with self.subTest(disk), PtyTerminal(argv, cwd=directory, env=env) as t:
+                    if disk == "full":
+                        t.wait_for_text("Press Enter to play anyway")
+                        shown = t.text().replace("\n", "")
+                        for text in (WARNING_FI, WARNING_EN, "is on a full disk"):
+                            self.assertIn(text, shown)
+                        t.send("\r")
+                        t.wait_for_text("Annahan nimes!:")
+                        t.send("Ei\r")
+                        t.wait_for_text("Runtime error 101")
+                        t.finish()
+                    else:
+                        self.assertEqual(play_entry(t, "Mahtuu"), 0)
+                        self.assertNotIn(WARNING_EN, t.text().replace("\n", ""))
 
 
 if __name__ == "__main__":

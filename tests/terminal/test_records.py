@@ -211,5 +211,29 @@ class Records(unittest.TestCase):
                 self.assertEqual(result.stderr.count("\n"), 1, result.stderr)
 
 
+    def test_no_byte_of_a_file_name_reaches_the_terminal(self):
+        # A record dropped in a shared folder under a name that clears the screen, sets the title,
+        # writes the clipboard (OSC 52) and holds a bell and C1 controls; and --record aimed at such
+        # a name in a folder that is not there. Standard error, which is the terminal, gets each
+        # name escaped.
+        hostile = b"\x1b[2J\x1b]0;pwned\x07\x1b]52;c;cm0gLXJmIH4=\x07\xc2\x9b6n\x9d0;x\x9c.record"
+        dropped = os.path.join(os.fsencode(self.folder), hostile)
+        with open(dropped, "w") as f:
+            f.write("pallerokamu record 1\nversion 1.0.0\nstart 10:00:00.00\n\x1b]0;owned\x07 x\nend 0 0\n")
+        missing = os.path.join(os.fsencode(self.folder), b"missing", hostile)
+        replayed = subprocess.run([os.fsencode(GAME), b"--replay", dropped], capture_output=True, timeout=10,
+                                  env=self.env, stdin=subprocess.DEVNULL)
+        with PtyTerminal([os.fsencode(GAME), b"--mute", b"--record", missing], cwd=self.folder, env=self.env) as t:
+            t.wait_for_text("P A L L E R O K A M U")
+            t.send("\x03x")
+            t.finish(timeout=20)
+            recorded = t.process.stderr.read()
+        for what, said in (("--replay", replayed.stderr), ("--record", recorded)):
+            with self.subTest(what):
+                self.assertIn(b"\\x1b]0;pwned\\x07", said)
+                self.assertEqual([byte for byte in said if byte < 0x20 and byte != 0x0a or byte >= 0x7f], [])
+        self.assertIn(b"line 4", replayed.stderr)
+        self.assertNotIn(b"owned\x07", replayed.stderr)
+
 if __name__ == "__main__":
     unittest.main()
