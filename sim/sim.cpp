@@ -68,6 +68,7 @@ const Screen& Sim::screen_at(SimMs at_ms) const {
 }
 
 void Sim::present(const Screen& screen) {
+    now_ns_ += options_.drawing_ns;
     if (last_ && last_->screen == screen) {
         return;
     }
@@ -159,8 +160,13 @@ SimRun run_on(Console& console, const std::function<void(Console&)>& program) {
         throw std::logic_error("the program returned instead of ending through exit_program");
     } catch (const ProgramExit& exit) {
         run.status = exit.status;
+        console.ended(exit.status);
     } catch (const SimTimeLimit&) {
         run.status.reset();
+    }
+    if (console.parting()) {
+        run.status = console::out_of_step_status;
+        run.parting = console.parting();
     }
     console.finish();
     run.screen = console.screen();
@@ -178,6 +184,7 @@ SimRun replay_on_sim(Sim& sim, const console::GameRecord& record,
                      const std::function<void(Console&)>& program) {
     console::Replay replay(sim, sim, sim, record, 1);
     Console console(replay, replay, replay, sim.files());
+    console.follow_record(replay.record());
     return run_on(console, program);
 }
 

@@ -41,6 +41,11 @@ struct SimOptions {
     SimMs time_limit_ms = 24LL * 60 * 60 * 1000;
     // Every wait that runs to its deadline wakes this much late, as a real machine's does.
     Instant wake_delay_ns = 0;
+    // Each picture shown takes this long to draw. With late wake-ups, it makes the sim's clock, the
+    // wall clock that the draws read, run ahead of the game's clock as a real machine's does.
+    Instant drawing_ns = 0;
+    // The local date of the start, which a record names; none: the sim knows no calendar.
+    std::optional<console::LocalDate> date = std::nullopt;
 };
 
 struct ToneChange {
@@ -94,6 +99,7 @@ public:
     void tone_off(Instant late_by) override;
     Instant now() override;
     TimeOfDay time_of_day() override;
+    std::optional<console::LocalDate> date() override { return options_.date; }
 
 private:
     SimOptions options_;
@@ -116,6 +122,7 @@ struct SimRun {
     std::optional<int> status;   // the exit status; empty when the time limit stopped the run
     Screen screen;               // the last picture
     console::GameRecord record;  // the game as the console kept it
+    std::optional<console::Parting> parting = std::nullopt;  // a replay that parted from its record: where
 };
 
 // Runs `program` on a Console over `sim` until the program ends (or the time limit stops it),
@@ -124,7 +131,8 @@ struct SimRun {
 SimRun run_on_sim(Sim& sim, const std::function<void(Console&)>& program);
 SimRun run_on_sim(Sim& sim, const std::function<void(Console&)>& program, console::FileStore& files);
 // Runs `program` on a Console that replays `record` over `sim` (at the record's own pace, so that
-// the sim's pictures and tones fall at the record's moments), with the sim's files.
+// the sim's pictures and tones fall at the record's moments), with the sim's files. At the first
+// checkpoint where the game parts from the record it ends with out_of_step_status.
 SimRun replay_on_sim(Sim& sim, const console::GameRecord& record,
                      const std::function<void(Console&)>& program);
 

@@ -87,6 +87,7 @@ std::string scan_codes() {
 std::string status() {
     return object({{"ctrl_break", std::to_string(console::ctrl_break_status)},
                    {"internal_error", std::to_string(console::internal_error_status)},
+                   {"out_of_step", std::to_string(console::out_of_step_status)},
                    {"disk_write_error", std::to_string(console::runtime_error_code::disk_write_error)}});
 }
 

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "console/game_record.hpp"
-#include "console/game_time_clock.hpp"
 #include "core/game.hpp"
 #include "sim/golden_file.hpp"
 #include "sim/pictures.hpp"
@@ -102,6 +101,17 @@ Replayed replayed(const console::GameRecord& record) {
     return out;
 }
 
+// A record as a game of an older format would have kept it.
+console::GameRecord in_format(console::GameRecord record, int format) {
+    if (format < 2) {
+        record.date.reset();
+        record.readings.clear();
+        record.checkpoints.clear();
+    }
+    record.format = format;
+    return record;
+}
+
 std::vector<std::filesystem::path> catalog() {
     std::vector<std::filesystem::path> found;
     for (const auto& entry : std::filesystem::directory_iterator(records)) {
@@ -121,7 +131,9 @@ TEST(Catalog, EveryRecordReplaysToItsScreensItsTonesAndItsListEntry) {
         const console::GameRecord record = parsed(file_text(path));
         const Replayed game = replayed(record);
         ASSERT_EQ(game.run.status, record.status) << "the game ends as it did";
-        EXPECT_EQ(game.run.record, record) << "the replay takes every key at its moment";
+        EXPECT_FALSE(game.run.parting) << game.run.parting->line();
+        EXPECT_EQ(in_format(game.run.record, record.format), record)
+            << "the replay takes every key at its moment and passes every checkpoint";
         const std::string name = path.stem().string();
         EXPECT_TRUE(sim::same_as_golden_file(records, name + ".screens.txt", screens_file(game.snapshots)));
         EXPECT_TRUE(sim::same_as_golden_file(records, name + ".tones.txt", tones_file(game.tones)));
@@ -188,12 +200,14 @@ INSTANTIATE_TEST_SUITE_P(
                {}}),
     [](const auto& param_info) { return std::string(param_info.param.what); });
 
-// A machine whose every wake-up is late and whose drawing takes time, as a real one's: the game's
-// clock, which seeds the draws, runs behind the machine's, and its record still gives every
-// picture again in the same order.
+// A machine whose every wake-up is late and whose drawing takes time, as a real one's: its clock,
+// which the draws read, runs ahead of the game's, and its record, which keeps what the clock said,
+// still gives every picture again in the same order.
 TEST(RecordOfARealMachine, ReplaysToTheSamePicturesThoughItsClockRanAhead) {
-    sim::Sim played(
-        sim::SimOptions{.start = {21, 10, 0, 0}, .time_limit_ms = 300'000, .wake_delay_ns = 3'000'000});
+    sim::Sim played(sim::SimOptions{.start = {21, 10, 0, 0},
+                                    .time_limit_ms = 300'000,
+                                    .wake_delay_ns = 3'000'000,
+                                    .drawing_ns = 400'000});
     played.keep_pictures();
     played.keys_at(0, "\rx")
         .keys_at(20'000, "3")
@@ -201,13 +215,12 @@ TEST(RecordOfARealMachine, ReplaysToTheSamePicturesThoughItsClockRanAhead) {
         .keys_at(60'000, "1")
         .keys_at(80'000, "x");
     played.files().put("enkka.dat", file_text(PALLEROKAMU_LIST));
-    console::GameTimeClock game_clock(played);
-    console::Console con(played, played, game_clock, played.files());
-    game_clock.follow(con);
+    console::Console con(played, played, played, played.files());
     EXPECT_THROW(core::run_game(con), sim::SimTimeLimit)
         << "the game waits at its list until the sim's day ends";
     const console::GameRecord record = con.record(0);
     ASSERT_GT(played.now_ms() - record.end_ms, 1000) << "the machine's clock ran ahead of the game's";
+    ASSERT_FALSE(record.readings.empty()) << "the draws read the machine's clock";
 
     const Replayed game = replayed(record);
     std::vector<std::vector<std::string>> want;

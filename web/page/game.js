@@ -56,10 +56,11 @@ function say(text) { status.textContent = text; }
 const focusGame = () => canvas.focus({ preventScroll: true });
 
 // Why the game ended, in the page's words.
-function endText(statusCode, internalError, scoreFile) {
+function endText(statusCode, internalError, parting, scoreFile) {
   const notice = scoreFile.takeNotice();
   const before = notice ? `${notice} ` : '';
   if (internalError) return `${before}Ohjelmavirhe: ${internalError}. Peli päättyi.`;
+  if (parting) return `${before}Tallenne ja peli eroavat, katselu päättyi: ${parting}.`;
   if (statusCode === 0) return `${before}Peli päättyi.`;
   if (statusCode === STATUS.ctrl_break) return `${before}Peli keskeytettiin (Ctrl-C).`;
   const why = scoreFile.failure ? ` Pistelistaa ei voitu tallentaa: ${scoreFile.failure}.` : '';
@@ -104,7 +105,8 @@ function textMirror() {
  * @property {(hz: number, atMs: number) => void} tone  0 Hz is silence
  * @property {() => Promise<number>} appendOpening  0, or a runtime error code
  * @property {() => Promise<number>} appendClosed  0, or a runtime error code
- * @property {(status: number, internalError: string | null) => void} gameEnded
+ * @property {(status: number, internalError: string | null, parting: string | null) => void} gameEnded
+ *   `parting`: where a replay parted from its record
  * @property {(text: string) => void} recordKept  the record of the game just played
  */
 
@@ -130,11 +132,11 @@ function bridge(page, { screen, speaker, keyboard, scoreFile, records, ended }) 
     appendOpening: () => scoreFile.appendOpening(),
     appendClosed: () => scoreFile.appendClosed(),
     recordKept: (text) => records.kept(text),
-    gameEnded(statusCode, internalError) {
+    gameEnded(statusCode, internalError, parting) {
       scoreFile.letGo();
       speaker.tone(0, pageNow());
       screen.stop();
-      ended(statusCode, internalError);
+      ended(statusCode, internalError, parting);
     },
   });
   /** @type {any} */ (window).pallerokamu = look;
@@ -275,8 +277,8 @@ async function main(losses) {
   const scoreFile = new ScoreFile(game.FS, FILE_FOLDER, seed);
   scoreFile.onNotice = say;
 
-  const ended = (statusCode, internalError) => {
-    say(endText(statusCode, internalError, scoreFile));
+  const ended = (statusCode, internalError, parting) => {
+    say(endText(statusCode, internalError, parting, scoreFile));
     document.body.dataset.exitStatus = String(statusCode);
     setState('ended');
     $('new-game').hidden = false;
