@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "catalog_files.hpp"
 #include "console/game_record.hpp"
 #include "core/game.hpp"
 #include "sim/golden_file.hpp"
@@ -21,23 +22,9 @@
 
 namespace {
 
-const std::filesystem::path records = PALLEROKAMU_RECORDS;
-
-std::string file_text(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-console::GameRecord parsed(const std::string& text) {
-    auto result = console::parse_record(text);
-    if (const auto* error = std::get_if<console::RecordError>(&result)) {
-        ADD_FAILURE() << error->message();
-        return {};
-    }
-    return std::get<console::GameRecord>(result);
-}
+using catalog::file_text;
+using catalog::parsed;
+const std::filesystem::path& records = catalog::folder;
 
 // The colours and blink of every cell, in one number: the rows of text show the characters.
 std::uint64_t colour_digest(const console::Screen& screen) {
@@ -88,7 +75,7 @@ struct Replayed {
 Replayed replayed(const console::GameRecord& record) {
     sim::Sim sim;
     sim.keep_pictures();
-    const std::string list = file_text(PALLEROKAMU_LIST);
+    const std::string list = catalog::shipped_list();
     sim.files().put("enkka.dat", list);
     Replayed out{sim::replay_on_sim(sim, record, core::run_game), sim.snapshots(), sim.tones(), ""};
     // Line by line, each line's CP437 text as its glyphs.
@@ -167,7 +154,7 @@ TEST_P(RecordOfAGame, ReplaysToTheSamePicturesTonesAndRecord) {
     if (GetParam().ctrl_break) {
         played.break_at(*GetParam().ctrl_break);
     }
-    played.files().put("enkka.dat", file_text(PALLEROKAMU_LIST));
+    played.files().put("enkka.dat", catalog::shipped_list());
     const sim::SimRun run = sim::run_on_sim(played, core::run_game);
     const console::GameRecord record = parsed(console::record_text(run.record));
     ASSERT_EQ(record, run.record) << "the text gives the record back";
@@ -214,7 +201,7 @@ TEST(RecordOfARealMachine, ReplaysToTheSamePicturesThoughItsClockRanAhead) {
         .keys_at(40'000, "4")
         .keys_at(60'000, "1")
         .keys_at(80'000, "x");
-    played.files().put("enkka.dat", file_text(PALLEROKAMU_LIST));
+    played.files().put("enkka.dat", catalog::shipped_list());
     console::Console con(played, played, played, played.files());
     EXPECT_THROW(core::run_game(con), sim::SimTimeLimit)
         << "the game waits at its list until the sim's day ends";
