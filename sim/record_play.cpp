@@ -2,6 +2,7 @@
 #include "sim/record_play.hpp"
 
 #include <algorithm>
+#include <ostream>
 
 namespace sim {
 
@@ -32,6 +33,36 @@ RecordPlay play_record(const console::GameRecord& record, std::string_view list,
                    : record.format < 2 ? RecordPlay::Outcome::unchecked
                                        : RecordPlay::Outcome::agreed;
     return play;
+}
+
+void PrintTo(RecordPlay::Outcome outcome, std::ostream* out) {
+    switch (outcome) {
+        case RecordPlay::Outcome::agreed:
+            *out << "agreed";
+            return;
+        case RecordPlay::Outcome::parted:
+            *out << "parted";
+            return;
+        case RecordPlay::Outcome::unchecked:
+            *out << "unchecked";
+            return;
+        case RecordPlay::Outcome::over_budget:
+            *out << "over budget";
+            return;
+    }
+}
+
+void PrintTo(const RecordPlay& play, std::ostream* out) {
+    PrintTo(play.outcome, out);
+    if (play.status) {
+        *out << ", status " << *play.status;
+    }
+    if (play.entry) {
+        *out << ", entry \"" << console::to_utf8(play.entry->name) << "\" at " << play.entry->weight << " kg";
+    }
+    if (play.parting) {
+        *out << ": " << play.parting->line();
+    }
 }
 
 }  // namespace sim

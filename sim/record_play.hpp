@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,6 +44,10 @@ struct RecordPlay {
 
     friend bool operator==(const RecordPlay&, const RecordPlay&) = default;
 };
+
+// Test output: each in words.
+void PrintTo(RecordPlay::Outcome outcome, std::ostream* out);
+void PrintTo(const RecordPlay& play, std::ostream* out);
 
 // Plays `record` with `program` (core::run_game for the game) on a fresh sim whose "enkka.dat" is
 // `list` (the list's text as the game reads it, which decides nothing but what the list screen

@@ -2,6 +2,7 @@
 #include "sim/sim.hpp"
 
 #include <algorithm>
+#include <ostream>
 #include <stdexcept>
 #include <utility>
 
@@ -147,6 +148,15 @@ void Sim::tone_off(Instant late_by) { tone_on(0, late_by); }
 Instant Sim::now() { return now_ns_; }
 
 TimeOfDay Sim::time_of_day() { return console::time_after(options_.start, now_ms()); }
+
+void PrintTo(const ToneChange& tone, std::ostream* out) {
+    *out << tone.at_ms << " ms: ";
+    if (tone.hz == 0) {
+        *out << "silence";
+    } else {
+        *out << tone.hz << " Hz";
+    }
+}
 
 SimRun run_on_sim(Sim& sim, const std::function<void(Console&)>& program) {
     return run_on_sim(sim, program, sim.files());

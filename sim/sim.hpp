@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <map>
 #include <optional>
 #include <string>
@@ -53,6 +54,7 @@ struct ToneChange {
     int hz;  // 0: silence
 
     friend bool operator==(const ToneChange&, const ToneChange&) = default;
+    friend void PrintTo(const ToneChange& tone, std::ostream* out);  // "1200 ms: 440 Hz"
 };
 
 struct Snapshot {

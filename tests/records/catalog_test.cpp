@@ -141,6 +141,8 @@ struct Played {
     const char* what;
     std::vector<std::pair<sim::SimMs, std::string>> keys;
     std::optional<sim::SimMs> ctrl_break;
+
+    friend void PrintTo(const Played& played, std::ostream* out) { *out << played.what; }
 };
 
 class RecordOfAGame : public ::testing::TestWithParam<Played> {};

@@ -95,6 +95,10 @@ struct Bad {
     std::string text;
     int line;
     std::string says;
+
+    friend void PrintTo(const Bad& bad, std::ostream* out) {
+        *out << "line " << bad.line << ": " << bad.says;
+    }
 };
 
 class BadRecord : public ::testing::TestWithParam<Bad> {};
