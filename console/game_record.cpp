@@ -136,6 +136,27 @@ std::pair<std::string_view, std::string_view> first_word(std::string_view line) 
     return {line.substr(0, blank), line.substr(blank + 1)};
 }
 
+// The bytes of a text written as keys are, %XX for all but visible ASCII.
+bool bytes(std::string_view text, std::string& out) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '%') {
+            const auto high = i + 1 < text.size() ? hex_value(text[i + 1]) : std::nullopt;
+            const auto low = i + 2 < text.size() ? hex_value(text[i + 2]) : std::nullopt;
+            if (!high || !low) {
+                return false;
+            }
+            out += static_cast<char>(*high * 16 + *low);
+            i += 2;
+        } else if (stands_as_itself(static_cast<Byte>(c))) {
+            out += c;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
 class Reader {
 public:
     explicit Reader(std::string_view text) : text_(text) {}
@@ -331,27 +352,6 @@ private:
                                                                  : std::nullopt;
     }
 
-    // The bytes of a text written as keys are, %XX for all but visible ASCII.
-    static bool bytes(std::string_view text, std::string& out) {
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            const char c = text[i];
-            if (c == '%') {
-                const auto high = i + 1 < text.size() ? hex_value(text[i + 1]) : std::nullopt;
-                const auto low = i + 2 < text.size() ? hex_value(text[i + 2]) : std::nullopt;
-                if (!high || !low) {
-                    return false;
-                }
-                out += static_cast<char>(*high * 16 + *low);
-                i += 2;
-            } else if (stands_as_itself(static_cast<Byte>(c))) {
-                out += c;
-            } else {
-                return false;
-            }
-        }
-        return true;
-    }
-
     std::optional<RecordError> keys(std::string_view text, GameRecord& record) {
         if (text.empty()) {
             return fault("a key line has the keys after its milliseconds");
@@ -533,6 +533,21 @@ std::string RecordError::message() const {
 }
 
 std::variant<GameRecord, RecordError> parse_record(std::string_view text) { return Reader(text).read(); }
+
+std::string time_of_day_text(const TimeOfDay& time) { return time_text(time); }
+
+std::optional<TimeOfDay> time_of_day_of_text(std::string_view text) { return time_of_day(text); }
+
+std::string key_text(std::string_view bytes) {
+    std::string out;
+    put_keys(out, bytes);
+    return out;
+}
+
+std::optional<std::string> bytes_of_key_text(std::string_view text) {
+    std::string out;
+    return bytes(text, out) ? std::optional<std::string>(std::move(out)) : std::nullopt;
+}
 
 std::string checkpoint_text(const Checkpoint& checkpoint) {
     const std::string weight = std::to_string(checkpoint.weight) + " kg";

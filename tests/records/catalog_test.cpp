@@ -23,69 +23,19 @@
 namespace {
 
 using catalog::file_text;
-using catalog::parsed;
+using catalog::Replayed;
+using catalog::replayed;
+using catalog::screens_file;
+using catalog::tones_file;
 const std::filesystem::path& records = catalog::folder;
 
-// The colours and blink of every cell, in one number: the rows of text show the characters.
-std::uint64_t colour_digest(const console::Screen& screen) {
-    std::uint64_t hash = 14695981039346656037ULL;  // FNV-1a
-    for (int row = 1; row <= console::screen_rows; ++row) {
-        for (int column = 1; column <= screen.columns(); ++column) {
-            hash = (hash ^ screen.cell(column, row).attribute) * 1099511628211ULL;
-        }
+console::GameRecord parsed(const std::string& text) {
+    auto result = console::parse_record(text);
+    if (const auto* error = std::get_if<console::RecordError>(&result)) {
+        ADD_FAILURE() << error->message();
+        return {};
     }
-    return hash;
-}
-
-// Each picture the game showed: when, its mode, cursor and colours, then its 25 rows; a picture
-// shown before is named by the moment it was first shown.
-std::string screens_file(const std::vector<sim::Snapshot>& snapshots) {
-    std::string out;
-    std::map<std::string, sim::SimMs> seen;
-    for (const sim::Snapshot& shot : snapshots) {
-        std::ostringstream head;
-        head << shot.screen.columns() << " columns, cursor " << shot.screen.cursor_column() << ","
-             << shot.screen.cursor_row() << ", colours " << std::hex << colour_digest(shot.screen);
-        std::string rows;
-        for (int row = 1; row <= console::screen_rows; ++row) {
-            rows += sim::row_text(shot.screen, row) + "\n";
-        }
-        const auto [first, is_new] = seen.emplace(head.str() + "\n" + rows, shot.at_ms);
-        out += "@ " + std::to_string(shot.at_ms) + " ms: ";
-        out += is_new ? head.str() + "\n" + rows : "as at " + std::to_string(first->second) + " ms\n";
-    }
-    return out;
-}
-
-std::string tones_file(const std::vector<sim::ToneChange>& tones) {
-    std::string out;
-    for (const sim::ToneChange& tone : tones) {
-        out += std::to_string(tone.at_ms) + " " + std::to_string(tone.hz) + "\n";
-    }
-    return out;
-}
-
-struct Replayed {
-    sim::SimRun run;
-    std::vector<sim::Snapshot> snapshots;
-    std::vector<sim::ToneChange> tones;
-    std::string entry;  // what the game added to the list, as UTF-8
-};
-
-Replayed replayed(const console::GameRecord& record) {
-    sim::Sim sim;
-    sim.keep_pictures();
-    const std::string list = catalog::shipped_list();
-    sim.files().put("enkka.dat", list);
-    Replayed out{sim::replay_on_sim(sim, record, core::run_game), sim.snapshots(), sim.tones(), ""};
-    // Line by line, each line's CP437 text as its glyphs.
-    std::string_view added = std::string_view(sim.files().contents()).substr(list.size());
-    for (std::size_t end = 0; (end = added.find("\r\n")) != std::string_view::npos;
-         added.remove_prefix(end + 2)) {
-        out.entry += console::to_utf8(added.substr(0, end)) + "\n";
-    }
-    out.entry += console::to_utf8(added);
-    return out;
+    return std::get<console::GameRecord>(result);
 }
 
 // A record as a game of an older format would have kept it.
@@ -128,10 +78,62 @@ TEST(Catalog, EveryRecordReplaysToItsScreensItsTonesAndItsListEntry) {
     }
 }
 
-TEST(Catalog, AThirtyMenuGameIsAFewHundredBytes) {
+TEST(Catalog, AThirtyMenuGameIsAFewKilobytesWithItsCheckpoints) {
     const std::string text = file_text(records / "thirty_menus.record");
-    EXPECT_LT(text.size(), 1000U);
-    EXPECT_EQ(parsed(text).end_ms > 30 * 13000, true);
+    EXPECT_LT(text.size(), 3000U);
+    const console::GameRecord record = parsed(text);
+    EXPECT_GT(record.end_ms, 30 * 13000);
+    EXPECT_GE(record.checkpoints.size(), 60U);
+}
+
+// A record of format 1 (written before checkpoints) plays the game its remake of this format plays:
+// the same pictures, tones and entry.
+TEST(Catalog, ARecordOfFormatOneReplaysAsBefore) {
+    const console::GameRecord record = parsed(file_text(records / "format_1" / "thirty_menus.record"));
+    ASSERT_EQ(record.format, 1);
+    const Replayed game = replayed(record);
+    EXPECT_EQ(game.run.status, 0);
+    EXPECT_EQ(game.run.record.keys, catalog::catalog_record("thirty_menus").keys);
+    EXPECT_TRUE(sim::same_as_golden_file(records, "thirty_menus.screens.txt", screens_file(game.snapshots)));
+    EXPECT_TRUE(sim::same_as_golden_file(records, "thirty_menus.tones.txt", tones_file(game.tones)));
+    EXPECT_TRUE(sim::same_as_golden_file(records, "thirty_menus.entry.txt", game.entry));
+}
+
+// Each script of the catalog plays on the sim to the record beside it: the catalog can be made
+// again by one command (remake_catalog), and a change that moves a record shows here first.
+TEST(Catalog, EveryScriptPlaysToItsRecord) {
+    int scripts = 0;
+    for (const auto& path : catalog()) {
+        SCOPED_TRACE(path.filename().string());
+        const auto script =
+            catalog::parse_script(file_text(std::filesystem::path(path).replace_extension(".script")));
+        ASSERT_TRUE(std::holds_alternative<catalog::Script>(script)) << std::get<std::string>(script);
+        EXPECT_EQ(catalog::record_of(std::get<catalog::Script>(script)), parsed(file_text(path)))
+            << "cmake --build BUILD --target catalog makes it again";
+        ++scripts;
+    }
+    EXPECT_GE(scripts, 5);
+}
+
+struct BadScript {
+    const char* text;
+    const char* says;
+
+    friend void PrintTo(const BadScript& bad, std::ostream* out) { *out << bad.says; }
+};
+
+TEST(Catalog, AScriptThatIsNotOneSaysItsLine) {
+    for (const BadScript& bad : {
+             BadScript{"5410 x\n", "line 1: a script begins with \"start\""},
+             BadScript{"# a game\nstart 25:00:00.00\n", "line 2: a script begins with \"start\""},
+             BadScript{"start 10:00:00.00\n5410 \x01\nuntil 10\n", "line 2: a key line"},
+             BadScript{"start 10:00:00.00\nbreak soon\n", "line 2: \"break\" is followed by"},
+             BadScript{"start 10:00:00.00\n5410 x\n", "the script ends with \"until\""},
+         }) {
+        const auto script = catalog::parse_script(bad.text);
+        ASSERT_TRUE(std::holds_alternative<std::string>(script)) << bad.text;
+        EXPECT_TRUE(std::get<std::string>(script).starts_with(bad.says)) << std::get<std::string>(script);
+    }
 }
 
 // Games played on the sim with keys at awkward moments: typed during pauses, before a look that

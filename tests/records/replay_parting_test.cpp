@@ -28,13 +28,9 @@ using sim::RecordPlay;
 using catalog::catalog_record;
 const std::string& list = catalog::shipped_list();
 
-// The thirty-menu game of the catalog as this game records it now: with its checkpoints.
+// The thirty-menu game of the catalog, with its checkpoints.
 const GameRecord& thirty_menus() {
-    static const GameRecord record = [] {
-        sim::Sim sim;
-        sim.files().put("enkka.dat", list);
-        return sim::replay_on_sim(sim, catalog_record("thirty_menus"), core::run_game).record;
-    }();
+    static const GameRecord record = catalog_record("thirty_menus");
     return record;
 }
 
@@ -159,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A record of format 1 has no checkpoints: it plays as it did, and the list is told it was not
 // checked.
 TEST(ReplayParting, ARecordOfFormatOnePlaysAsBeforeUnchecked) {
-    const RecordPlay play = sim::play_record(catalog_record("thirty_menus"), list, core::run_game);
+    const RecordPlay play = sim::play_record(catalog_record("format_1/thirty_menus"), list, core::run_game);
     EXPECT_EQ(play.outcome, RecordPlay::Outcome::unchecked);
     EXPECT_EQ(play.status, 0);
     ASSERT_TRUE(play.entry);
