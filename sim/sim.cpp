@@ -116,7 +116,7 @@ void Sim::wait(KeyQueue& keys, Instant deadline) {
         collect(keys);
         return;
     }
-    Instant wake = deadline == no_deadline ? no_deadline : deadline + options_.wake_delay_ns;
+    Instant wake = deadline == no_deadline ? no_deadline : deadline + options_.wake_delay_ns + jitter();
     if (!script_.empty()) {
         wake = std::min(wake, std::max(script_.begin()->first * ns_per_ms, now_ns_));
     }
@@ -132,6 +132,18 @@ void Sim::wait(KeyQueue& keys, Instant deadline) {
     now_ns_ = wake;
     polls_without_waiting_ = 0;
     collect(keys);
+}
+
+// Varies with the moment, the same for the same moment: a run is still a function of its script.
+Instant Sim::jitter() const {
+    if (options_.wake_jitter_ns <= 0) {
+        return 0;
+    }
+    auto mixed = static_cast<std::uint64_t>(now_ns_);  // splitmix64's finaliser
+    mixed = (mixed ^ (mixed >> 30U)) * 0xbf58476d1ce4e5b9ULL;
+    mixed = (mixed ^ (mixed >> 27U)) * 0x94d049bb133111ebULL;
+    mixed ^= mixed >> 31U;
+    return static_cast<Instant>(mixed % static_cast<std::uint64_t>(options_.wake_jitter_ns));
 }
 
 bool Sim::take_break() { return std::exchange(break_pending_, false); }

@@ -40,8 +40,10 @@ struct SimOptions {
     // A run that reaches this virtual time stops with SimTimeLimit: a game with no keys goes on
     // for ever.
     SimMs time_limit_ms = 24LL * 60 * 60 * 1000;
-    // Every wait that runs to its deadline wakes this much late, as a real machine's does.
+    // Every wait that runs to its deadline wakes this much late, as a real machine's does, and up to
+    // wake_jitter_ns more, which varies from one wake-up to the next as a loaded machine's does.
     Instant wake_delay_ns = 0;
+    Instant wake_jitter_ns = 0;
     // Each picture shown takes this long to draw. With late wake-ups, it makes the sim's clock, the
     // wall clock that the draws read, run ahead of the game's clock as a real machine's does.
     Instant drawing_ns = 0;
@@ -104,6 +106,8 @@ public:
     std::optional<console::LocalDate> date() override { return options_.date; }
 
 private:
+    Instant jitter() const;
+
     SimOptions options_;
     Instant now_ns_ = 0;
     std::multimap<SimMs, std::optional<Byte>> script_;  // nullopt: Ctrl-Break

@@ -52,7 +52,9 @@ test('a game played in the page is kept as a record, for download and as a link 
   const played = await untilEnded(page);
   assert.equal(played.records.length, 1);
   const [record] = played.records;
-  assert.match(record, /^pallerokamu record 1\nversion \S+\nstart \d\d:\d\d:\d\d\.\d\d\n/);
+  // The start names its date and offset from UTC; the first turn's weight is a checkpoint.
+  assert.match(record, /^pallerokamu record 2\nversion \S+\nstart \d\d:\d\d:\d\d\.\d\d \d{4}-\d\d-\d\d [+-]\d\d:\d\d\n/);
+  assert.match(record, /\nturn \d+ 20\n/);
   assert.match(record, /\nbreak \d+\nend 0 255\n$/);
   assert.ok(await page.isVisible('#save-record'));
   const link = await page.getAttribute('#record-link', 'href');
@@ -67,6 +69,19 @@ test('a game played in the page is kept as a record, for download and as a link 
   const replayed = await untilEnded(again);
   assert.equal(replayed.status, 255);
   assert.deepEqual(distinct(replayed.pictures), distinct(played.pictures), 'the same pictures in the same order');
+});
+
+test('a record the game parts from stops there, says where in one line and ends with a status of its own', async () => {
+  const text = readFileSync(new URL('../records/parted/heavier_at_turn_3.record', import.meta.url), 'utf8');
+  const page = await openWatched(`#record=${encodeURIComponent(text)}`);
+  await page.keyboard.press('Space');
+  const replayed = await untilEnded(page);
+  const outOfStep = await page.evaluate(async () => (await import('./pc_tables.js')).STATUS.out_of_step);
+  assert.equal(replayed.status, outOfStep);
+  assert.match(await page.textContent('#status'),
+    /the record and the game part at turn 3: the record says 50 kg, the game 45 kg/);
+  assert.ok(replayed.pictures.at(-1).some((row) => row.includes('Elukkasi painaa 45 kg')));
+  await page.context().close();
 });
 
 test('a record that is not one is refused with its line, and the start plays a game', async () => {
