@@ -3,9 +3,12 @@
 // s, a rhythm a game) into each turn's scene, meals cycling spaghetti, meat, beer (so that nobody
 // dies); the spaghetti and the meat, each spoiled one draw in four, are counted. Each game is
 // played whole on the sim with the draws seeded
-// - by the game's clock, which moves only by pauses and key waits (the rhythm repeats on it);
-// - by the PC's time of day, which moves in steps of its 18.2 Hz timer tick;
-// - by the machine's wall clock, as read, which drawing and late wake-ups move on (the game does);
+// - by the game's clock to the hundredth, which moves only by pauses and key waits (the rhythm
+//   repeats on it): how the game drew before;
+// - by the game's clock as the PC's timer shows it, in steps of its 18.2 Hz tick: the PC, and the
+//   game on a machine whose clock never runs ahead of the game's;
+// - by the machine's wall clock as the PC's timer shows it, which drawing and late wake-ups move on:
+//   the game now, on a quiet machine, a loaded one and a terminal over a network;
 // and the same count of meals drawn independently. Usage: spoil_bench [STARTS_PER_RHYTHM]; prints
 // "name value" lines.
 #include <algorithm>
@@ -85,6 +88,21 @@ private:
 
 enum class Seed { game_clock, pc_tick, wall_clock };
 
+// A machine the game runs on: how late it wakes and how long it draws.
+struct Machine {
+    const char* name;
+    Instant wake_delay_ns;
+    Instant wake_jitter_ns;
+    Instant drawing_ns;
+    Instant drawing_jitter_ns;
+};
+// A terminal on the machine itself, quiet; the same machine loaded; a terminal over a network.
+constexpr std::array<Machine, 3> machines = {{
+    {"quiet", 50'000, 500'000, 200'000, 300'000},
+    {"loaded", 200'000, 5'000'000, 1'000'000, 4'000'000},
+    {"ssh", 200'000, 2'000'000, 2'000'000, 40'000'000},
+}};
+
 // The draws' clock: the sim's own (the wall clock), or one made of the game's clock.
 class SeedClock final : public console::Clock {
 public:
@@ -119,17 +137,22 @@ private:
 };
 
 // Whether each counted meal spoiled, in order.
-std::vector<bool> spoiled_meals(Seed seed, console::TimeOfDay start, Instant rhythm_ns) {
+std::vector<bool> spoiled_meals(Seed seed, const Machine& machine, console::TimeOfDay start,
+                                Instant rhythm_ns) {
     sim::Sim sim(sim::SimOptions{.start = start,
                                  .time_limit_ms = 3LL * 60 * 60 * 1000,
-                                 .wake_delay_ns = 200'000,
-                                 .wake_jitter_ns = 3'000'000,
-                                 .drawing_ns = 1'000'000});
+                                 .wake_delay_ns = machine.wake_delay_ns,
+                                 .wake_jitter_ns = machine.wake_jitter_ns,
+                                 .drawing_ns = machine.drawing_ns,
+                                 .drawing_jitter_ns = machine.drawing_jitter_ns});
     sim.files().put("enkka.dat", "Enkkalista\r\n");
     Player player(sim, rhythm_ns);
     SeedClock clock(sim, seed, start);
     console::Console con(player, sim, clock, sim.files());
     clock.follow(con);
+    if (seed == Seed::game_clock) {
+        con.hold_time_of_day();  // a held time is taken as the clock gives it, to the hundredth
+    }
     try {
         core::run_game(con);
     } catch (const GameEnough&) {
@@ -179,7 +202,8 @@ struct Tally {
         longest_run = std::max(longest_run, longest);
     }
 
-    void print(const char* name) const {
+    void print(const std::string& name_text) const {
+        const char* name = name_text.c_str();
         std::printf("%s_games %ld\n%s_meals %ld\n", name, games, name, meals);
         std::printf("%s_spoiled_share %.3f\n", name,
                     static_cast<double>(spoiled) / static_cast<double>(meals));
@@ -202,25 +226,29 @@ int main(int argc, char** argv) {
     std::mt19937 independent(1);
     Tally by_game_clock;
     Tally by_pc_tick;
-    Tally by_wall_clock;
+    std::array<Tally, machines.size()> by_wall_clock;
     Tally drawn_apart;
     for (int tenth = 50; tenth <= 150; tenth += 5) {  // rhythms of 5 to 15 s, every half second
         const Instant rhythm_ns = tenth * 100 * ns_per_ms;
         for (long i = 0; i < starts; ++i) {
             const int h = hundredths_of_a_day(starts_drawn);
             const console::TimeOfDay start{h / 360000, h / 6000 % 60, h / 100 % 60, h % 100};
-            by_game_clock.add(spoiled_meals(Seed::game_clock, start, rhythm_ns));
-            by_pc_tick.add(spoiled_meals(Seed::pc_tick, start, rhythm_ns));
-            const std::vector<bool> wall = spoiled_meals(Seed::wall_clock, start, rhythm_ns);
-            by_wall_clock.add(wall);
-            std::vector<bool> apart(wall.size());
+            const std::vector<bool> by_game = spoiled_meals(Seed::game_clock, machines[0], start, rhythm_ns);
+            by_game_clock.add(by_game);
+            by_pc_tick.add(spoiled_meals(Seed::pc_tick, machines[0], start, rhythm_ns));
+            for (std::size_t m = 0; m < machines.size(); ++m) {
+                by_wall_clock[m].add(spoiled_meals(Seed::wall_clock, machines[m], start, rhythm_ns));
+            }
+            std::vector<bool> apart(by_game.size());
             std::generate(apart.begin(), apart.end(), [&] { return a_quarter(independent); });
             drawn_apart.add(apart);
         }
     }
     by_game_clock.print("game_clock");
     by_pc_tick.print("pc_tick");
-    by_wall_clock.print("wall_clock");
+    for (std::size_t m = 0; m < machines.size(); ++m) {
+        by_wall_clock[m].print(std::string("wall_clock_") + machines[m].name);
+    }
     drawn_apart.print("independent");
     return 0;
 }

@@ -234,9 +234,14 @@ void Console::pause_ms(int ms) {
 }
 
 void Console::reseed_from_clock() {
-    const TimeOfDay read = following_ != nullptr ? replayed_reading() : clock_.time_of_day();
+    const TimeOfDay read = following_ != nullptr ? replayed_reading() : shown_time(clock_.time_of_day());
     keep_reading(read);
     random_.reseed(read);
+}
+
+// The PC's clock shows the time of day of its last timer tick; a held time is shown as held.
+TimeOfDay Console::shown_time(const TimeOfDay& time) const {
+    return record_.held ? time : pc_clock_time(time);
 }
 
 // What the record says the clock read at this draw; where it says nothing, the game's clock.
@@ -248,7 +253,8 @@ TimeOfDay Console::replayed_reading() {
     if (next_reading_ < readings.size() && readings[next_reading_].at_ms == game_ms_) {
         return readings[next_reading_++].time;
     }
-    return clock_.time_of_day();
+    // A record of format 1 was made when the draws were seeded by the game's clock itself.
+    return following_->format < 2 ? clock_.time_of_day() : shown_time(clock_.time_of_day());
 }
 
 // Every draw of a moment is kept once one of them differs from the game's clock, so that a replay
@@ -260,7 +266,7 @@ void Console::keep_reading(const TimeOfDay& read) {
         draws_kept_ = false;
     }
     draws_now_.push_back(read);
-    const TimeOfDay game = record_.held ? record_.start : time_after(record_.start, game_ms_);
+    const TimeOfDay game = shown_time(record_.held ? record_.start : time_after(record_.start, game_ms_));
     if (draws_kept_) {
         record_.readings.push_back({game_ms_, read});
     } else if (read != game) {

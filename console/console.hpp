@@ -146,6 +146,7 @@ private:
     // Places a tone change on the chain of pauses (and moves the chain on): how late it comes.
     Instant chain_tone_change();
     TimeOfDay replayed_reading();
+    TimeOfDay shown_time(const TimeOfDay& time) const;
     void keep_reading(const TimeOfDay& read);
     [[noreturn]] void part(std::string record_says, std::string game_did);
     template <typename Operation>

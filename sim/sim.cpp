@@ -69,7 +69,7 @@ const Screen& Sim::screen_at(SimMs at_ms) const {
 }
 
 void Sim::present(const Screen& screen) {
-    now_ns_ += options_.drawing_ns;
+    now_ns_ += options_.drawing_ns + jitter(options_.drawing_jitter_ns);
     if (last_ && last_->screen == screen) {
         return;
     }
@@ -116,7 +116,9 @@ void Sim::wait(KeyQueue& keys, Instant deadline) {
         collect(keys);
         return;
     }
-    Instant wake = deadline == no_deadline ? no_deadline : deadline + options_.wake_delay_ns + jitter();
+    Instant wake = deadline == no_deadline
+                       ? no_deadline
+                       : deadline + options_.wake_delay_ns + jitter(options_.wake_jitter_ns);
     if (!script_.empty()) {
         wake = std::min(wake, std::max(script_.begin()->first * ns_per_ms, now_ns_));
     }
@@ -135,15 +137,15 @@ void Sim::wait(KeyQueue& keys, Instant deadline) {
 }
 
 // Varies with the moment, the same for the same moment: a run is still a function of its script.
-Instant Sim::jitter() const {
-    if (options_.wake_jitter_ns <= 0) {
+Instant Sim::jitter(Instant spread) const {
+    if (spread <= 0) {
         return 0;
     }
-    auto mixed = static_cast<std::uint64_t>(now_ns_);  // splitmix64's finaliser
+    auto mixed = static_cast<std::uint64_t>(now_ns_ ^ spread);  // splitmix64's finaliser
     mixed = (mixed ^ (mixed >> 30U)) * 0xbf58476d1ce4e5b9ULL;
     mixed = (mixed ^ (mixed >> 27U)) * 0x94d049bb133111ebULL;
     mixed ^= mixed >> 31U;
-    return static_cast<Instant>(mixed % static_cast<std::uint64_t>(options_.wake_jitter_ns));
+    return static_cast<Instant>(mixed % static_cast<std::uint64_t>(spread));
 }
 
 bool Sim::take_break() { return std::exchange(break_pending_, false); }

@@ -44,9 +44,11 @@ struct SimOptions {
     // wake_jitter_ns more, which varies from one wake-up to the next as a loaded machine's does.
     Instant wake_delay_ns = 0;
     Instant wake_jitter_ns = 0;
-    // Each picture shown takes this long to draw. With late wake-ups, it makes the sim's clock, the
-    // wall clock that the draws read, run ahead of the game's clock as a real machine's does.
+    // Each picture shown takes this long to draw, and up to drawing_jitter_ns more (a terminal over
+    // a network). With late wake-ups, it makes the sim's clock, the wall clock that the draws read,
+    // run ahead of the game's clock as a real machine's does.
     Instant drawing_ns = 0;
+    Instant drawing_jitter_ns = 0;
     // The local date of the start, which a record names; none: the sim knows no calendar.
     std::optional<console::LocalDate> date = std::nullopt;
 };
@@ -106,7 +108,7 @@ public:
     std::optional<console::LocalDate> date() override { return options_.date; }
 
 private:
-    Instant jitter() const;
+    Instant jitter(Instant spread) const;
 
     SimOptions options_;
     Instant now_ns_ = 0;

@@ -86,17 +86,18 @@ TEST(Catalog, AThirtyMenuGameIsAFewKilobytesWithItsCheckpoints) {
     EXPECT_GE(record.checkpoints.size(), 60U);
 }
 
-// A record of format 1 (written before checkpoints) plays the game its remake of this format plays:
-// the same pictures, tones and entry.
+// A record of format 1, written when the game's own clock seeded every draw, replays as it did: its
+// pictures, tones and entry are the ones it showed then.
 TEST(Catalog, ARecordOfFormatOneReplaysAsBefore) {
-    const console::GameRecord record = parsed(file_text(records / "format_1" / "thirty_menus.record"));
+    const std::filesystem::path old = records / "format_1";
+    const console::GameRecord record = parsed(file_text(old / "thirty_menus.record"));
     ASSERT_EQ(record.format, 1);
     const Replayed game = replayed(record);
     EXPECT_EQ(game.run.status, 0);
-    EXPECT_EQ(game.run.record.keys, catalog::catalog_record("thirty_menus").keys);
-    EXPECT_TRUE(sim::same_as_golden_file(records, "thirty_menus.screens.txt", screens_file(game.snapshots)));
-    EXPECT_TRUE(sim::same_as_golden_file(records, "thirty_menus.tones.txt", tones_file(game.tones)));
-    EXPECT_TRUE(sim::same_as_golden_file(records, "thirty_menus.entry.txt", game.entry));
+    EXPECT_EQ(game.run.record.keys, record.keys);
+    EXPECT_TRUE(sim::same_as_golden_file(old, "thirty_menus.screens.txt", screens_file(game.snapshots)));
+    EXPECT_TRUE(sim::same_as_golden_file(old, "thirty_menus.tones.txt", tones_file(game.tones)));
+    EXPECT_TRUE(sim::same_as_golden_file(old, "thirty_menus.entry.txt", game.entry));
 }
 
 // Each script of the catalog plays on the sim to the record beside it: the catalog can be made

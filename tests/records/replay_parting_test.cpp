@@ -60,8 +60,19 @@ TEST(ReplayParting, ARecordOfThisFormatAgreesWithTheGameToItsEntry) {
     EXPECT_FALSE(play.parting);
     ASSERT_TRUE(play.entry);
     EXPECT_EQ(console::to_utf8(play.entry->name), "Äijä Örmö");
-    EXPECT_EQ(play.entry->weight, 229);
+    EXPECT_EQ(play.entry->weight, record.checkpoints.back().weight);
+    EXPECT_GT(play.entry->weight, 200);
 }
+
+// The last turn of the thirty-menu game, and its entry's weight, as the record says them.
+std::string at_the_last_turn() {
+    const auto& passed = thirty_menus().checkpoints;
+    const auto turns = std::count_if(passed.begin(), passed.end(), [](const Checkpoint& checkpoint) {
+        return checkpoint.kind == Checkpoint::Kind::turn;
+    });
+    return "the record and the game part at turn " + std::to_string(turns) + ": ";
+}
+std::string entry_weight() { return std::to_string(thirty_menus().checkpoints.back().weight) + " kg"; }
 
 // Each way a record can part from the game: what is changed in it, and the line the replay ends
 // with.
@@ -114,18 +125,16 @@ INSTANTIATE_TEST_SUITE_P(
                },
                "the record and the game part at turn ", "the record says meal 3 "},
         Change{"the_entry", [](GameRecord& r) { r.checkpoints.back().name = "Voittaja"; },
-               "the record and the game part at turn 55: the record says the entry \"Voittaja\" at 229 kg, "
-               "the game the entry \"Äijä Örmö\" at 229 kg"},
+               at_the_last_turn() + "the record says the entry \"Voittaja\" at " + entry_weight() +
+                   ", the game the entry \"Äijä Örmö\" at " + entry_weight()},
         Change{"no_entry", [](GameRecord& r) { r.checkpoints.pop_back(); },
-               "the record and the game part at turn 55: the record says the game ended at "},
+               at_the_last_turn() + "the record says the game ended at "},
         Change{"an_entry_more",
                [](GameRecord& r) { r.checkpoints.push_back(Checkpoint::entry("Toinen", 229)); },
-               "the record and the game part at turn 55: the record says the entry \"Toinen\" at 229 kg, the "
-               "game ended with status 0"},
-        Change{
-            "the_end_status", [](GameRecord& r) { r.status = 1; },
-            "the record and the game part at turn 55: the record says the game ends with status 1, the game "
-            "with status 0"},
+               at_the_last_turn() +
+                   "the record says the entry \"Toinen\" at 229 kg, the game ended with status 0"},
+        Change{"the_end_status", [](GameRecord& r) { r.status = 1; },
+               at_the_last_turn() + "the record says the game ends with status 1, the game with status 0"},
         Change{
             "a_pause_a_second_longer",
             [](GameRecord& r) { moments_later_from(r, r.checkpoints[index_of_turn(r, 7)].at_ms + 1, 1000); },
@@ -159,7 +168,7 @@ TEST(ReplayParting, ARecordOfFormatOnePlaysAsBeforeUnchecked) {
     EXPECT_EQ(play.outcome, RecordPlay::Outcome::unchecked);
     EXPECT_EQ(play.status, 0);
     ASSERT_TRUE(play.entry);
-    EXPECT_EQ(play.entry->weight, 229);
+    EXPECT_EQ(play.entry->weight, 229) << "the weight the game of format 1 entered";
 }
 
 TEST(ReplayParting, ARecordOverTheBudgetIsNotPlayed) {

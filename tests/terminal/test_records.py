@@ -160,8 +160,8 @@ class Records(unittest.TestCase):
         with PtyTerminal([GAME, "--mute", "--replay", parted, "--speed", "50"], cwd=self.folder, env=self.env) as t:
             self.assertEqual(t.finish(timeout=60), STATUS["out_of_step"])
             self.assertEqual(t.stderr(), "pallerokamu: the record and the game part at turn 3: "
-                                         "the record says 50 kg, the game 45 kg\n")
-            self.assertIn("Elukkasi painaa 45 kg", "\n".join(shown(t)), "the game's picture stays where it parted")
+                                         "the record says 45 kg, the game 40 kg\n")
+            self.assertIn("Elukkasi painaa 40 kg", "\n".join(shown(t)), "the game's picture stays where it parted")
 
     def test_ctrl_c_ends_a_replay_at_once(self):
         with PtyTerminal([GAME, "--replay", os.path.join(RECORDS, "thirty_menus.record")], cwd=self.folder,

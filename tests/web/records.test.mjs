@@ -79,8 +79,8 @@ test('a record the game parts from stops there, says where in one line and ends 
   const outOfStep = await page.evaluate(async () => (await import('./pc_tables.js')).STATUS.out_of_step);
   assert.equal(replayed.status, outOfStep);
   assert.match(await page.textContent('#status'),
-    /the record and the game part at turn 3: the record says 50 kg, the game 45 kg/);
-  assert.ok(replayed.pictures.at(-1).some((row) => row.includes('Elukkasi painaa 45 kg')));
+    /the record and the game part at turn 3: the record says 45 kg, the game 40 kg/);
+  assert.ok(replayed.pictures.at(-1).some((row) => row.includes('Elukkasi painaa 40 kg')));
   await page.context().close();
 });
 
