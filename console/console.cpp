@@ -288,6 +288,7 @@ void Console::part(std::string record_says, std::string game_did) {
     throw ProgramExit{out_of_step_status};
 }
 
+// Better: A replay that parts from its record says so.
 void Console::checkpoint(Checkpoint checkpoint) {
     checkpoint.at_ms = game_ms_;
     if (checkpoint.kind == Checkpoint::Kind::turn) {
