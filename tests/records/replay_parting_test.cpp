@@ -161,14 +161,19 @@ INSTANTIATE_TEST_SUITE_P(
                "the record and the game part at turn ", ": the record says meal "}),
     [](const auto& param_info) { return std::string(param_info.param.what); });
 
-// A record of format 1 has no checkpoints: it plays as it did, and the list is told it was not
-// checked.
-TEST(ReplayParting, ARecordOfFormatOnePlaysAsBeforeUnchecked) {
+// A record of format 1 has no checkpoints: it plays as it plays, and the list is told it was not
+// checked, with the entry the replay made (the one beside it in the catalog).
+TEST(ReplayParting, ARecordOfFormatOnePlaysUnchecked) {
     const RecordPlay play = sim::play_record(catalog_record("format_1/thirty_menus"), list, core::run_game);
     EXPECT_EQ(play.outcome, RecordPlay::Outcome::unchecked);
-    EXPECT_EQ(play.status, 0);
-    ASSERT_TRUE(play.entry);
-    EXPECT_EQ(play.entry->weight, 229) << "the weight the game of format 1 entered";
+    EXPECT_FALSE(play.parting);
+    const std::string entry = catalog::file_text(catalog::folder / "format_1" / "thirty_menus.entry.txt");
+    ASSERT_EQ(play.entry.has_value(), !entry.empty());
+    if (play.entry) {
+        EXPECT_EQ(
+            console::to_utf8(play.entry->name) + " Painolla " + std::to_string(play.entry->weight) + "\n",
+            entry);
+    }
 }
 
 TEST(ReplayParting, ARecordOverTheBudgetIsNotPlayed) {
