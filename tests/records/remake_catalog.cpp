@@ -4,6 +4,7 @@
 // says which files changed, so that a change to the game costs this command and a read of the diff.
 // Exit status 0 when every script played, 1 when one could not be read.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -45,6 +46,19 @@ int written(const std::filesystem::path& folder, const std::string& name, const 
     return changed;
 }
 
+// The thirty-menu game's record with its third turn's weight 5 kg more than the game shows: every
+// edition replays it to see the replay part there.
+console::GameRecord heavier_at_turn_3(console::GameRecord record) {
+    int turns = 0;
+    for (console::Checkpoint& checkpoint : record.checkpoints) {
+        if (checkpoint.kind == console::Checkpoint::Kind::turn && ++turns == 3) {
+            checkpoint.weight = static_cast<std::int16_t>(checkpoint.weight + 5);
+            break;
+        }
+    }
+    return record;
+}
+
 std::vector<std::filesystem::path> files_of(const std::filesystem::path& folder, std::string_view extension) {
     std::vector<std::filesystem::path> found;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
@@ -76,6 +90,14 @@ int main(int argc, char** argv) {
         }
         changed += written(folder, path.stem().string(),
                            catalog::record_of(std::get<catalog::Script>(script)), true);
+    }
+    const auto thirty_menus = console::parse_record(catalog::file_text(folder / "thirty_menus.record"));
+    if (const auto* record = std::get_if<console::GameRecord>(&thirty_menus)) {
+        const std::filesystem::path parted = folder / "parted" / "heavier_at_turn_3.record";
+        if (written_anew(parted, console::record_text(heavier_at_turn_3(*record)))) {
+            std::printf("changed: %s\n", parted.lexically_relative(folder).c_str());
+            ++changed;
+        }
     }
     for (const auto& path : files_of(folder / "format_1", ".record")) {
         const auto record = console::parse_record(catalog::file_text(path));

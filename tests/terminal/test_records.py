@@ -157,11 +157,14 @@ class Records(unittest.TestCase):
 
     def test_a_record_the_game_parts_from_ends_there_with_one_line_and_a_status_of_its_own(self):
         parted = os.path.join(RECORDS, "parted", "heavier_at_turn_3.record")
+        with open(parted) as f:
+            says = int(re.findall(r"^turn \d+ (\d+)$", f.read(), re.M)[2])  # 5 kg more than the game's
         with PtyTerminal([GAME, "--mute", "--replay", parted, "--speed", "50"], cwd=self.folder, env=self.env) as t:
             self.assertEqual(t.finish(timeout=60), STATUS["out_of_step"])
             self.assertEqual(t.stderr(), "pallerokamu: the record and the game part at turn 3: "
-                                         "the record says 45 kg, the game 40 kg\n")
-            self.assertIn("Elukkasi painaa 40 kg", "\n".join(shown(t)), "the game's picture stays where it parted")
+                                         "the record says %d kg, the game %d kg\n" % (says, says - 5))
+            self.assertIn("Elukkasi painaa %d kg" % (says - 5), "\n".join(shown(t)),
+                          "the game's picture stays where it parted")
 
     def test_ctrl_c_ends_a_replay_at_once(self):
         with PtyTerminal([GAME, "--replay", os.path.join(RECORDS, "thirty_menus.record")], cwd=self.folder,

@@ -73,14 +73,15 @@ test('a game played in the page is kept as a record, for download and as a link 
 
 test('a record the game parts from stops there, says where in one line and ends with a status of its own', async () => {
   const text = readFileSync(new URL('../records/parted/heavier_at_turn_3.record', import.meta.url), 'utf8');
+  const says = Number([...text.matchAll(/^turn \d+ (\d+)$/gm)][2][1]);  // 5 kg more than the game's
   const page = await openWatched(`#record=${encodeURIComponent(text)}`);
   await page.keyboard.press('Space');
   const replayed = await untilEnded(page);
   const outOfStep = await page.evaluate(async () => (await import('./pc_tables.js')).STATUS.out_of_step);
   assert.equal(replayed.status, outOfStep);
-  assert.match(await page.textContent('#status'),
-    /the record and the game part at turn 3: the record says 45 kg, the game 40 kg/);
-  assert.ok(replayed.pictures.at(-1).some((row) => row.includes('Elukkasi painaa 40 kg')));
+  assert.ok((await page.textContent('#status'))
+    .includes(`the record and the game part at turn 3: the record says ${says} kg, the game ${says - 5} kg`));
+  assert.ok(replayed.pictures.at(-1).some((row) => row.includes(`Elukkasi painaa ${says - 5} kg`)));
   await page.context().close();
 });
 
