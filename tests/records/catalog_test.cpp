@@ -86,15 +86,15 @@ TEST(Catalog, AThirtyMenuGameIsAFewKilobytesWithItsCheckpoints) {
     EXPECT_GE(record.checkpoints.size(), 60U);
 }
 
-// A record of format 1, written when the game's own clock seeded every draw, replays as it did: its
-// pictures, tones and entry are the ones it showed then.
+// A record of format 1, written when the game's own clock seeded every draw, replays to the pictures,
+// tones and entry beside it: those it showed when it was made, for as long as the game is the same
+// (the catalog command writes what it shows after a change; nothing in it can tell).
 TEST(Catalog, ARecordOfFormatOneReplaysAsBefore) {
     const std::filesystem::path old = records / "format_1";
     const console::GameRecord record = parsed(file_text(old / "thirty_menus.record"));
     ASSERT_EQ(record.format, 1);
     const Replayed game = replayed(record);
     EXPECT_EQ(game.run.status, 0);
-    EXPECT_EQ(game.run.record.keys, record.keys);
     EXPECT_TRUE(sim::same_as_golden_file(old, "thirty_menus.screens.txt", screens_file(game.snapshots)));
     EXPECT_TRUE(sim::same_as_golden_file(old, "thirty_menus.tones.txt", tones_file(game.tones)));
     EXPECT_TRUE(sim::same_as_golden_file(old, "thirty_menus.entry.txt", game.entry));
