@@ -205,6 +205,7 @@ private:
     std::optional<RecordError> head(GameRecord& record) {
         const auto format = next_line();
         if (!format || !format->starts_with(format_head)) {
+            line_ = 1;  // an empty text is refused at its first line, as any other
             return fault("not a pallerokamu record: its first line is not \"pallerokamu record " +
                          std::to_string(record_format) + "\"");
         }
@@ -550,7 +551,7 @@ std::optional<std::string> bytes_of_key_text(std::string_view text) {
 }
 
 std::string checkpoint_text(const Checkpoint& checkpoint) {
-    const std::string weight = std::to_string(checkpoint.weight) + " kg";
+    std::string weight = std::to_string(checkpoint.weight) + " kg";
     switch (checkpoint.kind) {
         case Checkpoint::Kind::turn:
             return weight;

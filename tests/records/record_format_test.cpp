@@ -115,7 +115,7 @@ TEST_P(BadRecord, IsRefusedWithItsLineAndWhatIsWrong) {
 INSTANTIATE_TEST_SUITE_P(
     Texts, BadRecord,
     ::testing::Values(
-        Bad{"", 0, "not a pallerokamu record"}, Bad{"Enkkalista\r\n", 1, "not a pallerokamu record"},
+        Bad{"", 1, "not a pallerokamu record"}, Bad{"Enkkalista\r\n", 1, "not a pallerokamu record"},
         Bad{"pallerokamu record 3\nversion 9.0.0\n", 1, "format 3, from a newer pallerokamu"},
         Bad{"pallerokamu record x\n", 1, "not a number"},
         Bad{"pallerokamu record 0\n", 1, "no record format 0"},
