@@ -535,15 +535,7 @@ std::string RecordError::message() const {
 
 std::variant<GameRecord, RecordError> parse_record(std::string_view text) { return Reader(text).read(); }
 
-std::string time_of_day_text(const TimeOfDay& time) { return time_text(time); }
-
 std::optional<TimeOfDay> time_of_day_of_text(std::string_view text) { return time_of_day(text); }
-
-std::string key_text(std::string_view bytes) {
-    std::string out;
-    put_keys(out, bytes);
-    return out;
-}
 
 std::optional<std::string> bytes_of_key_text(std::string_view text) {
     std::string out;

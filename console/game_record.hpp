@@ -118,13 +118,11 @@ std::variant<GameRecord, RecordError> parse_record(std::string_view text);
 // The largest record file that is read at all: a day of key repeat is well under it.
 inline constexpr std::size_t largest_record_bytes = 16U << 20U;
 
-// A time of day as a record writes it, HH:MM:SS.hh, and back.
-std::string time_of_day_text(const TimeOfDay& time);
+// A time of day as a record writes it, HH:MM:SS.hh, read; nothing where it is not one.
 std::optional<TimeOfDay> time_of_day_of_text(std::string_view text);
 
-// Bytes written as a record writes keys: a visible ASCII character other than % as itself, any
-// other byte as %XX; and back, or nothing where the text is not so written.
-std::string key_text(std::string_view bytes);
+// The bytes of a text written as a record writes keys (a visible ASCII character other than % as
+// itself, any other byte as %XX); nothing where the text is not so written.
 std::optional<std::string> bytes_of_key_text(std::string_view text);
 
 // A moment of the game's clock in seconds to the millisecond: "120.500 s".
