@@ -134,11 +134,17 @@ std::string terminal_environment() {
 
 // Every table, by the name that the JSON gives it; the module exports each in capitals.
 Fields tables() {
-    Fields fields = {{"palette", palette()},       {"keys", keys()},
-                     {"scan_codes", scan_codes()}, {"key_numbers", key_numbers()},
-                     {"status", status()},         {"screen", screen()},
-                     {"speaker", speaker()},       {"file_folder", quoted(console::browser_file_folder)},
-                     {"title_tune", title_tune()}, {"splash_pauses_ms", splash_pauses()}};
+    Fields fields = {{"palette", palette()},
+                     {"keys", keys()},
+                     {"scan_codes", scan_codes()},
+                     {"key_numbers", key_numbers()},
+                     {"status", status()},
+                     {"screen", screen()},
+                     {"speaker", speaker()},
+                     {"file_folder", quoted(console::browser_file_folder)},
+                     {"title_tune", title_tune()},
+                     {"splash_pauses_ms", splash_pauses()},
+                     {"largest_record_bytes", std::to_string(console::largest_record_bytes)}};
 #ifndef __EMSCRIPTEN__
     fields.emplace_back("terminal_environment", terminal_environment());
 #endif

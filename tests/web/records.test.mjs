@@ -85,6 +85,18 @@ test('a record the game parts from stops there, says where in one line and ends 
   await page.context().close();
 });
 
+test('a file larger than any record is refused before it is read, and the page answers', async () => {
+  const page = await openWatched();
+  const largest = await page.evaluate(async () => (await import('./pc_tables.js')).LARGEST_RECORD_BYTES);
+  const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.click('#watch')]);
+  await chooser.setFiles({ name: 'huge.record', mimeType: 'text/plain', buffer: Buffer.alloc(largest + 1, 'x') });
+  await page.waitForFunction(() => document.getElementById('status').textContent.includes('huge.record'));
+  assert.match(await page.textContent('#status'), /Peliä huge\.record ei voi katsoa: larger than any record/);
+  await page.keyboard.press('Space');
+  await page.waitForFunction(() => /** @type {any} */ (window).pallerokamu.rows.includes('<BUTTONII>'));
+  await page.context().close();
+});
+
 test('a record that is not one is refused with its line, and the start plays a game', async () => {
   const bad = 'pallerokamu record 1\nversion 1.0.0\nstart 10:00:00.00\n5 %4\nend 0 0\n';
   const page = await openWatched(`#record=${encodeURIComponent(bad)}`);

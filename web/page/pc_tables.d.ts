@@ -14,3 +14,4 @@ export declare const SPEAKER: { pit_clock_hz: number; lowest_tone_hz: number };
 export declare const FILE_FOLDER: string;
 export declare const TITLE_TUNE: [number, number][];  // [hz, ms] of each note
 export declare const SPLASH_PAUSES_MS: number[];
+export declare const LARGEST_RECORD_BYTES: number;  // a longer text is no record, and is not read
