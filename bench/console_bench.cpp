@@ -44,6 +44,10 @@ void bytes_of_a_picture(benchmark::State& state) {
     terminal::Painter painter({.depth = terminal::ColourDepth::xterm256,
                                .own_depth = terminal::ColourDepth::xterm256,
                                .erases_in_colour = true,
+                               .controls = {.erase_characters = true,
+                                            .erase_to_row_end = true,
+                                            .column_move = true,
+                                            .repeat = true},
                                .show_cursor = "",
                                .hide_cursor = "",
                                .encode = nullptr});

@@ -1,5 +1,6 @@
 // terminal_bench_probe: measurements on the real terminal backends, driven by
-// bench/terminal_bench.py. Results go as "name value" lines to the file named by argv[2].
+// bench/terminal_bench.py. Results go as "name value" lines to the file named by argv[2]; a
+// recorded game's pictures (bench/game_bytes.py) go as the bytes the terminal gets for each.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -9,16 +10,26 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "console/console.hpp"
+#include "console/replay.hpp"
+#include "console/run_to_exit.hpp"
+#include "console/scratch_store.hpp"
+#include "core/game.hpp"
 #include "core/stage_choice.hpp"
 #include "core/turn.hpp"
 #include "game/game_state.hpp"
 #include "scenes/scene_player.hpp"
+#include "terminal/drawing.hpp"
+#include "terminal/posix_store.hpp"
+#include "terminal/record_files.hpp"
 #include "terminal/system_clock.hpp"
 #include "terminal/terminal_main.hpp"
+#include "terminal/terminal_session.hpp"
 #include "title/splash.hpp"
 
 namespace {
@@ -183,16 +194,82 @@ void first_frame(Console& con) {
     finish(con);
 }
 
+// A display on a clock of its own that runs as fast as it can: each picture painted as the
+// terminal's drawing paints it, and in each wait the blink edges that the terminal wakes for. The
+// bytes of each picture go to `out` as "picture N" and a line end, then the N bytes.
+class PictureLog final : public console::Display, public console::Clock, public console::Speaker {
+public:
+    PictureLog(const terminal::TerminalSession& session, std::ofstream& out)
+        : drawing_(session.painted(), 0), columns_(session.columns()), rows_(session.rows()), out_(out) {}
+
+    void present(const console::Screen& screen) override {
+        log(drawing_.present(screen, now_, columns_, rows_));
+    }
+    void bell() override {}
+    void collect(console::KeyQueue& /*keys*/) override {}
+    void wait(console::KeyQueue& /*keys*/, console::Instant deadline) override {
+        now_ = std::min(deadline, drawing_.next_blink_edge(now_).value_or(console::no_deadline));
+        if (drawing_.blink_due(now_)) {
+            log(drawing_.again(now_, columns_, rows_));
+        }
+    }
+    bool take_break() override { return false; }
+    console::Instant now() override { return now_; }
+    console::TimeOfDay time_of_day() override { return {}; }  // the replay's is the record's
+    void tone_on(int /*hz*/, console::Instant /*late_by*/) override {}
+    void tone_off(console::Instant /*late_by*/) override {}
+
+private:
+    void log(const std::string& bytes) {
+        if (!bytes.empty()) {
+            out_ << "picture " << bytes.size() << "\n" << bytes;
+        }
+    }
+
+    terminal::Drawing drawing_;
+    int columns_;
+    int rows_;
+    std::ofstream& out_;
+    console::Instant now_ = 0;
+};
+
+// The record's game on the session's terminal, its pictures logged; the list is the one in the
+// current folder, never written.
+int game_pictures(const char* record_file, const char* results_file) {
+    auto record = terminal::read_record(record_file);
+    if (const auto* error = std::get_if<std::string>(&record)) {
+        std::fprintf(stderr, "terminal_bench_probe: %s\n", error->c_str());
+        return 1;
+    }
+    std::ofstream out(results_file, std::ios::binary);
+    terminal::TerminalSession session;
+    session.start();
+    {
+        PictureLog log(session, out);
+        console::Replay replay(log, log, log, std::get<console::GameRecord>(std::move(record)), 1);
+        terminal::PosixStore here(".");
+        console::ScratchStore scratch(here);
+        Console con(replay, replay, replay, scratch);
+        console::run_to_exit(con, core::run_game);
+    }
+    session.stop("", "");
+    return out.flush() ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "game") {
+        return game_pictures(argv[2], argv[3]);
+    }
     const std::map<std::string, std::function<void(Console&)>> runs = {
         {"pauses", pauses}, {"idle", idle},   {"frames", frames}, {"first-frame", first_frame},
         {"splash", splash}, {"tones", tones}, {"turns", turns},   {"rest", rest}};
     const auto run = argc == 3 ? runs.find(argv[1]) : runs.end();
     if (run == runs.end()) {
         std::fputs(
-            "usage: terminal_bench_probe pauses|idle|frames|first-frame|splash|tones|turns|rest RESULTS\n",
+            "usage: terminal_bench_probe pauses|idle|frames|first-frame|splash|tones|turns|rest RESULTS\n"
+            "       terminal_bench_probe game RECORD PICTURES\n",
             stderr);
         return 64;
     }

@@ -2,9 +2,7 @@
 """Bytes the game sends on a terminal, against the least that would draw the same pictures.
 Runs the game (silent, 80x25 xterm-256color) to its turns and time-stamps every read; output
 after 30 ms of quiet is one picture. pyte builds each picture; the lower bound of a picture is
-what an ideal sender would need: only the cells that look different (a blank and a █ of one
-colour are the same cell), a cursor move only between runs of such cells, the shortest SGR per
-change of colour, a run of blanks erased where that is shorter. A turn is two pictures. The line
+what an ideal sender would need (least_bytes.py). A turn is two pictures. The line
 at 9600 baud (960 bytes a second): each picture must be on the screen whole before the next
 one begins.
 
@@ -16,7 +14,6 @@ line delivers it, and checks that every picture has arrived whole before the nex
 xterm-256color unless told)."""
 
 import fcntl
-import json
 import os
 import select
 import struct
@@ -28,72 +25,18 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "terminal"))
 from pty_terminal import PtyTerminal, SGR, with_semicolons, XtermScreen, XtermStream  # noqa: E402
+from least_bytes import LowerBound, capabilities, colour_form, palette_of, snapshot, terminal_state  # noqa: E402
 
 GAME, SCORES, PROBE = os.path.abspath(sys.argv[1]), sys.argv[2], os.path.abspath(sys.argv[3])
 # The tables that the terminal emulator reads, as the probe's build wrote them.
 os.environ.setdefault("PALLEROKAMU_PC_TABLES", os.path.join(os.path.dirname(os.path.dirname(PROBE)), "pc_tables.json"))
 SECONDS = float(sys.argv[4]) if len(sys.argv) > 4 else 40
 TERM = sys.argv[5] if len(sys.argv) > 5 else "xterm-256color"
-# The PC's bright colours, as the terminal shows them: what a background of them costs more.
-with open(os.path.join(os.path.dirname(GAME), "pc_tables.json"), encoding="utf-8") as f:
-    PALETTE = [int(c[1:], 16) for c in json.load(f)["palette"]]
+PALETTE, CAPABILITIES = palette_of(os.path.join(os.path.dirname(GAME), "pc_tables.json")), capabilities(TERM)
 BAUD_BYTES_PER_SECOND = 960
 QUIET = 0.03  # between two pictures
 # The stage of each weight the probe plays, and the order it plays them in.
 STAGE_OF_WEIGHT = {"175": 4, "250": 5, "350": 6, "525": 8}
-
-
-def look(cell):
-    """A cell as a person sees it."""
-    if cell.data in (" ", "\u00a0", ""):
-        return (" ", None, cell.bg)
-    if cell.data == "█":
-        return (" ", None, cell.fg)
-    return (cell.data, (cell.fg, cell.bold), cell.bg)
-
-
-def nearest_pc(colour):
-    """The PC colour (0-15) nearest to a colour as pyte has it: a name is a normal ANSI colour."""
-    if not isinstance(colour, str) or len(colour) != 6:
-        return 0
-    rgb = int(colour, 16)
-    channels = lambda c: ((c >> 16) & 255, (c >> 8) & 255, c & 255)
-    return min(range(16), key=lambda pc: sum((a - b) ** 2 for a, b in zip(channels(rgb), channels(PALETTE[pc]))))
-
-
-def background_cost(colour):
-    return 3 if nearest_pc(colour) >= 8 else 2
-
-
-def lower_bound(before, after, columns, rows):
-    total = 0
-    pen = (None, None)  # foreground, background
-    cursor = None
-    for y in range(rows):
-        x = 0
-        while x < columns:
-            if before[y][x] == after[y][x]:
-                x += 1
-                continue
-            if cursor != (x, y):
-                total += 3  # the shortest move: CSI, a count of one, its letter
-            glyph, fg, bg = after[y][x]
-            fg_change, bg_change = fg is not None and fg != pen[0], bg != pen[1]
-            if fg_change or bg_change:  # CSI, "3N", ";", "4N" or "10N", "m"
-                total += 3 + 2 * fg_change + background_cost(bg) * bg_change + (fg_change and bg_change)
-                pen = (fg if fg is not None else pen[0], bg)
-            if glyph == " ":
-                run = x
-                while run < columns and after[y][run] == after[y][x]:
-                    run += 1
-                changed = max(i for i in range(x, run) if before[y][i] != after[y][i]) + 1 - x
-                total += min(changed, 4)  # blanks, or an erase
-                x += changed
-            else:
-                total += len(glyph.encode())
-                x += 1
-            cursor = (x, y)
-    return total
 
 
 def read_stamped(t, until):
@@ -196,18 +139,20 @@ def metered_stage_pictures():
 
 def measure(base, bursts, rows=25):
     """Bytes sent and the lower bound of each picture, and the pictures too late for the line."""
+    bound = LowerBound(PALETTE, CAPABILITIES, colour_form(b"".join(data for _, _, data in bursts)))
     screen = XtermScreen(80, rows)
     stream = XtermStream(screen)
     stream.feed(SGR.sub(with_semicolons, base))
-    snapshot = lambda: [[look(screen.buffer[y][x]) for x in range(80)] for y in range(rows)]
-    before = snapshot()
+    before = snapshot(screen)
     shown = []  # (bytes, lower bound, the weight on row 1)
     late = 0
     for i, (start, _, data) in enumerate(bursts):
+        pen, cursor = terminal_state(screen)
         stream.feed(SGR.sub(with_semicolons, data))
-        after = snapshot()
+        after = snapshot(screen)
         weight = "".join(glyph for glyph, _, _ in after[0]).split("painaa ")[-1].split(" ")[0]
-        shown.append((len(data), lower_bound(before, after, 80, rows), weight))
+        least, _ = bound.picture(before, after, pen, cursor, terminal_state(screen)[1])
+        shown.append((len(data), least, weight))
         before = after
         if i + 1 < len(bursts) and len(data) / BAUD_BYTES_PER_SECOND > bursts[i + 1][0] - start:
             late += 1

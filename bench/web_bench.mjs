@@ -2,7 +2,7 @@
 //   node bench/web_bench.mjs [site folder]      (default build/web/web/site, as ./test builds it)
 // the page's weight gzip'd; a first visit over a slow line (400 kbit/s, 400 ms each way and back,
 // Chromium's own network emulation) from a plain static server that compresses nothing: the time
-// to the start screen, and the requests and bytes of the visit and of its offline copy; the time
+// to the start screen and to the game behind it, and the requests and bytes of the visit and of its offline copy; the time
 // from navigation to the title's first picture; the tab's CPU while the game waits for a key (the
 // cursor blinking) and after it has ended, beside a still page's; and the time to draw a stage
 // picture.
@@ -53,9 +53,13 @@ async function slowFirstVisit(browser, url) {
       seen.bytes += responseBodySize + responseHeadersSize;
     }
   });
+  // The start screen comes first ('start'), and takes a key before the game has come; 'ready' is
+  // the game there too.
   await context.addInitScript(() => {
     new MutationObserver(() => {
-      if (document.body?.dataset.state === 'ready') window.readyAt ??= performance.now();
+      const state = document.body?.dataset.state;
+      if (['start', 'starting', 'ready', 'playing'].includes(state)) window.startAt ??= performance.now();
+      if (state === 'ready') window.readyAt ??= performance.now();
     }).observe(document, { subtree: true, attributes: true, attributeFilter: ['data-state'] });
   });
   const page = await context.newPage();
@@ -64,11 +68,11 @@ async function slowFirstVisit(browser, url) {
   await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 400, downloadThroughput: 50000, uploadThroughput: 50000 });
   await page.goto(url);
   await page.waitForFunction(() => window.readyAt, null, { timeout: 60000 });
-  const ready = await page.evaluate(() => window.readyAt);
+  const { start, ready } = await page.evaluate(() => ({ start: window.startAt, ready: window.readyAt }));
   await page.evaluate(() => navigator.serviceWorker?.ready);
   await page.waitForTimeout(3000);
   await context.close();
-  return { ready, ...seen };
+  return { start, ready, ...seen };
 }
 
 const server = await serve(site);
@@ -78,7 +82,8 @@ try {
   weight();
   for (const [name, url] of [['./play-web\'s server', `${server.url}index.html`], ['a plain static server, under a sub-path', plain.url]]) {
     const visit = await slowFirstVisit(browser, url);
-    console.log(`first visit at 400 kbit/s and 400 ms from ${name}: start screen ${visit.ready.toFixed(0)} ms after navigation; ` +
+    console.log(`first visit at 400 kbit/s and 400 ms from ${name}: start screen ${visit.start.toFixed(0)} ms after navigation, ` +
+      `the game ${visit.ready.toFixed(0)} ms; ` +
       `with the offline copy ${visit.requests} requests, ${visit.fromNetwork} from the network, ${kb(visit.bytes)}`);
   }
   const page = await browser.newPage({ viewport: { width: 1024, height: 768 } });

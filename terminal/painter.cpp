@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string_view>
 #include <tuple>
 #include <utility>
 
@@ -16,11 +17,14 @@ using console::Cell;
 namespace {
 constexpr Byte solid_block = 219;
 
-// A cell as the terminal draws it, in the `width` terminal columns it takes.
+// A cell as the terminal draws it, in the `width` terminal columns it takes. A terminal without
+// colours shows every cell in its own, a bright foreground in bold.
 std::array<ViewCell, 2> cells_of(const Cell& cell, int width, bool blink_shown, ColourDepth depth) {
     const auto a = cell.attribute;
-    const auto foreground = static_cast<std::int8_t>(console::foreground_of(a));
-    const auto background = static_cast<std::int8_t>(console::background_of(a));
+    const bool colours = depth != ColourDepth::none;
+    const int bright = console::foreground_of(a) >= 8 ? console::colour::white : own_colour;
+    const auto foreground = static_cast<std::int8_t>(colours ? console::foreground_of(a) : bright);
+    const auto background = static_cast<std::int8_t>(colours ? console::background_of(a) : own_colour);
     const auto blank = ViewCell{U' ', own_colour, background};
     if ((console::blinks(a) && !blink_shown) || cell.ch == 0 || cell.ch == ' ' || cell.ch == 255) {
         return {blank, blank};
@@ -206,14 +210,14 @@ std::string Painter::across(int column) const {
     if (column == 0 && known_->left == 0) {
         return "\r";
     }
-    const std::string absolute = "\x1b[" + number(known_->left + column + 1) + "G";
-    if (column > column_) {
-        return shortest({csi_count(column - column_, 'C'), absolute});
-    }
     const int left = column_ - column;
-    return shortest(
-        {left <= most_backspaces ? std::string(static_cast<std::size_t>(left), '\b') : csi_count(left, 'D'),
-         absolute});
+    std::string relative = column > column_          ? csi_count(column - column_, 'C')
+                           : left <= most_backspaces ? std::string(static_cast<std::size_t>(left), '\b')
+                                                     : csi_count(left, 'D');
+    if (!terminal_.controls.column_move) {
+        return relative;
+    }
+    return shortest({relative, "\x1b[" + number(known_->left + column + 1) + "G"});
 }
 
 // Whether `cell` looks the same drawn with the pen as it is, so it can be written over as it is
@@ -236,19 +240,10 @@ void Painter::use_pen(std::string& out, const ViewCell& cell) {
     pen_ = to;
 }
 
-// From a cleared terminal, in the background that most of the picture has where the clear
-// fills with it.
-void Painter::clear_for(std::string& out, const View& next) {
-    Pen clear;
-    // Outside the part the terminal shows its own colours, as a clear in them leaves it.
-    if (terminal_.erases_in_colour && next.whole()) {
-        std::array<int, 17> count{};
-        for (const ViewCell& cell : next.cells) {
-            ++count[static_cast<std::size_t>(cell.background + 1)];
-        }
-        clear.background = static_cast<int>(std::max_element(count.begin(), count.end()) - count.begin()) - 1;
-    }
-    out += pen_change(terminal_.depth, std::nullopt, clear) + "\x1b[H\x1b[2J";
+// From a cleared terminal, in `background` (own_colour: the terminal's own).
+void Painter::clear_for(std::string& out, const View& next, int background) {
+    const Pen clear{.background = background};
+    out += pen_change(terminal_.depth, pen_, clear) + "\x1b[H\x1b[2J";
     known_.emplace(next.terminal_columns, next.terminal_rows, next.left, next.top, next.columns, next.rows);
     for (ViewCell& cell : known_->cells) {
         cell.background = static_cast<std::int8_t>(clear.background);
@@ -257,6 +252,43 @@ void Painter::clear_for(std::string& out, const View& next) {
     // The cursor stands at the terminal's top left corner, where the part may not begin.
     column_ = next.left == 0 ? 0 : -1;
     row_ = next.top == 0 ? 0 : -1;
+}
+
+// The backgrounds a clear may leave, each with the fewest bytes a clear in it and the drawing can
+// take (the clear, and a byte at least for each run of one kind of cell that the clear does not
+// leave), fewest first: the terminal's own, and where an erase fills with the current background,
+// the two that the picture has most (a clear in one that few cells have is never the cheapest).
+// Outside the part the terminal shows its own colours, as only a clear in them leaves it.
+std::vector<std::pair<int, std::size_t>> Painter::clear_backgrounds(const View& next) const {
+    std::vector<int> backgrounds = {own_colour};
+    if (terminal_.erases_in_colour && next.whole()) {
+        std::array<int, 17> count{};
+        for (const ViewCell& cell : next.cells) {
+            ++count[static_cast<std::size_t>(cell.background + 1)];
+        }
+        for (int most = 0; most < 2; ++most) {
+            const auto at = std::max_element(count.begin(), count.end());
+            const int background = static_cast<int>(at - count.begin()) - 1;
+            if (*at > 0 && background != own_colour) {
+                backgrounds.push_back(background);
+            }
+            *at = 0;
+        }
+    }
+    std::vector<std::pair<int, std::size_t>> least;
+    for (const int background : backgrounds) {
+        const ViewCell cleared{.background = static_cast<std::int8_t>(background)};
+        std::size_t runs = 0;
+        for (int row = 0; row < next.rows; ++row) {
+            for (int column = 0; column < next.columns; ++column) {
+                const ViewCell& cell = next.at(column, row);
+                runs += cell != cleared && (column == 0 || next.at(column - 1, row) != cell) ? 1 : 0;
+            }
+        }
+        least.emplace_back(background, std::string_view("\x1b[H\x1b[2J").size() + runs);
+    }
+    std::sort(least.begin(), least.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    return least;
 }
 
 // A run of blanks of one colour from `column`, to the last one that changes in it, erased where
@@ -271,7 +303,11 @@ std::optional<int> Painter::erase_run(std::string& out, const View& next, int co
         ++end;
     }
     // An erase to the end of the row would reach past the part where the terminal is wider.
-    const bool to_row_end = end == next.columns && next.left + next.columns == next.terminal_columns;
+    const bool to_row_end = end == next.columns && next.left + next.columns == next.terminal_columns &&
+                            terminal_.controls.erase_to_row_end;
+    if (!to_row_end && !terminal_.controls.erase_characters) {
+        return std::nullopt;
+    }
     const int count = changed_end - column;
     const std::string erase = to_row_end ? std::string("\x1b[K") : "\x1b[" + number(count) + "X";
     // After an erase in the row the cursor stands where it was: a move follows.
@@ -297,6 +333,30 @@ std::optional<int> Painter::erase_run(std::string& out, const View& next, int co
     return erased_end - 1;
 }
 
+// After `glyph` was written at `column`, the run of cells like it from there to the last one that
+// changes, repeated where the terminal repeats and that is shorter than writing them; returns the
+// last column done.
+int Painter::repeat(std::string& out, const View& next, int column, int row, const std::string& glyph) {
+    if (!terminal_.controls.repeat) {
+        return column;
+    }
+    const ViewCell& cell = next.at(column, row);
+    int changed_end = column;
+    for (int k = column + 1; k < next.columns && next.at(k, row) == cell; ++k) {
+        changed_end = known_->at(k, row) == cell ? changed_end : k;
+    }
+    const int more = changed_end - column;
+    const std::string control = csi_count(more, 'b');
+    if (more == 0 || control.size() >= glyph.size() * static_cast<std::size_t>(more)) {
+        return column;
+    }
+    out += control;
+    for (int k = column + 1; k <= changed_end; ++k) {
+        known_->at(k, row) = cell;
+    }
+    return changed_end;
+}
+
 // To `column` of the cursor's row: the cells that stay as they are between the cursor and it are
 // written again, where that is shorter than moving past them.
 void Painter::advance_to(std::string& out, int column, int row) {
@@ -314,16 +374,46 @@ void Painter::advance_to(std::string& out, int column, int row) {
     column_ = column;
 }
 
+// The cheapest way to `next`: the cells that changed, or a clear in one of its backgrounds and the
+// drawing. Either is one string, sent in one write, so a clear is never seen without its drawing.
 std::string Painter::paint(const View& next) {
-    std::string out;
     const auto frame = [](const View& v) {
         return std::tuple(v.terminal_columns, v.terminal_rows, v.left, v.top, v.columns, v.rows);
     };
-    if (!known_ || frame(*known_) != frame(next)) {
-        clear_for(out, next);
+    std::optional<Painter> best_way;
+    std::string best;
+    if (known_ && frame(*known_) == frame(next)) {
+        best_way = *this;
+        best_way->draw(best, next, std::string::npos);
     }
+    for (const auto& [background, least] : clear_backgrounds(next)) {
+        if (best_way && least >= best.size()) {
+            break;
+        }
+        Painter way = *this;
+        std::string out;
+        way.clear_for(out, next, background);
+        // A way that is no shorter than the best is left as soon as it is known not to be.
+        if (!way.draw(out, next, best_way ? best.size() : std::string::npos)) {
+            continue;
+        }
+        if (!best_way || out.size() < best.size()) {
+            best = std::move(out);
+            best_way = std::move(way);
+        }
+    }
+    *this = std::move(*best_way);
+    return best;
+}
+
+// The cells of `next` that differ from what the terminal shows, then the cursor; false, and the
+// picture left half drawn, once the bytes reach `limit`.
+bool Painter::draw(std::string& out, const View& next, std::size_t limit) {
     View& known = *known_;
     for (int row = 0; row < next.rows; ++row) {
+        if (out.size() >= limit) {
+            return false;
+        }
         for (int column = 0; column < next.columns; ++column) {
             const ViewCell& cell = next.at(column, row);
             if (known.at(column, row) == cell) {
@@ -338,8 +428,10 @@ std::string Painter::paint(const View& next) {
             advance_to(out, column, row);
             move_to(out, column, row);
             use_pen(out, cell);
-            out += terminal_.encode(cell.glyph);
+            const std::string glyph = terminal_.encode(cell.glyph);
+            out += glyph;
             known.at(column, row) = cell;
+            column = repeat(out, next, column, row, glyph);
             // After the last column a terminal may wrap at the next character or not.
             column_ = next.left + column + 1 < next.terminal_columns ? column + 1 : -1;
         }
@@ -354,7 +446,7 @@ std::string Painter::paint(const View& next) {
     known.cursor_column = next.cursor_column;
     known.cursor_row = next.cursor_row;
     known.cursor_shown = next.cursor_shown;
-    return out;
+    return out.size() < limit;
 }
 
 }  // namespace terminal

@@ -1,12 +1,14 @@
 // The picture a terminal shows, cell by cell, and the bytes that turn one picture into the next:
-// only the cells that changed, each colour change in its shortest SGR, a run of blanks erased
-// where that is shorter, the cursor moved the shortest way.
+// only the cells that changed, or a clear and the drawing where that is shorter; each colour
+// change in its shortest SGR, a run of blanks erased and a run of one glyph repeated where that
+// is shorter and the terminal has the control, the cursor moved the shortest way.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/screen.hpp"
@@ -68,6 +70,17 @@ View screen_view(const console::Screen& screen, int columns, int rows, bool blin
 // without a cursor.
 View message_view(int columns, int rows);
 
+// The controls beside the cursor's moves, the clear and SGR that the terminal's entry says it has,
+// each in the ECMA-48 form that the painter writes; a terminal without one is drawn without it.
+struct Controls {
+    bool erase_characters = false;  // terminfo ech: CSI n X
+    bool erase_to_row_end = false;  // terminfo el: CSI K
+    bool column_move = false;       // terminfo hpa: CSI n G
+    bool repeat = false;            // terminfo rep: the glyph, then CSI n b for n more
+
+    friend bool operator==(const Controls&, const Controls&) = default;
+};
+
 // What the painter needs to know of the terminal.
 struct PaintedTerminal {
     ColourDepth depth = ColourDepth::none;  // while the game plays
@@ -77,6 +90,7 @@ struct PaintedTerminal {
     // A line feed moves the cursor down and no more: the driver adds no carriage return (curses'
     // nonl), and the terminal's own line feed is one (terminfo cud1).
     bool line_feed_moves_down = false;
+    Controls controls;
     std::string show_cursor;  // terminfo cnorm
     std::string hide_cursor;  // terminfo civis
     // A glyph as the terminal's character set writes it.
@@ -99,15 +113,19 @@ class Painter {
 public:
     explicit Painter(PaintedTerminal terminal);
 
-    // The bytes that make the terminal show `next`; from a cleared terminal when what it shows is
-    // not known (the first picture, after forget(), or a new size).
+    // The bytes that make the terminal show `next`, the fewest of its ways: the cells that changed,
+    // or a clear and the drawing (always when what the terminal shows is not known: the first
+    // picture, after forget(), or a new size).
     std::string paint(const View& next);
     // The terminal's content is no longer known (a resize, a stop, another program drew on it).
     void forget();
 
 private:
-    void clear_for(std::string& out, const View& next);
+    void clear_for(std::string& out, const View& next, int background);
+    std::vector<std::pair<int, std::size_t>> clear_backgrounds(const View& next) const;
+    bool draw(std::string& out, const View& next, std::size_t limit);
     std::optional<int> erase_run(std::string& out, const View& next, int column, int row);
+    int repeat(std::string& out, const View& next, int column, int row, const std::string& glyph);
     void advance_to(std::string& out, int column, int row);
     void move_to(std::string& out, int column, int row);
     std::string way_to(int column, int row) const;

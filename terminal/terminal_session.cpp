@@ -308,6 +308,7 @@ PaintedTerminal TerminalSession::painted() const {
                            .own_depth = colours_.depth,
                            .erases_in_colour = tigetflag("bce") > 0,
                            .line_feed_moves_down = !driver_adds_return && terminfo_string("cud1") == "\n",
+                           .controls = terminfo_controls(),
                            .show_cursor = terminfo_string("cnorm"),
                            .hide_cursor = terminfo_string("civis"),
                            .encode = [this](char32_t glyph) { return encode(glyph); }};

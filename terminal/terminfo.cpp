@@ -75,4 +75,14 @@ std::string terminfo_with(const char* name, int value) {
     return format == nullptr ? std::string() : terminfo_output(tiparm(format, value));
 }
 
+// Each capability asked for as the painter would use it, and compared with what the painter
+// writes: an entry with another form of it is drawn without it.
+Controls terminfo_controls() {
+    const char* repeat = terminfo_capability("rep");
+    return Controls{.erase_characters = terminfo_with("ech", 12) == "\x1b[12X",
+                    .erase_to_row_end = terminfo_string("el") == "\x1b[K",
+                    .column_move = terminfo_with("hpa", 11) == "\x1b[12G",
+                    .repeat = repeat != nullptr && terminfo_output(tiparm(repeat, 'x', 13)) == "x\x1b[12b"};
+}
+
 }  // namespace terminal

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "terminal/painter.hpp"
+
 namespace terminal {
 
 // Takes the padding marks ("$<2>", "$<3000*/>") out of every string of the entry curses has
@@ -19,5 +21,9 @@ const char* terminfo_capability(const char* name);
 std::string terminfo_string(const char* name);
 // The same for a capability with one number, such as setaf.
 std::string terminfo_with(const char* name, int value);
+
+// Which of the controls the painter can use beside the cursor's moves the entry has, in the form
+// the painter writes them.
+Controls terminfo_controls();
 
 }  // namespace terminal

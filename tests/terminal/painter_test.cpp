@@ -207,20 +207,26 @@ TEST(Painter, SgrChangesOnlyWhatDiffersOrStartsAfreshWhereThatIsShorter) {
     EXPECT_EQ(pen_change(ansi16, Pen{6, 1, false}, Pen{14, 1, false}), "\x1b[93m");
 }
 
+constexpr Controls every_control = {
+    .erase_characters = true, .erase_to_row_end = true, .column_move = true, .repeat = true};
+
 // A terminal of the xterm kind that the painter's bytes drive: the cursor controls it sends, the
-// erases (in the current background) and SGR colours, kept as the parameters that selected them.
+// erases (in the current background), the repeat and SGR colours, kept as the parameters that
+// selected them. A control that its entry does not have is a fault.
 class ModelTerminal {
 public:
     struct Cell {
         char32_t glyph = U' ';
         std::string foreground = "39";
         std::string background = "49";
+        bool bold = false;
     };
 
-    ModelTerminal(int columns, int rows)
+    ModelTerminal(int columns, int rows, Controls controls = every_control)
         : columns_(columns),
           rows_(rows),
-          cells_(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows)) {}
+          cells_(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows)),
+          controls_(controls) {}
 
     // A new size, the content lost; the cursor's showing and the pen stay.
     void resize(int columns, int rows) {
@@ -248,15 +254,13 @@ public:
             } else if (c == '\b') {
                 column_ = std::max(std::min(column_, columns_ - 1) - 1, 0);
             } else if (const auto glyph = utf8_.feed(static_cast<console::Byte>(c))) {
-                if (column_ == columns_) {  // after the last column the next glyph wraps
-                    column_ = 0;
-                    row_ = std::min(row_ + 1, rows_ - 1);
-                }
-                at(column_, row_) = {*glyph, pen_.foreground, pen_.background};
-                ++column_;
+                put(*glyph);
             }
         }
     }
+
+    // How many bytes went to control sequences of each final.
+    int used(char final) const { return static_cast<int>(std::count(finals_.begin(), finals_.end(), final)); }
 
     // Whether the terminal shows `view` as a person sees it: each glyph in its colours, a blank in
     // its background, and the cursor where the view has it.
@@ -274,6 +278,7 @@ public:
                 EXPECT_EQ(got.background, colour_parameters(depth, want.background, true));
                 if (!want.blank()) {
                     EXPECT_EQ(got.foreground, colour_parameters(depth, want.foreground, false));
+                    EXPECT_EQ(got.bold, needs_bold(depth, want.foreground));
                 }
             }
         }
@@ -285,6 +290,16 @@ public:
     }
 
 private:
+    void put(char32_t glyph) {
+        if (column_ == columns_) {  // after the last column the next glyph wraps
+            column_ = 0;
+            row_ = std::min(row_ + 1, rows_ - 1);
+        }
+        at(column_, row_) = {glyph, pen_.foreground, pen_.background, pen_.bold};
+        ++column_;
+        last_glyph_ = glyph;
+    }
+
     Cell& at(int column, int row) { return cells_[index(column, row)]; }
     std::size_t index(int column, int row) const {
         return static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) +
@@ -299,7 +314,20 @@ private:
         }
         const int count = n.empty() || n[0] == 0 ? 1 : n[0];
         const int column = std::min(column_, columns_ - 1);
+        finals_ += final;
+        const bool missing = (final == 'X' && !controls_.erase_characters) ||
+                             (final == 'K' && !controls_.erase_to_row_end) ||
+                             (final == 'G' && !controls_.column_move) || (final == 'b' && !controls_.repeat);
+        if (missing) {
+            ADD_FAILURE() << "CSI " << parameters << final << " on a terminal without it";
+        }
         switch (final) {
+            case 'b':
+                ASSERT_TRUE(last_glyph_) << "a repeat with nothing before it";
+                for (int k = 0; k < count; ++k) {
+                    put(*last_glyph_);
+                }
+                break;
             case 'H':
                 row_ = std::clamp(count, 1, rows_) - 1;
                 column_ = std::clamp(n.size() > 1 && n[1] > 0 ? n[1] : 1, 1, columns_) - 1;
@@ -348,7 +376,7 @@ private:
 
     void erase(int column, int row, int count) {
         for (int k = 0; k < count; ++k) {
-            at(column + k, row) = {U' ', pen_.foreground, pen_.background};
+            at(column + k, row) = {U' ', pen_.foreground, pen_.background, pen_.bold};
         }
     }
 
@@ -357,6 +385,8 @@ private:
             const int p = n[i];
             if (p == 0) {
                 pen_ = Cell{};
+            } else if (p == 1 || p == 22) {
+                pen_.bold = p == 1;
             } else if (p == 38 || p == 48) {  // 5;N or 2;R;G;B, as the parameters said it
                 const std::size_t taken = n.at(i + 1) == 5 ? 2 : 4;
                 std::string form = std::to_string(p);
@@ -383,13 +413,18 @@ private:
     bool cursor_shown_ = true;
     Cell pen_;
     console::Utf8Decoder utf8_;
+    Controls controls_;
+    std::optional<char32_t> last_glyph_;
+    std::string finals_;
 };
 
-PaintedTerminal xterm_like(ColourDepth depth, bool line_feed_moves_down) {
+PaintedTerminal xterm_like(ColourDepth depth, bool line_feed_moves_down, bool erases_in_colour = true,
+                           Controls controls = every_control) {
     return {.depth = depth,
             .own_depth = depth,
-            .erases_in_colour = true,
+            .erases_in_colour = erases_in_colour,
             .line_feed_moves_down = line_feed_moves_down,
+            .controls = controls,
             .show_cursor = "\x1b[?25h",
             .hide_cursor = "\x1b[?25l",
             .encode = nullptr};
@@ -405,16 +440,27 @@ TEST(Painter, EachPictureOfAGameIsWhatTheTerminalShowsAfterItsBytes) {
         bool line_feed;
         int columns;
         int rows;
+        bool erases_in_colour = true;
+        Controls controls = every_control;
     };
-    // the whole terminal, a larger one (the screen a part in the middle), one of fewer rows
+    // the whole terminal, a larger one (the screen a part in the middle), one of fewer rows; one
+    // of the vt100's controls (no erase of characters, no column move, no repeat), 8 colours and
+    // 24 rows, and one without colours; one of GNU screen's (no erase in colour, no erase of characters, no
+    // repeat)
+    constexpr Controls vt100{.erase_to_row_end = true};
+    constexpr Controls gnu_screen{.erase_to_row_end = true, .column_move = true};
     for (const Kind& k :
          {Kind{ColourDepth::ansi16, true, 80, 25}, Kind{ColourDepth::ansi16, false, 80, 25},
-          Kind{ColourDepth::xterm256, true, 100, 30}, Kind{ColourDepth::direct, false, 81, 22}}) {
+          Kind{ColourDepth::xterm256, true, 100, 30}, Kind{ColourDepth::direct, false, 81, 22},
+          Kind{ColourDepth::ansi8, true, 80, 24, false, vt100},
+          Kind{ColourDepth::none, false, 80, 25, false, vt100},
+          Kind{ColourDepth::xterm256, false, 80, 25, false, gnu_screen}}) {
         SCOPED_TRACE("depth " + std::to_string(static_cast<int>(k.depth)) +
                      (k.line_feed ? ", line feeds, " : ", ") + std::to_string(k.columns) + "x" +
-                     std::to_string(k.rows));
-        Painter painter(xterm_like(k.depth, k.line_feed));
-        ModelTerminal terminal(k.columns, k.rows);
+                     std::to_string(k.rows) + (k.erases_in_colour ? "" : ", erases in its own colours") +
+                     (k.controls == every_control ? "" : ", fewer controls"));
+        Painter painter(xterm_like(k.depth, k.line_feed, k.erases_in_colour, k.controls));
+        ModelTerminal terminal(k.columns, k.rows, k.controls);
         for (const auto& [at_ms, screen] : sim.snapshots()) {
             SCOPED_TRACE(std::to_string(at_ms) + " ms");
             const View view = screen_view(screen, k.columns, k.rows, true, k.depth);
@@ -482,6 +528,107 @@ TEST(Painter, OnlyWhatChangedIsSentTheShortestWay) {
     terminal = ModelTerminal(80, 25);
     paint();
     EXPECT_TRUE(sent.starts_with("\x1b[0;44m\x1b[H\x1b[2J")) << "not known: from a cleared terminal";
+}
+
+// Every change of a whole game takes the cheaper of its ways: never more than a clear and the
+// drawing (the cells changed, where they are fewer), and a clear only where that is less. Each
+// change between a menu and a turn is one: the cells changed there are most of the screen.
+TEST(Painter, EachChangeOfAGameIsTheCellsChangedOrAClearAndTheDrawingWhicheverIsLess) {
+    sim::Sim sim(sim::SimOptions{.start = {19, 1, 25, 0}});
+    play_a_whole_game(sim);
+    Painter painter(xterm_like(ColourDepth::ansi16, true));
+    ModelTerminal terminal(80, 25);
+    int clears = 0;
+    int mode_changes = 0;
+    int columns = 0;
+    for (const auto& [at_ms, screen] : sim.snapshots()) {
+        SCOPED_TRACE(std::to_string(at_ms) + " ms");
+        const View view = screen_view(screen, 80, 25, true, ColourDepth::ansi16);
+        Painter from_a_clear = painter;
+        from_a_clear.forget();
+        const std::string cleared = from_a_clear.paint(view);
+        const std::string sent = painter.paint(view);
+        terminal.feed(sent);
+        terminal.expect_shows(view, ColourDepth::ansi16);
+        EXPECT_LE(sent.size(), cleared.size());
+        const bool clear = sent.find("\x1b[2J") != std::string::npos;
+        clears += clear ? 1 : 0;
+        if (columns != 0 && screen.columns() != columns) {
+            ++mode_changes;
+            EXPECT_TRUE(clear) << "a change of mode is a clear and the drawing: " << sent;
+        }
+        columns = screen.columns();
+        if (::testing::Test::HasFailure()) {
+            return;
+        }
+    }
+    EXPECT_GE(mode_changes, 50);
+    EXPECT_LT(clears, static_cast<int>(sim.snapshots().size()) / 2) << "the small changes are no clears";
+}
+
+// A run of one glyph is the glyph and a repeat where the terminal repeats and that is shorter,
+// the glyphs themselves elsewhere; the run ends at its last cell that changes.
+TEST(Painter, ARunOfOneGlyphIsRepeatedWhereTheTerminalRepeatsAndThatIsShorter) {
+    struct Case {
+        const char* what;
+        bool repeats;
+        console::Byte glyph;
+        int count;
+        std::string sent;  // the run as it goes out
+    };
+    const Case cases[] = {
+        {"eight half blocks", true, 223, 8, "\u2580\x1b[7b"},
+        {"without the repeat", false, 223, 8, "\u2580\u2580\u2580\u2580\u2580\u2580\u2580\u2580"},
+        {"twelve letters", true, 'a', 12, "a\x1b[11b"},
+        {"four letters are shorter as they are", true, 'a', 4, "aaaa"},
+        {"two half blocks: the repeat is no shorter", true, 223, 2, "\u2580\u2580"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Controls controls = every_control;
+        controls.repeat = c.repeats;
+        Painter painter(xterm_like(ColourDepth::ansi16, true, true, controls));
+        ModelTerminal terminal(80, 25, controls);
+        Screen screen;
+        screen.set_background(console::colour::blue);
+        screen.clear();
+        const auto paint = [&] {
+            const View view = screen_view(screen, 80, 25, true, ColourDepth::ansi16);
+            std::string sent = painter.paint(view);
+            terminal.feed(sent);
+            terminal.expect_shows(view, ColourDepth::ansi16);
+            return sent;
+        };
+        paint();
+        screen.go_to(5, 3);
+        for (int i = 0; i < c.count; ++i) {
+            screen.put(c.glyph);
+        }
+        EXPECT_NE(paint().find(c.sent), std::string::npos);
+        EXPECT_EQ(terminal.used('b'), c.sent.find("\x1b[") == std::string::npos ? 0 : 1);
+    }
+    // Over a run that stays but for its first and last cells, the repeat goes to the last.
+    Painter painter(xterm_like(ColourDepth::ansi16, true));
+    ModelTerminal terminal(80, 25);
+    Screen screen;
+    screen.go_to(1, 2);
+    screen.put('-');
+    for (int i = 0; i < 10; ++i) {
+        screen.put('=');
+    }
+    const auto paint = [&] {
+        const View view = screen_view(screen, 80, 25, true, ColourDepth::ansi16);
+        std::string sent = painter.paint(view);
+        terminal.feed(sent);
+        terminal.expect_shows(view, ColourDepth::ansi16);
+        return sent;
+    };
+    paint();
+    screen.go_to(1, 2);
+    screen.put('=');
+    screen.go_to(12, 2);
+    screen.put('=');
+    EXPECT_NE(paint().find("=\x1b[11b"), std::string::npos);
 }
 
 }  // namespace

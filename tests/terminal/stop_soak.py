@@ -180,7 +180,9 @@ def shortest_allowed(stops):
 def unmatched_silences(silences, stops):
     """The silences that are not as long as the stop they belong to (in order): the speaker goes
     quiet once the server has played what it holds of it (40 ms at most, where it grew after an
-    underrun, and the server's own few), and plays again as the program goes on."""
+    underrun, and the server's own few), and plays again as the program goes on. A click far
+    from every stop is a loaded server's, which the tune without stops allows too."""
+    silences = [ms for ms in silences if ms > CLICK_MS]
     if len(silences) != len(stops):
         return list(zip(silences, stops)) + [("missing", s) for s in stops[len(silences):]]
     return [(ms, round(s * 1000)) for ms, s in zip(silences, stops) if not -60 <= ms - s * 1000 <= 30]

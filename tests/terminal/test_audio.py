@@ -135,6 +135,22 @@ class StopMeasurement(unittest.TestCase):
                 self.assertEqual([round(s) for s in joined], silences)
 
 
+    # Each stop has its silence, as long as the stop; a click between them is none of theirs, and
+    # a silence longer than a click where no stop was, or a stop without its silence, is a fault.
+    def test_each_stop_has_a_silence_as_long_as_it(self):
+        cases = [  # silences (ms), stops (s), what does not match
+            ([215, 420], [0.223, 0.429], []),
+            ([462, 312, 262, 2], [0.47, 0.323, 0.267], []),
+            ([215, 3, 420], [0.223, 0.429], []),
+            ([215, 40, 420], [0.223, 0.429], [(215, 0.223), (40, 0.429)]),
+            ([215], [0.223, 0.429], [(215, 0.223), ("missing", 0.429)]),
+            ([215, 520], [0.223, 0.429], [(520, 429)]),
+        ]
+        for silences, stops, unmatched in cases:
+            with self.subTest(silences=silences, stops=stops):
+                self.assertEqual(unmatched_silences(silences, stops), unmatched)
+
+
 def report(segments, columns="Hz, from ms, ms"):
     print(f"recorded tones ({columns}):",
           ", ".join(f"{hz:.2f} {at:.1f} {ms:.2f}" for hz, at, ms in segments), file=sys.stderr)

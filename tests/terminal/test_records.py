@@ -75,10 +75,11 @@ class Records(unittest.TestCase):
         folder = os.path.join(self.data_home, "pallerokamu", "records")
         return sorted(os.listdir(folder)) if os.path.isdir(folder) else []
 
-    def replay(self, record, speed, watch=None):
-        """Replays `record` and returns its status and last picture; `watch` is given each
-        picture the terminal shows on the way."""
-        with PtyTerminal([GAME, "--replay", record, "--speed", str(speed)], cwd=self.folder, env=self.env) as t:
+    def replay(self, record, speed, watch=None, term="xterm-256color"):
+        """Replays `record` and returns its status, its last picture and every byte it wrote;
+        `watch` is given each picture the terminal shows on the way."""
+        with PtyTerminal([GAME, "--replay", record, "--speed", str(speed)], cwd=self.folder, env=self.env,
+                         term=term) as t:
             end = time.monotonic() + 120
             while t.process.poll() is None and time.monotonic() < end:
                 t.pump(0.02)
@@ -86,33 +87,62 @@ class Records(unittest.TestCase):
                     watch(shown(t))
             status = t.finish(timeout=10)
             self.assertEqual(t.stderr(), "")
-            return status, shown(t)
+            return status, shown(t), bytes(t.output)
+
+    def replay_to_the_sims_pictures(self, name, term="xterm-256color"):
+        """Replays the catalog's record `name`, each picture seen checked against the sim's in
+        order; returns every byte the replay wrote."""
+        pictures = golden_pictures(name)
+        with open(os.path.join(RECORDS, name + ".record")) as f:
+            status = int(re.search(r"^end \d+ (\d+)$", f.read(), re.M).group(1))
+        matched = []  # the place in the sim's pictures of each picture seen
+
+        def watch(seen):
+            if sum(len(row.strip()) for row in seen) < 20:
+                return  # a blank or all but blank screen fits anything
+            start = matched[-1] if matched else 0
+            place = next((i for i in range(start, len(pictures)) if fits(seen, pictures[i])), None)
+            self.assertIsNotNone(place, "a picture the sim never showed after picture %d:\n%s"
+                                 % (start, "\n".join(seen)))
+            matched.append(place)
+
+        got, last, output = self.replay(os.path.join(RECORDS, name + ".record"), 20, watch, term)
+        self.assertEqual(got, status)
+        self.assertGreater(len(set(matched)), 10, "the replay was seen picture by picture")
+        # The last picture (up to the cursor's row) stays above the prompt.
+        self.assertIn("\n".join(last).strip("\n"), "\n".join(pictures[-1]))
+        return output
 
     def test_catalog_records_show_the_sims_pictures_in_order_and_end_as_recorded(self):
         for name in ("thirst", "want_of_meat", "page_chicken_and_ctrl_c"):
             with self.subTest(name):
-                pictures = golden_pictures(name)
-                with open(os.path.join(RECORDS, name + ".record")) as f:
-                    status = int(re.search(r"^end \d+ (\d+)$", f.read(), re.M).group(1))
-                matched = []  # the place in the sim's pictures of each picture seen
-
-                def watch(seen):
-                    if sum(len(row.strip()) for row in seen) < 20:
-                        return  # a blank or all but blank screen fits anything
-                    start = matched[-1] if matched else 0
-                    place = next((i for i in range(start, len(pictures)) if fits(seen, pictures[i])), None)
-                    self.assertIsNotNone(place, "a picture the sim never showed after picture %d:\n%s"
-                                         % (start, "\n".join(seen)))
-                    matched.append(place)
-
-                got, last = self.replay(os.path.join(RECORDS, name + ".record"), 20, watch)
-                self.assertEqual(got, status)
-                self.assertGreater(len(set(matched)), 10, "the replay was seen picture by picture")
-                # The last picture (up to the cursor's row) stays above the prompt.
-                self.assertIn("\n".join(last).strip("\n"), "\n".join(pictures[-1]))
+                self.replay_to_the_sims_pictures(name)
         with open(os.path.join(self.folder, "enkka.dat"), "rb") as f, open(SCORES, "rb") as shipped:
             self.assertEqual(f.read(), shipped.read(), "a replay never writes the list")
         self.assertEqual(self.kept(), [], "a replay is not kept as a record")
+
+    def test_terminals_with_fewer_controls_show_the_same_pictures_without_them(self):
+        """An entry without the erase of characters, the erase to the row's end, the column move
+        and the repeat, and GNU screen's, which has neither the erase of characters nor the repeat
+        nor the erase in colour: each gets only the controls its entry has, and xterm's the repeat
+        too."""
+        controls = {"ech": b"X", "el": b"K", "hpa": b"G", "rep": b"b"}
+        terminfo = os.path.join(self.folder, "terminfo")
+        source = os.path.join(self.folder, "fewer.src")
+        with open(source, "w") as f:
+            f.write("fewer|xterm-256color with fewer controls,\n\tech@, el@, hpa@, rep@, use=xterm-256color,\n")
+        subprocess.run(["tic", "-x", "-o", terminfo, source], check=True, capture_output=True)
+        self.env["TERMINFO"] = terminfo
+        for term in ("fewer", "screen", "xterm-256color"):
+            with self.subTest(term):
+                entry = subprocess.run(["infocmp", "-1", term], capture_output=True, text=True, check=True,
+                                       env=self.env).stdout
+                has = {controls[name] for name in controls if re.search(r"^\s%s=" % name, entry, re.M)}
+                output = self.replay_to_the_sims_pictures("thirst", term)
+                used = set(re.findall(rb"\x1b\[[0-9;]*([XKGb])", output))
+                self.assertLessEqual(used, has)
+                if term == "xterm-256color":
+                    self.assertIn(b"b", used, "the repeat is used where the entry has it")
 
     def test_a_game_played_here_is_kept_and_replays_to_its_last_picture(self):
         asked = os.path.join(self.folder, "mine.record")
@@ -136,7 +166,7 @@ class Records(unittest.TestCase):
         self.assertRegex(record, r"\nturn \d+ 20\n")
         self.assertRegex(record, r"\nbreak \d+\nend 0 255\n\Z")
         self.assertLess(len(record), 300)
-        status, last = self.replay(asked, 10)
+        status, last, _ = self.replay(asked, 10)
         self.assertEqual(status, STATUS["ctrl_break"])
         self.assertEqual(last, played)
 

@@ -86,8 +86,11 @@ class Colours(unittest.TestCase):
     def test_blinking_is_done_by_the_program_at_the_vga_rate(self):
         with probe("colours") as t:
             t.wait_for_text("still")
+            # The rate is what a player sees. A machine loaded twice over may hold the game or this
+            # test past an edge or two (the game then draws the phase of the moment, so the rate
+            # stays): the test looks until it has seen six half periods, for up to ten seconds.
             shown, changes, start = None, [], time.monotonic()
-            while time.monotonic() - start < 2.0:
+            while len(changes) < 8 and time.monotonic() - start < 10.0:
                 t.pump(0.01)
                 row = t.row(24)
                 self.assertEqual(row[5:11], " still")

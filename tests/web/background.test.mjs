@@ -4,15 +4,18 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import puppeteer from 'puppeteer-core';
-import { CHROMIUM, CHROMIUM_FLAGS, HELD_TIME, HIDING_FLAGS, isRoot, serve } from './browser.mjs';
+import path from 'node:path';
+import { pathToFileURL } from 'node:url';
+import { CHROMIUM, CHROMIUM_ARGS, HELD_TIME, HIDING_FLAGS, serve, siteFolder } from './browser.mjs';
+
+const { TITLE_TUNE } = await import(pathToFileURL(path.join(siteFolder(), 'pc_tables.js')).href);
 
 let server;
 let browser;
 before(async () => {
   server = await serve();
   browser = await puppeteer.launch({
-    executablePath: CHROMIUM, headless: true, ignoreDefaultArgs: HIDING_FLAGS,
-    args: isRoot ? ['--no-sandbox', ...CHROMIUM_FLAGS] : CHROMIUM_FLAGS,
+    executablePath: CHROMIUM, headless: true, ignoreDefaultArgs: HIDING_FLAGS, args: CHROMIUM_ARGS,
   });
 });
 after(async () => {
@@ -58,4 +61,70 @@ test('a tab in the background: no timer of the page runs while the game waits fo
   await game.waitForFunction(() => (window.pallerokamu?.rows ?? '').includes('█ 00 █'), { timeout: 20000 });
   await other.close();
   await game.close();
+});
+
+// A tab frozen in the middle of the title's tune, as a browser freezes a hidden tab: while frozen
+// nothing sounds, and when it runs again the tune comes back within a note. What sounds is read
+// from the schedule that the page gives Web Audio (what it cancels taken away), against the audio
+// clock, which may run on or stand still while the tab is frozen.
+test('a tab frozen in the middle of a tune: silent while frozen, the tune back within a note', async () => {
+  const game = await browser.newPage();
+  await game.evaluateOnNewDocument(() => {
+    window.schedule = [];  // [parameter, value, audio time]
+    const ids = new Map();
+    const id = (param) => ids.get(param) ?? ids.set(param, ids.size).get(param);
+    const { setValueAtTime, cancelScheduledValues } = AudioParam.prototype;
+    AudioParam.prototype.setValueAtTime = function (value, time) {
+      window.schedule.push([id(this), value, time]);
+      return setValueAtTime.call(this, value, time);
+    };
+    AudioParam.prototype.cancelScheduledValues = function (time) {
+      window.schedule = window.schedule.filter(([param, , t]) => param !== id(this) || t < time);
+      return cancelScheduledValues.call(this, time);
+    };
+    const Context = window.AudioContext;
+    window.AudioContext = class extends Context {
+      constructor(...rest) { super(...rest); window.audioContext = this; }
+    };
+  });
+  await game.goto(`${server.url}index.html?time=${HELD_TIME}`);
+  await game.waitForFunction(() => document.body.dataset.state === 'ready');
+  await game.keyboard.press('Space');
+  await game.waitForFunction(() => window.schedule.length >= 10, { timeout: 20000 });
+  const other = await browser.newPage();
+  await other.bringToFront();
+  await game.waitForFunction(() => document.visibilityState === 'hidden');
+  const cdp = await game.createCDPSession();
+  const frozenAt = await game.evaluate(() => window.audioContext.currentTime);
+  await cdp.send('Page.setWebLifecycleState', { state: 'frozen' });
+  await new Promise((resolve) => setTimeout(resolve, 3000));
+  await cdp.send('Page.setWebLifecycleState', { state: 'active' });
+  const runningAt = await game.evaluate(() => window.audioContext.currentTime);
+  await new Promise((resolve) => setTimeout(resolve, 1500));
+  const schedule = await game.evaluate(() => window.schedule);
+  await other.close();
+  await game.close();
+
+  // The stretches of one frequency with the gate open, from the tune's start until now.
+  const [frequency, gate] = [(v) => v > 1, (v) => v <= 1].map((kind) => schedule.find(([, v]) => kind(v))[0]);
+  const times = [...new Set(schedule.map(([, , t]) => t))].sort((a, b) => a - b);
+  const valueAt = (param, time) => schedule.filter(([p, , t]) => p === param && t <= time).sort((a, b) => a[2] - b[2]).at(-1)?.[1] ?? 0;
+  const tones = [];
+  for (const time of times) {
+    const hz = valueAt(gate, time) ? valueAt(frequency, time) : 0;
+    if (tones.at(-1)?.hz === hz) continue;
+    if (tones.length > 0) tones.at(-1).end = time;
+    tones.push({ hz, start: time, end: Infinity });
+  }
+  // A loaded machine may hold the page a little on either side of the freeze: room of a quarter
+  // of a second, where a drone lasts as long as the freeze.
+  const longestNote = Math.max(...TITLE_TUNE.map(([, ms]) => ms)) / 1000;
+  const ROOM_S = 0.25;
+  const sounding = tones.filter((tone) => tone.hz > 0 && tone.end > frozenAt && tone.start < runningAt);
+  for (const tone of sounding) {
+    assert.ok(tone.end - tone.start <= longestNote + ROOM_S, `${tone.hz} Hz sounded ${(tone.end - tone.start).toFixed(3)} s across the freeze`);
+  }
+  const back = tones.find((tone) => tone.hz > 0 && tone.start >= runningAt);
+  assert.ok(back && back.start - runningAt <= longestNote + ROOM_S,
+    `the tune came back ${back ? (back.start - runningAt).toFixed(3) : 'never'} s after the tab ran again`);
 });

@@ -9,7 +9,7 @@ import { chromium } from 'playwright-core';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const repository = path.resolve(here, '../..');
-export const CHROMIUM_FLAGS = [
+const CHROMIUM_FLAGS = [
   '--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-component-update',
   '--disable-sync',
 ];
@@ -76,13 +76,14 @@ export async function serve(folder = siteFolder(), port = 0) {
 export const isRoot = typeof process.getuid === 'function' && process.getuid() === 0;
 export const CHROMIUM = process.env.PALLEROKAMU_CHROMIUM || '/usr/bin/chromium';
 
+// The arguments of every Chromium of the tests and figures, whichever library starts it. Without
+// Chromium's sandbox, as Playwright starts it by default: the tests show it only the site served
+// here, and as root, or as an ordinary user in a root without user namespaces (a chroot, many
+// containers), it has no sandbox that it could start.
+export const CHROMIUM_ARGS = ['--no-sandbox', ...CHROMIUM_FLAGS, `--disable-features=${PLAYWRIGHT_DISABLED_FEATURES.join(',')}`];
+
 function chromiumOptions() {
-  const flags = [...CHROMIUM_FLAGS, `--disable-features=${PLAYWRIGHT_DISABLED_FEATURES.join(',')}`];
-  return {
-    executablePath: CHROMIUM,
-    args: isRoot ? ['--no-sandbox', ...flags] : flags,
-    ignoreDefaultArgs: HIDING_FLAGS,
-  };
+  return { executablePath: CHROMIUM, args: CHROMIUM_ARGS, ignoreDefaultArgs: HIDING_FLAGS };
 }
 
 export async function launch() {

@@ -45,8 +45,26 @@ async function until(page, condition, ...args) {
 // An eating screen, whole: its first line and its last, seen at one look.
 const EATEN = [' Rouskis, nam, hyvää, aahhh, orkkujen', 'Annathan pian lisää!!'];
 
+// Whether the page's audio context ever ran, as the page sees it: a Firefox that finds no audio
+// device never lets it run.
+async function keepAudioContext(page) {
+  await page.evaluateOnNewDocument(() => {
+    const Context = window.AudioContext;
+    window.AudioContext = class extends Context {
+      constructor(...rest) {
+        super(...rest);
+        window.audioRan = this.state === 'running';
+        this.addEventListener('statechange', () => { window.audioRan ||= this.state === 'running'; });
+      }
+    };
+  });
+}
+const NO_DEVICE = /ääntä \(selain ei löydä äänilaitetta\).*sound \(the browser finds no audio device\)/;
+const NO_DEVICE_NOTE = 'Täällä peli toimii ilman: ääntä (selain ei löydä äänilaitetta). (Here the game plays without: sound (the browser finds no audio device).)';
+
 async function openPage(context) {
   const page = await context.newPage();
+  await keepAudioContext(page);
   await page.setViewport({ width: 1024, height: 768 });
   page.on('pageerror', (error) => assert.fail(`page error: ${error.message}`));
   await page.goto(`${server.url}index.html?speed=50&time=${HELD_TIME}`);
@@ -72,6 +90,10 @@ test('Firefox: the start-up, a meal, a name with ä and ö, and the list kept ac
   await until(page, (eaten) => eaten.every((line) => (window.pallerokamu?.rows ?? '').includes(line)), EATEN);
   await typeAhead(page, GAME_KEYS.slice(beer));
   rows = await waitForScreen(page, 'Annahan nimes!:');
+  // By now the sound has run, or the page has said once that there is no device for it.
+  const [ran, losses] = await page.evaluate(() => [window.audioRan, document.getElementById('losses').textContent]);
+  assert.equal(NO_DEVICE.test(losses), !ran, `the sound ${ran ? 'ran' : 'never ran'}, and the page said: ${losses}`);
+  assert.ok(losses.split('äänilaitetta').length <= 2, losses);
   await page.keyboard.type('Äijä Pökkö');
   await page.keyboard.press('Enter');
   rows = await waitForScreen(page, 'Painolla 210');
@@ -105,6 +127,7 @@ test('Firefox on a portal: no focus taken, one click to play; without allow-same
   for (const name of ['with-origin', 'without-origin']) {
     const page = await context.newPage();
     await page.setViewport({ width: 1024, height: 700 });
+    await keepAudioContext(page);
     await page.goto(`${portals.portals[0].origin}/${name}.html`);
     const frame = page.frames().find((f) => f !== page.mainFrame());
     await until(frame, () => document.body.dataset.state === 'ready');
@@ -118,8 +141,9 @@ test('Firefox on a portal: no focus taken, one click to play; without allow-same
     await press(page, [...'Kehys', 'Enter']);
     await waitForScreen(frame, 'Kehys Painolla 210');
     // By now the offline copy is made or refused.
-    const losses = await frame.evaluate(() => document.getElementById('losses').textContent);
-    if (name === 'with-origin') assert.equal(losses, '');
+    const [losses, ran] = await frame.evaluate(() => [document.getElementById('losses').textContent, window.audioRan]);
+    assert.equal(NO_DEVICE.test(losses), !ran, `${name}: the sound ${ran ? 'ran' : 'never ran'}, and the page said: ${losses}`);
+    if (name === 'with-origin') assert.equal(losses, ran ? '' : NO_DEVICE_NOTE);
     else for (const lost of [/offline-kopiota/, /lista säilyy vain tämän käynnin ajan/]) assert.match(losses, lost);
     await page.close();
   }

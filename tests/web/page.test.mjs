@@ -63,7 +63,9 @@ test('every screen shape: the screen and the keypad inside the window, nothing t
         scroll: [document.documentElement.scrollWidth, document.documentElement.scrollHeight],
         frame: box(document.getElementById('frame')),
         scale: document.getElementById('frame').dataset.scale,
-        controls: [...document.querySelectorAll('#controls button:not([hidden])')].map(box),
+        // In a low window the controls fold away behind one button beside the screen.
+        controls: getComputedStyle(document.getElementById('fold')).display === 'none'
+          ? [...document.querySelectorAll('#controls button:not([hidden])')].map(box) : [box(document.getElementById('fold'))],
         keypadShown: !document.getElementById('keypad').hidden,
         keys: [...document.querySelectorAll('#keypad button')].map(box),
       };
@@ -105,6 +107,83 @@ test('every screen shape: the screen and the keypad inside the window, nothing t
     }
     await context.close();
   }
+});
+
+// A small frame, a phone and a big screen: how much of the window the screen takes at least (its
+// width, its height), and where it stands.
+const ROOMS = [
+  { name: 'a small frame 480x320', width: 480, height: 320, screen: [420, 315] },
+  { name: 'a phone 390x844 at 3x', width: 390, height: 844, deviceScaleFactor: 3, touch: true, screen: [389, 290], top: true },
+  { name: 'a big screen 1920x1080', width: 1920, height: 1080, screen: [1300, 975] },
+];
+
+// Those of the visible controls of `selector` that the player cannot reach where they stand: not
+// inside the window, or what a finger or the pointer finds at the middle is something else.
+const outOfReach = (page, selector) => page.evaluate((which) => [...document.querySelectorAll(which)].filter((control) => {
+  if (control.closest('[hidden]')) return false;
+  const r = control.getBoundingClientRect();
+  const [x, y] = [r.left + r.width / 2, r.top + r.height / 2];
+  const found = r.width > 0 && x >= 0 && y >= 0 && x < innerWidth && y < innerHeight && document.elementFromPoint(x, y);
+  return !(found && control.contains(found));
+}).map((control) => control.id || control.getAttribute('aria-label') || control.textContent), selector);
+
+test('a small frame, a phone and a big screen: the screen takes the room there is, every control within reach, fingers\' keys 44 px', async () => {
+  for (const room of ROOMS) {
+    const context = await browser.newContext({
+      viewport: { width: room.width, height: room.height }, deviceScaleFactor: room.deviceScaleFactor ?? 1,
+      isMobile: Boolean(room.touch), hasTouch: Boolean(room.touch),
+    });
+    const page = await openPage(context);
+    if (room.touch) await page.tap('#start');
+    else await page.keyboard.press('Space');
+    await waitForScreen(page, '<BUTTONII>');
+    await page.screenshot({ path: path.join(SCREENSHOTS, `${room.name.replace(/\W+/g, '-')}.png`) });
+    const frame = await page.evaluate(() => document.getElementById('frame').getBoundingClientRect().toJSON());
+    assert.ok(frame.width >= room.screen[0] && frame.height >= room.screen[1],
+      `${room.name}: the screen is ${frame.width}x${frame.height}, not ${room.screen.join('x')} at least`);
+    if (room.top) assert.ok(frame.top <= 4, `${room.name}: ${frame.top} px empty above the screen`);
+    assert.deepEqual(await page.evaluate(() => [document.documentElement.scrollWidth, document.documentElement.scrollHeight]),
+      [room.width, room.height], `${room.name}: the page scrolls`);
+
+    // Every control in reach, at once or behind the fold, whose button is then in reach too.
+    const CONTROLS = '#controls button, #controls a';
+    const folded = (await outOfReach(page, CONTROLS)).length > 0;
+    if (folded) {
+      assert.deepEqual(await outOfReach(page, '#fold'), [], `${room.name}: neither the controls nor the fold are in reach`);
+      await page.click('#fold');
+    }
+    assert.deepEqual(await outOfReach(page, CONTROLS), [], `${room.name}: controls out of reach${folded ? ' with the fold open' : ''}`);
+    assert.ok(await page.isVisible('#mute') && await page.isVisible('#download'), room.name);
+    if (folded) await page.click('#fold');
+    assert.deepEqual(await outOfReach(page, '#keypad button'), [], `${room.name}: keys out of reach`);
+    if (folded) {
+      // A game that ends opens the fold: its words and a new game at hand.
+      await page.keyboard.press('Control+C');
+      await page.keyboard.press('Enter');
+      await page.waitForFunction(() => document.body.dataset.state === 'ended');
+      assert.deepEqual(await outOfReach(page, '#new-game, #status'), [], `${room.name}: the end out of reach`);
+    }
+    if (room.touch) {
+      const keys = await page.evaluate(() => [...document.querySelectorAll('#keypad button, #controls button:not([hidden])')]
+        .map((key) => [key.textContent, key.getBoundingClientRect().height]));
+      for (const [key, height] of keys) assert.ok(height >= 44, `${room.name}: ${key} is ${height} px tall`);
+    }
+    await context.close();
+  }
+});
+
+test('the fullscreen button: the whole screen and back, the keys with the game after each', async () => {
+  const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
+  const page = await openPage(context);
+  await page.keyboard.press('Space');
+  await waitForScreen(page, '<BUTTONII>');
+  for (const [inFullscreen, label] of [[true, 'Pois koko näytöstä'], [false, 'Koko näyttö']]) {
+    await page.click('#fullscreen');
+    await page.waitForFunction((wanted) => (document.fullscreenElement !== null) === wanted, inFullscreen);
+    await page.waitForFunction((text) => document.getElementById('fullscreen').textContent === text, label);
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
+  }
+  await context.close();
 });
 
 // The cursor as the player sees it: the frame's pixels with the cursor lit and dark (its blink
@@ -255,7 +334,7 @@ test('the phone keypad: a tap starts the game, lower case with a shift for a cap
   await context.close();
 });
 
-test('the text mirror: only what a sighted player reads, each new message once', async () => {
+test('the text mirror: only what a sighted player reads, each new message once, a typed name letter by letter', async () => {
   const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
   await context.addInitScript(() => {
     window.mirrored = [];
@@ -284,6 +363,24 @@ test('the text mirror: only what a sighted player reads, each new message once',
   assert.ok(scene.length <= 1, `the scene was announced ${scene.length} times`);
   const all = (await page.evaluate(() => window.mirrored)).join('\n');
   assert.doesNotMatch(all, /[█▀▄▓▒░]/);
+
+  // A name typed at the player's pace: each letter is the whole announcement; then the list's
+  // new lines under the prompt.
+  await typeAhead(page, GAME_KEYS.slice(2));
+  await waitForScreen(page, 'Annahan nimes!:');
+  await page.waitForTimeout(700);  // the mirror has spoken the prompt
+  for (const letter of 'Sokea') {
+    await page.keyboard.press(letter);
+    await page.waitForFunction((typed) => window.mirrored.at(-1) === typed, letter, { timeout: 5000 })
+      .catch(() => page.evaluate(() => window.mirrored.at(-1)).then((said) => assert.fail(`${letter} typed, and the mirror said:\n${said}`)));
+  }
+  await page.keyboard.press('Enter');
+  await waitForScreen(page, /Sokea Painolla \d+/);
+  await page.waitForFunction(() => /^(.+\n)*Sokea Painolla \d+$/.test(window.mirrored.at(-1)), null, { timeout: 5000 })
+    .catch(() => page.evaluate(() => window.mirrored.at(-1)).then((said) => assert.fail(`the list's lines, and the mirror said:\n${said}`)));
+  for (const said of await page.evaluate(() => window.mirrored)) {
+    assert.doesNotMatch(said, /\n\s*\n/, `a run of empty lines in ${JSON.stringify(said)}`);
+  }
   await context.close();
 });
 
@@ -444,4 +541,16 @@ test('a load that fails says why, in Finnish and English, and never stays at "La
   } finally {
     rmSync(folder, { recursive: true, force: true });
   }
+  // A file that the connection lost: the page's words, the browser's in the console.
+  const context = await browser.newContext();
+  await context.route('**/font.bin.gz', (route) => route.abort('connectionreset'));
+  const page = await context.newPage();
+  const warnings = [];
+  page.on('console', (message) => message.type() === 'warning' && warnings.push(message.text()));
+  await page.goto(server.url);
+  await page.waitForFunction(() => document.body.dataset.state === 'failed', null, { timeout: 20000 });
+  assert.equal(await page.textContent('#start'), 'Peliä ei voitu ladata: font.bin.gz: yhteys ei tuonut tiedostoa. ' +
+    '(The game could not be loaded: font.bin.gz: the connection did not bring the file.)');
+  assert.ok(warnings.some((text) => text.startsWith('font.bin.gz:')), warnings.join('\n'));
+  await context.close();
 });

@@ -6,20 +6,23 @@ import { HELD_TIME, siteFolder } from './browser.mjs';
 import { staticServer } from './static_server.mjs';
 
 export const FOLDERS = ['/html/123456/', '/html/654321/'];
-// The portal's pages: the sandbox of each frame, and whether its server sends CORS.
+// The portal's pages: the sandbox of each frame, whether its server sends CORS, and what else the
+// frame allows.
 const FRAMES = {
   'with-origin': ['allow-scripts allow-same-origin allow-downloads allow-popups', true],
   'without-origin': ['allow-scripts allow-downloads allow-popups', true],
   'without-cors': ['allow-scripts allow-downloads allow-popups', false],
   'without-scripts': ['allow-same-origin', true],
+  'without-downloads': ['allow-scripts allow-same-origin', true],
+  'with-fullscreen': ['allow-scripts allow-same-origin allow-downloads', true, 'fullscreen'],
 };
 // The start screen of a frame that does not have the keys.
 export const CLICK_TEXT = 'Napsauta aloittaaksesi';
 
-const portalPage = (src, sandbox) => `<!doctype html><title>Portaali</title>
+const portalPage = (src, sandbox, allow = '') => `<!doctype html><title>Portaali</title>
 <style>body { margin: 0; } #play { position: absolute; inset: 0 auto auto 0; width: 800px; height: 600px; background: #224;
 color: #fff; display: flex; align-items: center; justify-content: center; cursor: pointer; }</style>
-<iframe src="${src}" width="800" height="600" style="border: 0; display: block" sandbox="${sandbox}" allow="autoplay"></iframe>
+<iframe src="${src}" width="800" height="600" style="border: 0; display: block" sandbox="${sandbox}" allow="${['autoplay', allow].filter(Boolean).join('; ')}"></iframe>
 <div id="play">Click to play</div>
 <script>
 document.getElementById('play').addEventListener('click', (event) => event.target.remove());
@@ -30,8 +33,8 @@ document.querySelector('iframe').addEventListener('load', () => { window.frameLo
 export async function startPortals() {
   const [game, withoutCors] = await Promise.all([true, false].map((cors) => staticServer({ folder: siteFolder(), prefixes: FOLDERS, cors })));
   const query = `?speed=50&time=${HELD_TIME}`;
-  const pages = Object.fromEntries(Object.entries(FRAMES).map(([name, [sandbox, cors]]) =>
-    [`/${name}.html`, portalPage(`${(cors ? game : withoutCors).url}${query}`, sandbox)]));
+  const pages = Object.fromEntries(Object.entries(FRAMES).map(([name, [sandbox, cors, allow]]) =>
+    [`/${name}.html`, portalPage(`${(cors ? game : withoutCors).url}${query}`, sandbox, allow)]));
   const portals = await Promise.all(['127.0.0.2', 'localhost'].map((host) => staticServer({ folder: siteFolder(), prefixes: ['/none/'], host, pages })));
   const close = () => Promise.all([game, withoutCors, ...portals].map((server) => server.close()));
   return { game, portals, close };

@@ -46,6 +46,9 @@ test('a frame with allow-same-origin: no focus taken, a prompt true to the click
   let { page, frame } = await openPortal(context, portals[0], 'with-origin');
   assert.equal(await frame.evaluate(() => document.hasFocus()), false, 'the frame took the focus');
   assert.equal(await frame.textContent('#start'), CLICK_TEXT);
+  assert.equal(await frame.isHidden('#fullscreen'), true, 'a fullscreen button in a frame that does not allow it');
+  assert.equal(await frame.textContent('#status'), 'Tässä kehyksessä pistelista on tämän portaalin oma: muualla pelattu peli pitää omaansa. ' +
+    "(In this frame the high-score list is this portal's own: the game played elsewhere keeps another.)");
   await page.keyboard.press('Enter');  // the portal's key, not the game's
   await page.waitForTimeout(300);
   assert.equal(await frame.evaluate(() => document.body.dataset.state), 'ready');
@@ -105,6 +108,37 @@ test('a sandbox that refuses the load says why: without allow-same-origin on a s
   await page.waitForFunction(() => window.frameLoaded);
   const start = await page.frames().find((f) => f !== page.mainFrame()).locator('#start');
   assert.match(await start.innerText(), /^\s*Peli tarvitsee JavaScriptin.*The game needs JavaScript/);
+  await context.close();
+});
+
+test('a sandbox without allow-downloads: the game plays, and each save says that the frame may have refused it', async () => {
+  const context = await browser.newContext({ viewport: { width: 1024, height: 700 } });
+  const { page, frame } = await openPortal(context, portals[0], 'without-downloads');
+  await clickToPlay(page, frame);
+  await waitForScreen(frame, '<BUTTONII>');
+  await press(page, ['Control+C', 'x']);
+  await frame.waitForFunction(() => document.body.dataset.state === 'ended');
+  const downloads = [];
+  page.on('download', (download) => downloads.push(download.suggestedFilename()));
+  for (const [button, file] of [['#download', /enkka\.dat/], ['#save-record', /pallerokamu-[\d-]+\.record/]]) {
+    await frame.click(button);
+    const said = await (await frame.waitForFunction((name) => new RegExp(name).test(document.getElementById('status').textContent)
+      && document.getElementById('status').textContent, file.source)).jsonValue();
+    assert.match(said, new RegExp(`^${file.source} annettiin selaimelle tallennettavaksi\\. .*Ellei latausta tullut, pelin kehys ei salli latauksia`), button);
+    assert.match(said, /If no download came, the frame of the game does not allow downloads: open the game in a window of its own/, button);
+  }
+  await page.waitForTimeout(500);
+  assert.deepEqual(downloads, [], 'the sandbox let a download through');
+  await context.close();
+});
+
+test('a frame that allows fullscreen: the button, and the game on the whole screen', async () => {
+  const context = await browser.newContext({ viewport: { width: 1024, height: 700 } });
+  const { page, frame } = await openPortal(context, portals[0], 'with-fullscreen');
+  await clickToPlay(page, frame);
+  await frame.click('#fullscreen');
+  await frame.waitForFunction(() => document.fullscreenElement === document.documentElement);
+  await frame.waitForFunction(() => document.getElementById('frame').getBoundingClientRect().height > 600);
   await context.close();
 });
 

@@ -185,13 +185,17 @@ test('a game end with a typed name (ä and ö included) and the list', async () 
   await page.waitForFunction(() => document.body.dataset.state === 'ended');
   assert.equal(await page.getAttribute('body', 'data-exit-status'), '0');
   assert.equal((await screenRows(page))[4], `${NAME} Painolla 210`, 'the last picture stays');
+  assert.equal(await page.textContent('#status'), 'Peli päättyi. Nimi tallennettiin pistelistaan. (The name was saved in the high-score list.)');
   assert.ok(await page.isVisible('#new-game'));
   await page.close();
 });
 
 test('the high-score file is kept across a reload and downloads byte for byte', async () => {
   const page = await openPage(scoreContext, 50);
+  assert.equal(await page.textContent('#status'), '', 'a page of its own says nothing of its list');
   const bytes = await downloadScores(page);
+  // Outside a frame nothing refuses a download: no word of a frame.
+  assert.equal(await page.textContent('#status'), 'enkka.dat annettiin selaimelle tallennettavaksi. (enkka.dat was handed to the browser to save.)');
   const shipped = await (await fetch(`${server.url}enkka.dat`)).arrayBuffer();
   // Ä 142, ä 132, ö 148: the name in code page 437, then the DOS line end.
   const entry = Buffer.from([142, ...Buffer.from('ij'), 132, ...Buffer.from(' P'), 148, ...Buffer.from('kk'), 148,
@@ -206,6 +210,7 @@ test('a file that the player loads into the page is the one kept, and downloads 
   const own = Buffer.from('Lista\r\nMin\x84 Painolla 999\r\n\x1a', 'latin1');
   await page.setInputFiles('#upload-file', { name: 'enkka.dat', mimeType: 'application/octet-stream', buffer: own });
   await page.waitForFunction(() => document.getElementById('status').textContent.includes('tuotu'));
+  assert.equal(await page.textContent('#status'), 'Pistelista enkka.dat tuotu ja tallennettu. (The high-score list enkka.dat was loaded and stored.)');
   await page.close();
   page = await openPage(context, 50);
   assert.deepEqual(await downloadScores(page), own);
@@ -233,19 +238,40 @@ test('two tabs that end together both keep their entries', async () => {
   await context.close();
 });
 
-test('a browser that gives the page no storage: the game plays, the list is kept for the visit, and the page says so', async () => {
-  const context = await browser.newContext();
-  await context.addInitScript(() => Object.defineProperty(window, 'indexedDB', { value: undefined }));
-  const page = await openPage(context, 50);
-  assert.match(await page.textContent('#status'), /ei voi tallentaa/);
-  assert.match(await page.textContent('#losses'), /lista säilyy vain tämän käynnin ajan.*kept for this visit only/);
-  await playToName(page);
-  await press(page, ['E', 'Enter']);
-  await waitForScreen(page, 'E Painolla 210');
-  await page.keyboard.press('Enter');
-  await page.waitForFunction(() => document.body.dataset.state === 'ended');
-  assert.equal(await page.getAttribute('body', 'data-exit-status'), '0');
-  await context.close();
+test('a browser that gives the page no storage: the game plays, the list is kept for the visit, and the page says so once, in its own words', async () => {
+  const CASES = [
+    // how the browser refuses, what it says itself
+    ['no IndexedDB at all', () => Object.defineProperty(window, 'indexedDB', { value: undefined }), null],
+    ['an open refused with words of its own', () => {
+      IDBFactory.prototype.open = () => {
+        throw new DOMException("Failed to execute 'open' on 'IDBFactory': access to the Indexed Database API is denied in this context.", 'SecurityError');
+      };
+    }, /denied in this context/],
+  ];
+  for (const [name, refuse, cause] of CASES) {
+    const context = await browser.newContext();
+    await context.addInitScript(refuse);
+    const page = await context.newPage();
+    const warnings = [];
+    page.on('console', (message) => message.type() === 'warning' && warnings.push(message.text()));
+    await page.goto(`${server.url}index.html?speed=50&time=${HELD_TIME}`);
+    await page.waitForFunction(() => document.body.dataset.state === 'ready');
+    assert.equal(await page.textContent('#status'), '', `${name}: the note says it, not the status line too`);
+    assert.match(await page.textContent('#losses'), /lista säilyy vain tämän käynnin ajan.*kept for this visit only/, name);
+    if (cause) {
+      assert.doesNotMatch(await page.textContent('body'), cause, `${name}: the browser's words on the page`);
+      assert.ok(warnings.some((text) => cause.test(text)), `${name}: the cause is not in the console: ${warnings}`);
+    }
+    await playToName(page);
+    await press(page, ['E', 'Enter']);
+    await waitForScreen(page, 'E Painolla 210');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => document.body.dataset.state === 'ended');
+    assert.equal(await page.getAttribute('body', 'data-exit-status'), '0', name);
+    assert.equal(await page.textContent('#status'),
+      'Peli päättyi. Nimi on pistelistassa tämän käynnin ajan. (The name is in the high-score list for this visit.)', name);
+    await context.close();
+  }
 });
 
 test('a write that the browser refuses ends the game as a failed write, and the page says why', async () => {
@@ -261,7 +287,8 @@ test('a write that the browser refuses ends the game as a failed write, and the 
   await page.waitForFunction(() => document.body.dataset.state === 'ended');
   assert.equal(await page.getAttribute('body', 'data-exit-status'), String(STATUS.disk_write_error));
   assert.ok((await screenRows(page)).includes('Runtime error 101 at close_file(enkka.dat).'));
-  assert.match(await page.textContent('#status'), /virheeseen 101\. Pistelistaa ei voitu tallentaa: selaimen tallennustila on täynnä/);
+  assert.equal(await page.textContent('#status'), 'Peli päättyi virheeseen 101. Pistelistaa ei voitu tallentaa: selaimen tallennustila on täynnä. ' +
+    "(The high-score list could not be saved: the browser's storage is full.)");
   await context.close();
 });
 

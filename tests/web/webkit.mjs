@@ -86,7 +86,16 @@ export async function launchWebKit() {
   const port = await freePort();
   const env = { ...process.env, DISPLAY: display };
   if (isRoot) env.WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS = '1';  // bubblewrap does not run as root
-  const driver = spawn('dbus-run-session', ['--', 'WebKitWebDriver', `--port=${port}`], { env, stdio: 'ignore' });
+  // A process group of its own, which ends whole: dbus-run-session, when it is ended, leaves its
+  // bus and the driver running (and the bus the accessibility bus that it started for the browser).
+  const driver = spawn('dbus-run-session', ['--', 'WebKitWebDriver', `--port=${port}`], { env, stdio: 'ignore', detached: true });
+  const endDriver = () => {
+    try {
+      process.kill(-driver.pid, 'SIGTERM');
+    } catch {
+      // the group has ended already
+    }
+  };
   const base = `http://127.0.0.1:${port}`;
   for (let attempt = 0; ; attempt++) {
     const ready = await fetch(`${base}/status`).then((r) => r.ok, () => false);
@@ -100,11 +109,11 @@ export async function launchWebKit() {
   const session = new Session(`${base}/session/${created.sessionId}`);
   const close = async () => {
     await session.call('DELETE', '').catch(() => {});
-    driver.kill();
+    endDriver();
     xvfb.kill();
   };
   process.on('exit', () => {
-    driver.kill();
+    endDriver();
     xvfb.kill();
   });
   return { session, close };

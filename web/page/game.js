@@ -3,9 +3,11 @@
 // keys, speaker, clock and high-score file. A game that ends keeps its last picture, and the page
 // offers a new one. Framed on a game portal's page, it waits for the player's click before it
 // takes the keys.
+import { both, download } from './downloads.js';
 import { Keyboard } from './keys.js';
 import { Losses } from './losses.js';
 import { keepOffline } from './offline.js';
+import { Fold, buildFullscreen } from './page_controls.js';
 import { Records } from './record.js';
 import { FILE_FOLDER, STATUS } from './pc_tables.js';
 import { ScoreFile } from './score_file.js';
@@ -13,13 +15,13 @@ import { ScreenCanvas } from './screen_canvas.js';
 import { fitScreen } from './screen_fit.js';
 import { createGame, fetchBytes, fetchPacked } from './site_files.js';
 import { Speaker } from './speaker.js';
+import { TextMirror } from './text_mirror.js';
 
 const START_TEXT = 'Paina mitä tahansa näppäintä aloittaaksesi';
 // In a frame that does not have the keys, a key goes to the page around it: only a click starts.
 const CLICK_TEXT = 'Napsauta aloittaaksesi';
-// The text mirror speaks a picture once it has stood this long, so a wipe or a name being typed
-// is one announcement, not one a picture.
-const MIRROR_SETTLE_MS = 300;
+// A start before the game has come, on a slow line: the game begins when it comes.
+const LOADING_TEXT = 'Ladataan…';
 
 // Settings for tests and demonstrations: ?speed=N runs the page's clock N times faster (pauses
 // and tones alike), ?time=HH:MM:SS.hh holds the time of day that seeds the random numbers.
@@ -43,28 +45,50 @@ const framed = (() => {
   }
 })();
 
+// A frame in another origin's page: the browser keeps the page's storage apart for each site
+// that frames it, so each portal has a list of its own.
+const framedByAnotherOrigin = framed && (() => {
+  try {
+    return window.top.location.origin !== location.origin;
+  } catch {
+    return true;
+  }
+})();
+
 const $ = (id) => document.getElementById(id);
 const canvas = $('screen');
 const startScreen = $('start');
 const status = $('status');
-const mirror = $('screen-text');
 
 const state = () => document.body.dataset.state;
 function setState(value) { document.body.dataset.state = value; }
 function say(text) { status.textContent = text; }
+// A key meant for one of the page's own controls, not for the game.
+function ownControl(event) {
+  const target = /** @type {Element} */ (event.target);
+  return Boolean(target.closest && target.closest('button, input'));
+}
 // After a button, a dialog or a cancelled dialog the keys go to the game again.
 const focusGame = () => canvas.focus({ preventScroll: true });
 
-// Why the game ended, in the page's words.
+// Why the game ended, and what became of the list's entry, in the page's words.
 function endText(statusCode, internalError, parting, scoreFile) {
-  const notice = scoreFile.takeNotice();
-  const before = notice ? `${notice} ` : '';
-  if (internalError) return `${before}Ohjelmavirhe: ${internalError}. Peli päättyi.`;
-  if (parting) return `${before}Tallenne ja peli eroavat, katselu päättyi: ${parting}.`;
-  if (statusCode === 0) return `${before}Peli päättyi.`;
-  if (statusCode === STATUS.ctrl_break) return `${before}Peli keskeytettiin (Ctrl-C).`;
-  const why = scoreFile.failure ? ` Pistelistaa ei voitu tallentaa: ${scoreFile.failure}.` : '';
-  return `${before}Peli päättyi virheeseen ${statusCode}.${why}`;
+  const said = [scoreFile.takeNotice()];
+  if (internalError) said.push(`Ohjelmavirhe: ${internalError}. Peli päättyi.`);
+  else if (parting) said.push(both(`Tallenne ja peli eroavat, katselu päättyi: ${parting}.`, `The replay stopped: ${parting}.`));
+  else if (statusCode === 0) said.push('Peli päättyi.');
+  else if (statusCode === STATUS.ctrl_break) said.push('Peli keskeytettiin (Ctrl-C).');
+  else said.push(`Peli päättyi virheeseen ${statusCode}.`);
+  const saved = scoreFile.takeSaved();
+  if (saved === 'stored') said.push(both('Nimi tallennettiin pistelistaan.', 'The name was saved in the high-score list.'));
+  if (saved === 'visit') {
+    said.push(both('Nimi on pistelistassa tämän käynnin ajan.', 'The name is in the high-score list for this visit.'));
+  }
+  if (saved === 'failed') {
+    const [fi, en] = scoreFile.failure;
+    said.push(both(`Pistelistaa ei voitu tallentaa: ${fi}.`, `The high-score list could not be saved: ${en}.`));
+  }
+  return said.filter(Boolean).join(' ');
 }
 
 // A game that failed inside the WebAssembly: said in Finnish and in English, for a report, and
@@ -75,17 +99,6 @@ function failed(error) {
       `(The game failed: ${what}. Reload the page.)`);
   document.body.dataset.exitStatus = String(STATUS.internal_error);
   setState('failed');
-}
-
-// The text mirror: the readable rows once they have settled, each new text once.
-function textMirror() {
-  let shown = '';
-  let timer = null;
-  return (readable) => {
-    const text = readable.split('\n').map((row) => row.trimEnd()).join('\n');
-    clearTimeout(timer);
-    if (text !== shown) timer = setTimeout(() => { mirror.textContent = shown = text; }, MIRROR_SETTLE_MS);
-  };
 }
 
 /**
@@ -113,13 +126,13 @@ function textMirror() {
 // The calls of the game's backends into `page`, answered by the page's parts.
 /** @param {Partial<PageBridge>} page */
 function bridge(page, { screen, speaker, keyboard, scoreFile, records, ended }) {
-  const showText = textMirror();
+  const mirror = new TextMirror($('screen-text'));
   const look = { page, rows: '' };  // for a look from the browser's console, and the tests
   Object.assign(page, {
     present(cells, columns, cursorColumn, cursorRow, rows, readable) {
       screen.show(cells, columns, cursorColumn, cursorRow);
       look.rows = rows;
-      showText(readable);
+      mirror.show(readable);
     },
     bell: () => speaker.bell(),
     takeKeys: (capacity) => keyboard.take(capacity),
@@ -192,15 +205,7 @@ function buildControls(speaker, scoreFile, play) {
   $('new-game').addEventListener('click', play);
   $('download').addEventListener('click', async () => {
     focusGame();
-    const url = URL.createObjectURL(new Blob([await scoreFile.bytes()], { type: 'application/octet-stream' }));
-    const link = Object.assign(document.createElement('a'), { href: url, download: 'enkka.dat' });
-    link.click();
-    setTimeout(() => URL.revokeObjectURL(url), 0);
-    // A frame's sandbox may refuse downloads, and nothing tells the page that it did.
-    if (framed) {
-      say('Jos enkka.dat ei tallentunut, kehys ei salli latauksia: avaa peli omaan ikkunaansa. ' +
-          '(If enkka.dat was not saved, the frame does not allow downloads: open the game in a window of its own.)');
-    }
+    say(download(await scoreFile.bytes(), 'enkka.dat', 'application/octet-stream'));
   });
   const chooser = /** @type {HTMLInputElement} */ ($('upload-file'));
   $('upload').addEventListener('click', () => {
@@ -212,13 +217,24 @@ function buildControls(speaker, scoreFile, play) {
     const file = chooser.files[0];
     focusGame();
     if (!file) return;
-    try {
-      await scoreFile.replace(new Uint8Array(await file.arrayBuffer()));
-      say(`Pistelista ${file.name} tuotu.`);
-    } catch (error) {
-      say(`Pistelistaa ei voitu tuoda: ${error.message || error}.`);
-    }
     chooser.value = '';
+    let bytes;
+    try {
+      bytes = new Uint8Array(await file.arrayBuffer());
+    } catch (error) {
+      console.warn(`${file.name} could not be read:`, error);
+      say(both(`Tiedostoa ${file.name} ei voitu lukea.`, `The file ${file.name} could not be read.`));
+      return;
+    }
+    try {
+      await scoreFile.replace(bytes);
+      say(scoreFile.visitOnly
+        ? both(`Pistelista ${file.name} tuotu tämän käynnin ajaksi.`, `The high-score list ${file.name} was loaded for this visit.`)
+        : both(`Pistelista ${file.name} tuotu ja tallennettu.`, `The high-score list ${file.name} was loaded and stored.`));
+    } catch {
+      const [fi, en] = scoreFile.failure;
+      say(both(`Pistelistaa ${file.name} ei voitu tallentaa: ${fi}.`, `The high-score list ${file.name} could not be stored: ${en}.`));
+    }
   });
 }
 
@@ -234,7 +250,10 @@ function keepScreenFitted() {
     });
     frame.dataset.scale = size.scale;
   };
-  new ResizeObserver(fit).observe(monitor);
+  // The room moves without changing its size where the stage around it does (a keypad that
+  // appears, a status line that wraps): its corner must stay on a device pixel.
+  const observer = new ResizeObserver(fit);
+  for (const element of [monitor, $('stage'), $('keypad')]) observer.observe(element);
   // A change of zoom or of screen changes the device pixel ratio and nothing else.
   const watchRatio = () => {
     matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`).addEventListener('change', () => {
@@ -250,7 +269,9 @@ function keepScreenFitted() {
 // only once the frame has the focus.
 function keepPromptTrue() {
   const prompt = () => {
-    if (state() === 'ready') startScreen.textContent = !framed || document.hasFocus() ? START_TEXT : CLICK_TEXT;
+    if (state() === 'start' || state() === 'ready') {
+      startScreen.textContent = !framed || document.hasFocus() ? START_TEXT : CLICK_TEXT;
+    }
   };
   window.addEventListener('focus', prompt);
   window.addEventListener('blur', prompt);
@@ -259,6 +280,37 @@ function keepPromptTrue() {
 
 async function main(losses) {
   keepScreenFitted();
+  // The start screen needs only the page: the game, its font and the first list are fetched
+  // behind it, so on a slow line the player reads it while they come, and the page's offline
+  // copy is fetched only once the game is there (keepOffline, last). A key or a click on it before
+  // the game has come starts it when it comes, with the keys typed meanwhile.
+  setState('start');
+  keepPromptTrue();
+  if (!framed) focusGame();  // a portal's page keeps its keys until the player clicks into the frame
+  const speaker = new Speaker(pageNow, speed);
+  speaker.onRefused = () => losses.lose('sound');
+  speaker.onAllowed = () => losses.regain('sound');
+  speaker.onNoDevice = () => losses.lose('device');
+  speaker.onDevice = () => losses.regain('device');
+  const earlyKeys = [];
+  const startBeforeTheGame = (event) => {
+    if (event.type === 'keydown') event.preventDefault();
+    speaker.start();
+    setState('starting');
+    startScreen.textContent = LOADING_TEXT;
+  };
+  const earlyKeyDown = (event) => {
+    if ((state() !== 'start' && state() !== 'starting') || ownControl(event) || !Keyboard.isGameKey(event)) return;
+    if (state() === 'start') return startBeforeTheGame(event);
+    event.preventDefault();
+    earlyKeys.push(event);
+  };
+  window.addEventListener('keydown', earlyKeyDown);
+  const tapBeforeTheGame = (event) => {
+    if (state() === 'start') startBeforeTheGame(event);
+  };
+  startScreen.addEventListener('pointerdown', tapBeforeTheGame);
+
   /** @type {Partial<PageBridge>} */
   const page = {};  // Module.page: the bridge's calls, filled in when the parts exist
   const seed = fetchBytes('enkka.dat');  // needed on a first visit only, and then at once
@@ -268,20 +320,19 @@ async function main(losses) {
     createGame({ page, print: () => {}, printErr: (t) => console.warn(t) }),
   ]);
   const screen = new ScreenCanvas(canvas, $('cursor'), fontBytes);
-  const speaker = new Speaker(pageNow, speed);
-  speaker.onRefused = () => losses.lose('sound');
-  speaker.onAllowed = () => losses.regain('sound');
   const keyOfCharacter = (c) => game._pallerokamu_key(c);
   const keyboard = new Keyboard(keyOfCharacter);
   game.FS.mkdir(FILE_FOLDER);
   const scoreFile = new ScoreFile(game.FS, FILE_FOLDER, seed);
   scoreFile.onNotice = say;
 
+  const fold = new Fold(focusGame);
   const ended = (statusCode, internalError, parting) => {
     say(endText(statusCode, internalError, parting, scoreFile));
     document.body.dataset.exitStatus = String(statusCode);
     setState('ended');
     $('new-game').hidden = false;
+    if (fold.folded()) fold.set(true);  // the end's words and a new game, at hand
   };
   const records = new Records({
     refusal: (text) => {
@@ -292,15 +343,25 @@ async function main(losses) {
   });
   bridge(page, { screen, speaker, keyboard, scoreFile, records, ended });
   await scoreFile.load();
-  if (scoreFile.failure) say(`Pistelistaa ei voi tallentaa tähän selaimeen: ${scoreFile.failure}.`);
-  if (scoreFile.visitOnly) losses.lose('storage');
-  else if (!scoreFile.locking) losses.lose('locks');
+  if (scoreFile.visitOnly) {
+    losses.lose('storage');  // which says it, once
+  } else {
+    if (!scoreFile.locking) losses.lose('locks');
+    if (scoreFile.failure) {
+      const [fi, en] = scoreFile.failure;
+      say(both(`Pistelistaa ei voitu tallentaa selaimeen: ${fi}.`, `The high-score list could not be stored in the browser: ${en}.`));
+    } else if (framedByAnotherOrigin) {
+      say(both('Tässä kehyksessä pistelista on tämän portaalin oma: muualla pelattu peli pitää omaansa.',
+        "In this frame the high-score list is this portal's own: the game played elsewhere keeps another."));
+    }
+  }
 
   const play = () => {
     keyboard.clear();
     delete document.body.dataset.exitStatus;
     setState('playing');
     $('new-game').hidden = true;
+    fold.set(false);
     focusGame();
     // A fault as the game begins throws at once, one later rejects: both end here.
     const replay = records.take();
@@ -321,12 +382,13 @@ async function main(losses) {
     startScreen.hidden = true;
     play();
   };
+  window.removeEventListener('keydown', earlyKeyDown);
+  startScreen.removeEventListener('pointerdown', tapBeforeTheGame);
   window.addEventListener('keydown', (event) => {
     if (state() !== 'ready' && state() !== 'playing') return;
-    const target = /** @type {Element} */ (event.target);
-    if (target.closest && target.closest('button, input')) return;  // the page's own controls
+    if (ownControl(event)) return;
     if (state() === 'ready') {
-      if (Keyboard.codesOf(event, keyOfCharacter) !== null) start(event);
+      if (Keyboard.isGameKey(event)) start(event);
       return;
     }
     if (keyboard.keyDown(event)) event.preventDefault();
@@ -334,10 +396,15 @@ async function main(losses) {
   startScreen.addEventListener('pointerdown', start);
   buildKeypad(keyboard, keyOfCharacter, start);
   buildControls(speaker, scoreFile, play);
+  buildFullscreen(focusGame);
+  const startedEarly = state() === 'starting';
   setState('ready');
-  keepPromptTrue();
   records.watchFragment();
-  if (!framed) focusGame();  // a portal's page keeps its keys until the player clicks into the frame
+  if (startedEarly) {
+    startScreen.hidden = true;
+    play();
+    for (const event of earlyKeys) keyboard.keyDown(event);
+  }
   keepOffline(losses, $('new-version'));
 }
 
@@ -345,10 +412,11 @@ async function main(losses) {
 main(new Losses($('losses'))).catch((error) => {
   setState('failed');
   const what = error.message || error;
+  const english = error.english || what;
   // A sandbox without allow-same-origin gives the page no origin: every file is a cross-origin load.
   const hint = window.origin === 'null'
     ? ' Kehyksellä ei ole omaa alkuperää, joten palvelimen on sallittava lataus (Access-Control-Allow-Origin).' +
       ' (The frame has no origin of its own, so the server must allow the load: Access-Control-Allow-Origin.)'
     : '';
-  startScreen.textContent = `Peliä ei voitu ladata: ${what}. (The game could not be loaded: ${what}.)${hint}`;
+  startScreen.textContent = `Peliä ei voitu ladata: ${what}. (The game could not be loaded: ${english}.)${hint}`;
 });

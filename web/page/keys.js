@@ -43,6 +43,10 @@ export class Keyboard {
     return key === KEY_NUMBERS.none ? [] : [key];  // a character that is no key is dropped
   }
 
+  // Whether a key is one of the game's, which the start screen takes as its start: known without
+  // the game's rule for characters, which only says which key a character is.
+  static isGameKey(event) { return Keyboard.codesOf(event, () => 0) !== null; }
+
   // A keydown: true when it was the game's, so the browser's own action is held back.
   keyDown(event) {
     const codes = Keyboard.codesOf(event, this.keyOfCharacter);

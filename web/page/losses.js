@@ -10,6 +10,7 @@ const WHAT = {
     'a lock shared by tabs (two games that end together may lose one name)'],
   sound: ['ääntä, kunnes selain sallii sen (napsauta tai paina näppäintä)',
     'sound until the browser allows it (click or press a key)'],
+  device: ['ääntä (selain ei löydä äänilaitetta)', 'sound (the browser finds no audio device)'],
 };
 
 export class Losses {

@@ -4,6 +4,7 @@
 // record's text, percent-encoded, which no server ever sees, so an installed app plays it
 // offline). The game shows a record as it was played; the player's keys are ignored but Ctrl-C.
 
+import { both, download } from './downloads.js';
 import { LARGEST_RECORD_BYTES } from './pc_tables.js';
 
 const FRAGMENT = '#record=';
@@ -89,13 +90,13 @@ export class Records {
     }
     this.waiting = text;
     if (this.state() === 'ended') this.play();
-    else if (this.state() === 'playing') this.say(`Uusi peli näyttää: ${name}.`);
-    else this.say(`Aloita, niin näet: ${name}.`);
+    else if (this.state() === 'playing') this.say(both(`Uusi peli näyttää: ${name}.`, `The next game shows ${name}.`));
+    else this.say(both(`Aloita, niin näet: ${name}.`, `Start, and you see ${name}.`));
   }
 
   /** Says why `name` cannot be watched; a record that waits still waits. */
   refused(name, why) {
-    this.say(`Peliä ${name} ei voi katsoa: ${why}.`);
+    this.say(both(`Peliä ${name} ei voi katsoa: ${why}.`, `The game ${name} cannot be watched: ${why}.`));
     if (this.waiting !== null) this.refusal(this.waiting);  // the one that waits is the one shown
   }
 
@@ -109,9 +110,7 @@ export class Records {
   save() {
     this.focusGame();
     if (!this.last) return;
-    const url = URL.createObjectURL(new Blob([this.last], { type: 'text/plain' }));
     const stamp = new Date().toISOString().slice(0, 19).replace(/[T:]/g, '-');
-    Object.assign(document.createElement('a'), { href: url, download: `pallerokamu-${stamp}.record` }).click();
-    setTimeout(() => URL.revokeObjectURL(url), 0);
+    this.say(download(this.last, `pallerokamu-${stamp}.record`, 'text/plain'));
   }
 }

@@ -7,7 +7,8 @@
 // opened again, and the page's own copy (every entry it knew) is written into it at the next save.
 // Where the browser gives the page no storage at all (a sandboxed frame without its own origin, a
 // policy), the list is kept in the tab for this visit only, and the page says so; where it gives
-// no locks, the appends go on without one.
+// no locks, the appends go on without one. Why a store failed is kept in the game's words, in
+// Finnish and English; the browser's own goes to the console, for a report.
 
 import { STATUS } from './pc_tables.js';
 
@@ -18,7 +19,14 @@ const LOCK = 'pallerokamu-enkka.dat';
 // The runtime error of a write that did not complete.
 const DISK_WRITE_ERROR = STATUS.disk_write_error;
 const CHANGED = 'enkka.dat changed';
-const CLEARED = 'Selaimen tallennustila tyhjennettiin kesken pelin: pistelista tallennetaan uudelleen tämän sivun kopiosta.';
+const CLEARED = 'Selaimen tallennustila tyhjennettiin kesken pelin: pistelista tallennetaan uudelleen tämän sivun kopiosta. ' +
+  "(The browser's storage was cleared during the game: the list is stored again from this page's copy.)";
+/** @type {Record<string, [string, string]>} why the browser refused to store: Finnish, English */
+const REASONS = {
+  full: ['selaimen tallennustila on täynnä', "the browser's storage is full"],
+  none: ['selain ei tarjoa tallennustilaa', 'the browser offers no storage'],
+  refused: ['selain ei salli tallennusta tällä sivulla', 'the browser does not allow storage on this page'],
+};
 
 function request(r) {
   return new Promise((resolve, reject) => {
@@ -29,16 +37,17 @@ function request(r) {
 
 // Reading window.indexedDB or opening a database throws where the page may not store.
 async function openDatabase() {
-  if (!window.indexedDB) throw new Error('selain ei tarjoa IndexedDB-tallennustilaa');
+  if (!window.indexedDB) throw Object.assign(new Error('no window.indexedDB'), { name: 'NoStorage' });
   const r = indexedDB.open(DATABASE, 1);
   r.onupgradeneeded = () => r.result.createObjectStore(STORE);
   return request(r);
 }
 
-// Why a browser refused to store: in Finnish, for the page.
+/** @returns {[string, string]} */
 function reasonOf(error) {
-  if (error && error.name === 'QuotaExceededError') return 'selaimen tallennustila on täynnä';
-  return (error && error.message) || String(error);
+  if (error && error.name === 'QuotaExceededError') return REASONS.full;
+  if (error && error.name === 'NoStorage') return REASONS.none;
+  return REASONS.refused;
 }
 
 // Whether the page may hold Web Locks (a sandbox without its own origin refuses every request; a
@@ -69,7 +78,11 @@ export class ScoreFile {
     this.database = null;
     this.visitOnly = false;    // no storage: the list lives in the tab
     this.locking = false;      // the Web Locks that every tab of the page shares
-    this.failure = null;       // why the file cannot be stored, for the page to say
+    /** @type {[string, string] | null} why the file cannot be stored (Finnish, English), for the page */
+    this.failure = null;
+    this.cause = null;         // the browser's refusal behind it
+    /** @type {'stored' | 'visit' | 'failed' | null} what became of the last append, for the page */
+    this.saved = null;
     this.notice = null;        // what happened to the store meanwhile, for the page to say
     /** @type {(notice: string) => void} told of each notice as it happens */
     this.onNotice = () => {};
@@ -84,7 +97,7 @@ export class ScoreFile {
     try {
       this.database = await this.open();
     } catch (error) {
-      this.failure = reasonOf(error);
+      this.fail(error);
       this.visitOnly = true;
     }
     let bytes = await this.stored().catch(() => null);
@@ -93,10 +106,16 @@ export class ScoreFile {
       await this.withLock(async () => {
         const already = await this.stored().catch(() => null);
         if (already) bytes = already;  // another tab seeded it meanwhile
-        else await this.store(bytes).catch((error) => { this.failure = reasonOf(error); });
+        else await this.store(bytes).catch((error) => this.fail(error));
       });
     }
     this.fs.writeFile(this.path, bytes);
+  }
+
+  fail(error) {
+    this.cause = error;
+    this.failure = reasonOf(error);
+    console.warn('enkka.dat cannot be stored in this browser:', error);
   }
 
   // The connection, which the page drops when the browser closes it (the site's data cleared).
@@ -117,7 +136,7 @@ export class ScoreFile {
   // Runs `work` with the open connection, opening it again when the browser has closed it; a
   // connection closed in the middle of the work is opened once more and the work done again.
   async withDatabase(work) {
-    if (this.failure && !this.database) throw new Error(this.failure);
+    if (this.failure && !this.database) throw this.cause;
     for (let attempt = 0; ; attempt++) {
       if (!this.database) this.database = await this.open();
       const database = this.database;
@@ -153,6 +172,13 @@ export class ScoreFile {
     return notice;
   }
 
+  // What became of the game's append since the page last said, once.
+  takeSaved() {
+    const saved = this.saved;
+    this.saved = null;
+    return saved;
+  }
+
   // Another tab has stored the file: the game's copy follows.
   async refresh() {
     const bytes = await this.stored().catch(() => null);
@@ -184,13 +210,18 @@ export class ScoreFile {
   // After the append has closed: the file written through, the lock let go. 0, or the runtime
   // error of a write that did not complete, with the reason kept for the page.
   async appendClosed() {
-    if (this.visitOnly) return 0;  // kept in the tab, as the page has said
+    if (this.visitOnly) {
+      this.saved = 'visit';  // kept in the tab, as the page has said
+      return 0;
+    }
     let code = 0;
     try {
       await this.store(this.fs.readFile(this.path));
       if (this.channel) this.channel.postMessage(CHANGED);
+      this.saved = 'stored';
     } catch (error) {
-      this.failure = reasonOf(error);
+      this.fail(error);
+      this.saved = 'failed';
       code = DISK_WRITE_ERROR;
     }
     this.letGo();
@@ -211,7 +242,7 @@ export class ScoreFile {
   // A file of the player's own takes the place of the stored one.
   async replace(bytes) {
     await this.withLock(async () => {
-      if (!this.visitOnly) await this.store(bytes);
+      if (!this.visitOnly) await this.store(bytes).catch((error) => { this.fail(error); throw error; });
       this.fs.writeFile(this.path, bytes);
     });
     if (this.channel) this.channel.postMessage(CHANGED);

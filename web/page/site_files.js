@@ -10,8 +10,10 @@ async function fetchOrSay(name) {
   try {
     response = await fetch(name);
   } catch (error) {
-    // The network, or a cross-origin load that the server did not allow (CORS).
-    throw new Error(`${name}: ${error.message || error}`);
+    // The network, or a cross-origin load that the server did not allow (CORS): the browser's own
+    // words go to the console, the page says it in its own (the English in `english`).
+    console.warn(`${name}:`, error);
+    throw Object.assign(new Error(`${name}: yhteys ei tuonut tiedostoa`), { english: `${name}: the connection did not bring the file` });
   }
   return response;
 }
