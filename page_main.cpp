@@ -11,7 +11,6 @@
 
 #include "console/console.hpp"
 #include "console/game_record.hpp"
-#include "console/game_time_clock.hpp"
 #include "console/replay.hpp"
 #include "console/run_to_exit.hpp"
 #include "console/scratch_store.hpp"
@@ -42,7 +41,9 @@ std::variant<console::GameRecord, console::RecordError> record_of_page() {
 }
 
 void game_ended(const console::RunEnd& end) {
-    web::page::game_ended(end.status, end.internal_error ? end.internal_error->c_str() : nullptr);
+    const std::string parting = end.parting ? end.parting->line() : "";
+    web::page::game_ended(end.status, end.internal_error ? end.internal_error->c_str() : nullptr,
+                          end.parting ? parting.c_str() : nullptr);
 }
 }  // namespace
 
@@ -52,14 +53,12 @@ extern "C" {
 // the time of day (its ?time= setting), and every draw is seeded with it.
 EMSCRIPTEN_KEEPALIVE void pallerokamu_run(int time_held) {
     PageMachine page;
-    console::GameTimeClock game_clock(page.clock);
-    console::Console con(page.display, page.speaker,
-                         time_held != 0 ? static_cast<console::Clock&>(page.clock) : game_clock, page.store);
-    game_clock.follow(con);
+    console::Console con(page.display, page.speaker, page.clock, page.store);
+    if (time_held != 0) {
+        con.hold_time_of_day();
+    }
     const console::RunEnd end = console::run_to_exit(con, core::run_game);
-    console::GameRecord record = con.record(end.status);
-    record.held = time_held != 0;
-    web::page::record_kept(console::record_text(record).c_str());
+    web::page::record_kept(console::record_text(con.record(end.status)).c_str());
     game_ended(end);
 }
 
@@ -76,13 +75,14 @@ EMSCRIPTEN_KEEPALIVE const char* pallerokamu_replay_refusal() {
 EMSCRIPTEN_KEEPALIVE void pallerokamu_replay() {
     const auto parsed = record_of_page();
     if (const auto* error = std::get_if<console::RecordError>(&parsed)) {
-        game_ended({console::internal_error_status, 0, error->message()});
+        game_ended({console::internal_error_status, 0, error->message(), std::nullopt});
         return;
     }
     PageMachine page;
     console::Replay replay(page.display, page.speaker, page.clock, std::get<console::GameRecord>(parsed), 1);
     console::ScratchStore scratch(page.store);  // a replay never writes the list
     console::Console con(replay, replay, replay, scratch);
+    con.follow_record(replay.record());
     game_ended(console::run_to_exit(con, core::run_game));
 }
 

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -20,6 +22,24 @@ namespace console {
 using Instant = std::int64_t;
 inline constexpr Instant no_deadline = std::numeric_limits<Instant>::max();
 
+// A local date and its offset from UTC.
+struct LocalDate {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    int utc_offset_minutes = 0;
+
+    friend bool operator==(const LocalDate&, const LocalDate&) = default;
+};
+
+// The date of a local time that the C library gave.
+constexpr LocalDate local_date(const std::tm& local) {
+    constexpr int first_year = 1900;
+    constexpr int seconds_per_minute = 60;
+    return {local.tm_year + first_year, local.tm_mon + 1, local.tm_mday,
+            static_cast<int>(local.tm_gmtoff / seconds_per_minute)};
+}
+
 class Clock {
 public:
     virtual ~Clock() = default;
@@ -27,6 +47,9 @@ public:
     virtual Instant now() = 0;
     // The local time of day, to the hundredth of a second, that seeds the random generator.
     virtual TimeOfDay time_of_day() = 0;
+    // Today's local date and offset from UTC, which a record names its start by; none where the
+    // clock knows no calendar.
+    virtual std::optional<LocalDate> date() { return std::nullopt; }
 };
 
 class Display {

@@ -32,6 +32,7 @@ constexpr std::string_view lock_held_text =
 Console::Console(Display& display, Speaker& speaker, Clock& clock, FileStore& files)
     : display_(display), speaker_(speaker), clock_(clock), files_(files) {
     record_.start = clock_.time_of_day();
+    record_.date = clock_.date();
 }
 
 GameRecord Console::record(int status) const {
@@ -232,7 +233,101 @@ void Console::pause_ms(int ms) {
     game_ms_ += std::max(ms, 0);
 }
 
-void Console::reseed_from_clock() { random_.reseed(clock_.time_of_day()); }
+void Console::reseed_from_clock() {
+    const TimeOfDay read = following_ != nullptr ? replayed_reading() : shown_time(clock_.time_of_day());
+    keep_reading(read);
+    random_.reseed(read);
+}
+
+// The PC's clock shows the time of day of its last timer tick; a held time is shown as held.
+TimeOfDay Console::shown_time(const TimeOfDay& time) const {
+    return record_.held ? time : pc_clock_time(time);
+}
+
+// What the record says the clock read at this draw; where it says nothing, the game's clock.
+TimeOfDay Console::replayed_reading() {
+    const auto& readings = following_->readings;
+    while (next_reading_ < readings.size() && readings[next_reading_].at_ms < game_ms_) {
+        ++next_reading_;  // a draw that this game did not make: a checkpoint will tell
+    }
+    if (next_reading_ < readings.size() && readings[next_reading_].at_ms == game_ms_) {
+        return readings[next_reading_++].time;
+    }
+    // A record of format 1 was made when the draws were seeded by the game's clock itself.
+    return following_->format < 2 ? clock_.time_of_day() : shown_time(clock_.time_of_day());
+}
+
+// Every draw of a moment is kept once one of them differs from the game's clock, so that a replay
+// gives each draw of that moment its own reading, in order.
+void Console::keep_reading(const TimeOfDay& read) {
+    if (draws_at_ms_ != game_ms_) {
+        draws_at_ms_ = game_ms_;
+        draws_now_.clear();
+        draws_kept_ = false;
+    }
+    draws_now_.push_back(read);
+    const TimeOfDay game = shown_time(record_.held ? record_.start : time_after(record_.start, game_ms_));
+    if (draws_kept_) {
+        record_.readings.push_back({game_ms_, read});
+    } else if (read != game) {
+        draws_kept_ = true;
+        for (const TimeOfDay& draw : draws_now_) {
+            record_.readings.push_back({game_ms_, draw});
+        }
+    }
+}
+
+void Console::follow_record(const GameRecord& record) {
+    following_ = &record;
+    record_.date = record.date;
+    record_.held = record.held;
+}
+
+void Console::part(std::string record_says, std::string game_did) {
+    parting_ = Parting{turns_, std::move(record_says), std::move(game_did)};
+    throw ProgramExit{out_of_step_status};
+}
+
+// Better: A replay that parts from its record says so.
+void Console::checkpoint(Checkpoint checkpoint) {
+    checkpoint.at_ms = game_ms_;
+    if (checkpoint.kind == Checkpoint::Kind::turn) {
+        ++turns_;
+    }
+    record_.checkpoints.push_back(checkpoint);
+    if (following_ == nullptr || following_->format < 2) {
+        return;  // a record of format 1 has no checkpoints to compare with
+    }
+    const auto& expected = following_->checkpoints;
+    if (next_checkpoint_ >= expected.size()) {
+        part("the game ended at " + seconds_text(following_->end_ms), checkpoint_text(checkpoint));
+    }
+    const Checkpoint& want = expected[next_checkpoint_++];
+    if (want == checkpoint) {
+        return;
+    }
+    std::string says = checkpoint_text(want);
+    std::string did = checkpoint_text(checkpoint);
+    if (says == did) {  // the same at another moment
+        says += " at " + seconds_text(want.at_ms);
+        did += " at " + seconds_text(checkpoint.at_ms);
+    }
+    part(std::move(says), std::move(did));
+}
+
+void Console::ended(int status) {
+    if (following_ == nullptr || following_->format < 2 || parting_) {
+        return;
+    }
+    const auto& expected = following_->checkpoints;
+    if (next_checkpoint_ < expected.size()) {
+        parting_ = Parting{turns_, checkpoint_text(expected[next_checkpoint_]),
+                           "ended with status " + std::to_string(status)};
+    } else if (status != following_->status) {
+        parting_ = Parting{turns_, "the game ends with status " + std::to_string(following_->status),
+                           "with status " + std::to_string(status)};
+    }
+}
 
 std::uint16_t Console::random_below(std::uint16_t n) { return random_.below(n); }
 

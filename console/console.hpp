@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/backend.hpp"
 #include "console/cp437.hpp"
@@ -23,12 +25,16 @@ namespace console {
 struct ProgramExit {
     int status = 0;
     int signal = 0;
+    bool watcher_ended = false;  // the one who watched a replay ended it: nothing to compare
 };
 
 // The exit status of a game ended by Ctrl-Break.
 inline constexpr int ctrl_break_status = 255;
 // The exit status of a fault of our own (EX_SOFTWARE).
 inline constexpr int internal_error_status = 70;
+// The exit status of a replay that parted from its record (EX_DATAERR): the game did not do what
+// the record says it did.
+inline constexpr int out_of_step_status = 65;
 
 // 0-9 for the digits 48-57, 0 for any other character.
 constexpr int digit_value(Byte ch) { return ch >= '0' && ch <= '9' ? ch - '0' : 0; }
@@ -77,7 +83,9 @@ public:
     void tone_off();
     // Shows the screen and sleeps `ms` milliseconds; keys typed meanwhile wait in the queue.
     void pause_ms(int ms);
-    // Seeds the random generator from the time of day, to the hundredth of a second.
+    // Seeds the random generator from the time of day, to the hundredth of a second: the clock's
+    // reading, which the record keeps where it differs from the game's clock, or in a replay what
+    // the record says the clock read.
     void reseed_from_clock();
     // The next number from 0 to n - 1 (0 when n is 0).
     std::uint16_t random_below(std::uint16_t n);
@@ -98,6 +106,11 @@ public:
     // Writes out what is pending and closes the file; an appended file is then kept for good.
     void close_file(TextFile& file);
 
+    // --- checkpoints: what the game showed at the moments that matter ---
+    // Kept in the record at the game's moment; in a replay compared with the record's next one,
+    // and at the first difference the program ends with out_of_step_status (see parting()).
+    void checkpoint(Checkpoint checkpoint);
+
     // --- the end ---
     // Ends the program with `status`; the screen stays as it is.
     [[noreturn]] void exit_program(int status);
@@ -113,6 +126,16 @@ public:
     GameRecord record(int status) const;
     // The game's clock now: the moments of the record's keys are on it.
     GameMs game_ms() const { return game_ms_; }
+    // Every draw is seeded with the start's time of day (a page's ?time=): so the record says.
+    void hold_time_of_day() { record_.held = true; }
+    // The game replays `record` (which outlives the Console): its draws are seeded with what the
+    // record says the clock read, and its checkpoints are compared with the record's.
+    void follow_record(const GameRecord& record);
+    // Once the program has ended with `status`: in a replay, whether the record ends there too (every
+    // checkpoint passed, the same status). Sets parting() where it does not.
+    void ended(int status);
+    // Where a replay parted from its record, once it has.
+    const std::optional<Parting>& parting() const { return parting_; }
 
 private:
     void act_on_break();
@@ -122,6 +145,10 @@ private:
     Instant moment(Instant now) const;
     // Places a tone change on the chain of pauses (and moves the chain on): how late it comes.
     Instant chain_tone_change();
+    TimeOfDay replayed_reading();
+    TimeOfDay shown_time(const TimeOfDay& time) const;
+    void keep_reading(const TimeOfDay& read);
+    [[noreturn]] void part(std::string record_says, std::string game_did);
     template <typename Operation>
     auto file_operation(std::string_view location, Operation&& operation);
 
@@ -139,6 +166,17 @@ private:
     GameMs no_key_at_ = -1;    // the game's moment at which a look found no key
     GameMs no_break_at_ = -1;  // and at which a look found no Ctrl-Break
     GameRecord record_;
+    // The draws of the game's moment draws_at_ms_, kept in the record once one of them differs from
+    // the game's clock.
+    GameMs draws_at_ms_ = -1;
+    std::vector<TimeOfDay> draws_now_;
+    bool draws_kept_ = false;
+    int turns_ = 0;  // turn checkpoints passed
+    // The record a replay follows, and how far.
+    const GameRecord* following_ = nullptr;
+    std::size_t next_reading_ = 0;
+    std::size_t next_checkpoint_ = 0;
+    std::optional<Parting> parting_;
     RandomGenerator random_;
     Instant last_pause_end_ = no_deadline;  // the deadline of the latest pause; none yet
     // When the program was last found on time: the wake-up from that pause, or a tone change that

@@ -1,14 +1,18 @@
 // The record file: writing it and reading it back, line by line.
 #include "console/game_record.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <ostream>
+#include <utility>
 
 namespace console {
 
 namespace {
-constexpr int record_format = 1;
 constexpr std::string_view format_head = "pallerokamu record ";
 constexpr GameMs ms_per_day = 24LL * 60 * 60 * 1000;
 // A gap between two keys of more than this is no game's: 100 days of turns.
@@ -20,8 +24,10 @@ constexpr std::string_view hex_digits = "0123456789ABCDEF";
 // is plain ASCII with no blank inside a run of keys, and goes into a link as it is.
 bool stands_as_itself(Byte key) { return key > ' ' && key < 0x7f && key != '%'; }
 
-void put_keys(std::string& out, const std::vector<Byte>& keys) {
-    for (const Byte key : keys) {
+template <typename Bytes>
+void put_keys(std::string& out, const Bytes& keys) {
+    for (const auto byte : keys) {
+        const auto key = static_cast<Byte>(byte);
         if (stands_as_itself(key)) {
             out += static_cast<char>(key);
         } else {
@@ -57,6 +63,19 @@ std::optional<int> hex_value(char c) {
     return at == std::string_view::npos ? std::nullopt : std::optional<int>(static_cast<int>(at));
 }
 
+std::string time_text(const TimeOfDay& t) {
+    return two_digits(t.hour) + ":" + two_digits(t.minute) + ":" + two_digits(t.second) + "." +
+           two_digits(t.hundredths);
+}
+
+std::string date_text(const LocalDate& date) {
+    const int offset = date.utc_offset_minutes;
+    std::array<char, 32> text{};
+    std::snprintf(text.data(), text.size(), "%04d-%02d-%02d %c%02d:%02d", date.year, date.month, date.day,
+                  offset < 0 ? '-' : '+', std::abs(offset) / 60, std::abs(offset) % 60);
+    return text.data();
+}
+
 std::optional<TimeOfDay> time_of_day(std::string_view text) {
     // HH:MM:SS.hh
     if (text.size() != 11 || text[2] != ':' || text[5] != ':' || text[8] != '.') {
@@ -71,6 +90,24 @@ std::optional<TimeOfDay> time_of_day(std::string_view text) {
         return std::nullopt;
     }
     return TimeOfDay{*hour, *minute, *second, *hundredths};
+}
+
+// YYYY-MM-DD and ±HH:MM.
+std::optional<LocalDate> local_date(std::string_view day, std::string_view offset) {
+    if (day.size() != 10 || day[4] != '-' || day[7] != '-' || offset.size() != 6 || offset[3] != ':' ||
+        (offset[0] != '+' && offset[0] != '-')) {
+        return std::nullopt;
+    }
+    const auto year = number(day.substr(0, 4), 4), month = number(day.substr(5, 2), 2),
+               date = number(day.substr(8, 2), 2), hours = number(offset.substr(1, 2), 2),
+               minutes = number(offset.substr(4, 2), 2);
+    if (!year || !month || !date || !hours || !minutes || *month < 1 || *month > 12 || *date < 1 ||
+        *date > 31 || *hours > 23 || *minutes > 59) {
+        return std::nullopt;
+    }
+    const int sign = offset[0] == '-' ? -1 : 1;
+    return LocalDate{static_cast<int>(*year), static_cast<int>(*month), static_cast<int>(*date),
+                     sign * static_cast<int>(*hours * 60 + *minutes)};
 }
 
 // The parts of a version "1.2.3", to compare; empty when it is not one.
@@ -99,6 +136,27 @@ std::pair<std::string_view, std::string_view> first_word(std::string_view line) 
     return {line.substr(0, blank), line.substr(blank + 1)};
 }
 
+// The bytes of a text written as keys are, %XX for all but visible ASCII.
+bool bytes(std::string_view text, std::string& out) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '%') {
+            const auto high = i + 1 < text.size() ? hex_value(text[i + 1]) : std::nullopt;
+            const auto low = i + 2 < text.size() ? hex_value(text[i + 2]) : std::nullopt;
+            if (!high || !low) {
+                return false;
+            }
+            out += static_cast<char>(*high * 16 + *low);
+            i += 2;
+        } else if (stands_as_itself(static_cast<Byte>(c))) {
+            out += c;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
 class Reader {
 public:
     explicit Reader(std::string_view text) : text_(text) {}
@@ -112,7 +170,6 @@ public:
         if (auto error = head(record)) {
             return *error;
         }
-        GameMs at = 0;
         for (;;) {
             const auto line = next_line();
             if (!line) {
@@ -122,27 +179,16 @@ public:
             if (word == "end") {
                 const auto [gap, status_text] = first_word(rest);
                 const auto status = number(status_text, 3);
-                if (!moved(at, gap) || !status || *status > highest_status) {
+                if (!moved(gap) || !status || *status > highest_status) {
                     return fault(
                         "\"end\" is followed by the milliseconds since the line before and the exit status "
                         "(0-255)");
                 }
-                record.end_ms = at;
+                record.end_ms = at_;
                 record.status = static_cast<int>(*status);
                 break;
             }
-            if (word == "break") {
-                if (!moved(at, rest)) {
-                    return fault("\"break\" is followed by the milliseconds since the line before");
-                }
-                record.keys.push_back({at, std::nullopt});
-                continue;
-            }
-            if (!moved(at, word)) {
-                return fault("a key line begins with the milliseconds since the line before, not \"" +
-                             shown(word) + "\"");
-            }
-            if (auto error = keys(rest, at, record)) {
+            if (auto error = body_line(word, rest, record)) {
                 return *error;
             }
         }
@@ -159,6 +205,7 @@ private:
     std::optional<RecordError> head(GameRecord& record) {
         const auto format = next_line();
         if (!format || !format->starts_with(format_head)) {
+            line_ = 1;  // an empty text is refused at its first line, as any other
             return fault("not a pallerokamu record: its first line is not \"pallerokamu record " +
                          std::to_string(record_format) + "\"");
         }
@@ -174,6 +221,7 @@ private:
         if (*number_of_format < 1) {
             return fault("there is no record format " + std::to_string(*number_of_format));
         }
+        record.format = static_cast<int>(*number_of_format);
         const auto version = next_line();
         const auto [version_word, version_text] = first_word(version.value_or(""));
         const std::vector<GameMs> parts = version_parts(version_text);
@@ -185,49 +233,154 @@ private:
                          std::string(game_version()) + ")");
         }
         record.version = version_text;
-        const auto start = next_line();
-        const auto [start_word, start_text] = first_word(start.value_or(""));
-        const auto [start_moment, held] = first_word(start_text);
+        return start(record);
+    }
+
+    // "start HH:MM:SS.hh", in format 2 the date and the offset from UTC where known, and "held".
+    std::optional<RecordError> start(GameRecord& record) {
+        const auto line = next_line();
+        auto [start_word, rest] = first_word(line.value_or(""));
+        const auto [start_moment, after_moment] = first_word(rest);
+        rest = after_moment;
         const auto moment = time_of_day(start_moment);
-        if (start_word != "start" || !moment || (!held.empty() && held != "held")) {
-            return fault(
-                "the third line is \"start\", the time of day HH:MM:SS.hh and, if it was held, \"held\"");
+        bool good = start_word == "start" && moment;
+        if (good && record.format >= 2 && !rest.empty() && rest != "held") {
+            const auto [day, after_day] = first_word(rest);
+            const auto [offset, after_offset] = first_word(after_day);
+            record.date = local_date(day, offset);
+            good = record.date.has_value();
+            rest = after_offset;
+        }
+        if (!good || (!rest.empty() && rest != "held")) {
+            return fault(record.format >= 2
+                             ? "the third line is \"start\", the time of day HH:MM:SS.hh, the date "
+                               "YYYY-MM-DD and the offset from UTC (+HH:MM) if known and, if it "
+                               "was held, \"held\""
+                             : "the third line is \"start\", the time of day HH:MM:SS.hh and, if "
+                               "it was held, \"held\"");
         }
         record.start = *moment;
-        record.held = !held.empty();
+        record.held = !rest.empty();
         return std::nullopt;
     }
 
-    std::optional<RecordError> keys(std::string_view text, GameMs at, GameRecord& record) {
+    std::optional<RecordError> body_line(std::string_view word, std::string_view rest, GameRecord& record) {
+        if (word == "break") {
+            if (!moved(rest)) {
+                return fault("\"break\" is followed by the milliseconds since the line before");
+            }
+            record.keys.push_back({at_, std::nullopt});
+            return std::nullopt;
+        }
+        if (record.format >= 2 && (word == "clock" || word == "turn" || word == "meal" || word == "entry")) {
+            const auto [gap, facts] = first_word(rest);
+            if (!moved(gap)) {
+                return fault("\"" + std::string(word) +
+                             "\" is followed by the milliseconds since the line before");
+            }
+            return word == "clock" ? clock(facts, record) : checkpoint(word, facts, record);
+        }
+        if (!moved(word)) {
+            return fault("a key line begins with the milliseconds since the line before, not \"" +
+                         shown(word) + "\"");
+        }
+        return keys(rest, record);
+    }
+
+    std::optional<RecordError> clock(std::string_view facts, GameRecord& record) {
+        if (facts.empty()) {
+            return fault("\"clock\" names what the clock said at each draw of its moment, HH:MM:SS.hh");
+        }
+        while (!facts.empty()) {
+            const auto [moment, more] = first_word(facts);
+            const auto time = time_of_day(moment);
+            if (!time) {
+                return fault("\"clock\" names what the clock said at each draw of its moment, HH:MM:SS.hh");
+            }
+            record.readings.push_back({at_, *time});
+            facts = more;
+        }
+        return std::nullopt;
+    }
+
+    std::optional<RecordError> checkpoint(std::string_view word, std::string_view facts, GameRecord& record) {
+        Checkpoint checkpoint;
+        checkpoint.at_ms = at_;
+        std::optional<GameMs> weight;
+        bool good = false;
+        if (word == "turn") {
+            checkpoint.kind = Checkpoint::Kind::turn;
+            weight = signed_number(facts);
+            good = weight.has_value();
+        } else if (word == "meal") {
+            checkpoint.kind = Checkpoint::Kind::meal;
+            const auto [meal, after_meal] = first_word(facts);
+            const auto [weight_text, spoiled] = first_word(after_meal);
+            const auto which = number(meal, 1);
+            weight = signed_number(weight_text);
+            good = which && *which >= 1 && weight && (spoiled.empty() || spoiled == "spoiled");
+            checkpoint.meal = static_cast<int>(which.value_or(0));
+            checkpoint.spoiled = !spoiled.empty();
+        } else {
+            checkpoint.kind = Checkpoint::Kind::entry;
+            const auto [weight_text, name] = first_word(facts);
+            weight = signed_number(weight_text);
+            good = weight && name.find(' ') == std::string_view::npos && bytes(name, checkpoint.name);
+        }
+        if (!good) {
+            return fault(word == "turn" ? std::string("\"turn\" names the weight shown")
+                         : word == "meal"
+                             ? std::string("\"meal\" names the meal (1-9), the weight after it and, "
+                                           "if it spoiled, \"spoiled\"")
+                             : std::string("\"entry\" names the weight and the name, written as keys"));
+        }
+        checkpoint.weight = static_cast<std::int16_t>(*weight);
+        record.checkpoints.push_back(std::move(checkpoint));
+        return std::nullopt;
+    }
+
+    // A weight: a whole number of the game's, -32768 to 32767.
+    static std::optional<GameMs> signed_number(std::string_view text) {
+        const bool minus = text.starts_with('-');
+        const auto value = number(minus ? text.substr(1) : text, 5);
+        if (!value) {
+            return std::nullopt;
+        }
+        const GameMs signed_value = minus ? -*value : *value;
+        constexpr GameMs lowest = -32768;
+        constexpr GameMs highest = 32767;
+        return signed_value >= lowest && signed_value <= highest ? std::optional<GameMs>(signed_value)
+                                                                 : std::nullopt;
+    }
+
+    std::optional<RecordError> keys(std::string_view text, GameRecord& record) {
         if (text.empty()) {
             return fault("a key line has the keys after its milliseconds");
         }
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            const char c = text[i];
-            if (c == '%') {
-                const auto high = i + 1 < text.size() ? hex_value(text[i + 1]) : std::nullopt;
-                const auto low = i + 2 < text.size() ? hex_value(text[i + 2]) : std::nullopt;
-                if (!high || !low) {
+        if (text.find('%') != std::string_view::npos) {
+            for (std::size_t at = text.find('%'); at != std::string_view::npos; at = text.find('%', at + 3)) {
+                if (at + 2 >= text.size() || !hex_value(text[at + 1]) || !hex_value(text[at + 2])) {
                     return fault("a % is followed by two hexadecimal digits, the key's code");
                 }
-                record.keys.push_back({at, static_cast<Byte>(*high * 16 + *low)});
-                i += 2;
-            } else if (stands_as_itself(static_cast<Byte>(c))) {
-                record.keys.push_back({at, static_cast<Byte>(c)});
-            } else {
-                return fault("a key that is not a visible ASCII character is written %XX");
             }
+        }
+        std::string typed;
+        if (!bytes(text, typed)) {
+            return fault("a key that is not a visible ASCII character is written %XX");
+        }
+        for (const char key : typed) {
+            record.keys.push_back({at_, static_cast<Byte>(key)});
         }
         return std::nullopt;
     }
 
-    // Moves `at` on by the gap written in `text`.
-    static bool moved(GameMs& at, std::string_view text) {
+    // Moves the moment on by the gap written in `text`.
+    bool moved(std::string_view text) {
         const auto gap = number(text, 12);
         if (!gap || *gap > longest_gap_ms) {
             return false;
         }
-        at += *gap;
+        at_ += *gap;
         return true;
     }
 
@@ -260,7 +413,108 @@ private:
     std::string_view text_;
     std::size_t rest_at_ = 0;
     int line_ = 0;
+    GameMs at_ = 0;  // the moment of the line read last
 };
+
+// The lines of a record's body, merged by moment: at one moment the keys first, then the clock's
+// readings, then the checkpoints.
+class Writer {
+public:
+    explicit Writer(const GameRecord& record) : record_(record) {}
+
+    std::string text() {
+        out_ = std::string(format_head) + std::to_string(record_.format) + "\n";
+        out_ += "version " + record_.version + "\n";
+        out_ += "start " + time_text(record_.start);
+        if (record_.format >= 2 && record_.date) {
+            out_ += " " + date_text(*record_.date);
+        }
+        out_ += record_.held ? " held\n" : "\n";
+        std::size_t key = 0;
+        std::size_t reading = 0;
+        std::size_t checkpoint = 0;
+        const auto& keys = record_.keys;
+        const auto& readings = record_.readings;
+        const auto& checkpoints = record_.checkpoints;
+        const bool facts = record_.format >= 2;
+        for (;;) {
+            const GameMs key_at = key < keys.size() ? keys[key].at_ms : no_more;
+            const GameMs reading_at = facts && reading < readings.size() ? readings[reading].at_ms : no_more;
+            const GameMs checkpoint_at =
+                facts && checkpoint < checkpoints.size() ? checkpoints[checkpoint].at_ms : no_more;
+            const GameMs next = std::min({key_at, reading_at, checkpoint_at});
+            if (next == no_more) {
+                break;
+            }
+            if (key_at == next) {
+                key = key_line(key);
+            } else if (reading_at == next) {
+                reading = clock_line(reading);
+            } else {
+                checkpoint_line(checkpoints[checkpoint++]);
+            }
+        }
+        out_ += "end " + std::to_string(record_.end_ms - at_) + " " + std::to_string(record_.status) + "\n";
+        return out_;
+    }
+
+private:
+    static constexpr GameMs no_more = std::numeric_limits<GameMs>::max();
+
+    std::string gap(GameMs at) { return std::to_string(at - std::exchange(at_, at)); }
+
+    // The keys taken at one moment share a line; a Ctrl-Break has one of its own.
+    std::size_t key_line(std::size_t i) {
+        const RecordedKey& first = record_.keys[i];
+        if (!first.key) {
+            out_ += "break " + gap(first.at_ms) + "\n";
+            return i + 1;
+        }
+        out_ += gap(first.at_ms) + " ";
+        std::vector<Byte> keys;
+        for (; i < record_.keys.size() && record_.keys[i].at_ms == at_ && record_.keys[i].key; ++i) {
+            keys.push_back(*record_.keys[i].key);
+        }
+        put_keys(out_, keys);
+        out_ += "\n";
+        return i;
+    }
+
+    std::size_t clock_line(std::size_t i) {
+        out_ += "clock " + gap(record_.readings[i].at_ms);
+        for (; i < record_.readings.size() && record_.readings[i].at_ms == at_; ++i) {
+            out_ += " " + time_text(record_.readings[i].time);
+        }
+        out_ += "\n";
+        return i;
+    }
+
+    void checkpoint_line(const Checkpoint& checkpoint) {
+        const std::string weight = std::to_string(checkpoint.weight);
+        switch (checkpoint.kind) {
+            case Checkpoint::Kind::turn:
+                out_ += "turn " + gap(checkpoint.at_ms) + " " + weight + "\n";
+                return;
+            case Checkpoint::Kind::meal:
+                out_ += "meal " + gap(checkpoint.at_ms) + " " + std::to_string(checkpoint.meal) + " " +
+                        weight + (checkpoint.spoiled ? " spoiled\n" : "\n");
+                return;
+            case Checkpoint::Kind::entry:
+                out_ += "entry " + gap(checkpoint.at_ms) + " " + weight;
+                if (!checkpoint.name.empty()) {
+                    out_ += " ";
+                    put_keys(out_, checkpoint.name);
+                }
+                out_ += "\n";
+                return;
+        }
+    }
+
+    const GameRecord& record_;
+    std::string out_;
+    GameMs at_ = 0;
+};
+
 }  // namespace
 
 std::string_view game_version() { return PALLEROKAMU_VERSION; }
@@ -273,39 +527,74 @@ TimeOfDay time_after(const TimeOfDay& start, GameMs ms) {
             static_cast<int>(t / 1000 % 60), static_cast<int>(t / 10 % 100)};
 }
 
-std::string record_text(const GameRecord& record) {
-    std::string out = std::string(format_head) + std::to_string(record_format) + "\n";
-    out += "version " + record.version + "\n";
-    out += "start " + two_digits(record.start.hour) + ":" + two_digits(record.start.minute) + ":" +
-           two_digits(record.start.second) + "." + two_digits(record.start.hundredths) +
-           (record.held ? " held" : "") + "\n";
-    GameMs at = 0;
-    // The keys taken at one moment share a line.
-    for (std::size_t i = 0; i < record.keys.size();) {
-        const RecordedKey& first = record.keys[i];
-        const std::string gap = std::to_string(first.at_ms - at);
-        at = first.at_ms;
-        if (!first.key) {
-            out += "break " + gap + "\n";
-            ++i;
-            continue;
-        }
-        std::vector<Byte> keys;
-        for (; i < record.keys.size() && record.keys[i].at_ms == at && record.keys[i].key; ++i) {
-            keys.push_back(*record.keys[i].key);
-        }
-        out += gap + " ";
-        put_keys(out, keys);
-        out += "\n";
-    }
-    out += "end " + std::to_string(record.end_ms - at) + " " + std::to_string(record.status) + "\n";
-    return out;
-}
+std::string record_text(const GameRecord& record) { return Writer(record).text(); }
 
 std::string RecordError::message() const {
     return line > 0 ? "line " + std::to_string(line) + ": " + what : what;
 }
 
 std::variant<GameRecord, RecordError> parse_record(std::string_view text) { return Reader(text).read(); }
+
+std::optional<TimeOfDay> time_of_day_of_text(std::string_view text) { return time_of_day(text); }
+
+std::optional<std::string> bytes_of_key_text(std::string_view text) {
+    std::string out;
+    return bytes(text, out) ? std::optional<std::string>(std::move(out)) : std::nullopt;
+}
+
+std::string checkpoint_text(const Checkpoint& checkpoint) {
+    std::string weight = std::to_string(checkpoint.weight) + " kg";
+    switch (checkpoint.kind) {
+        case Checkpoint::Kind::turn:
+            return weight;
+        case Checkpoint::Kind::meal:
+            return "meal " + std::to_string(checkpoint.meal) +
+                   (checkpoint.spoiled ? " spoiled, " : " eaten, ") + weight;
+        case Checkpoint::Kind::entry: {
+            // A name from a record file is outside text: only its printable characters are shown.
+            std::string name;
+            for (const char c : checkpoint.name) {
+                const auto byte = static_cast<Byte>(c);
+                name += byte < ' ' || byte == 0x7f ? '?' : c;
+            }
+            return "the entry \"" + to_utf8(name) + "\" at " + weight;
+        }
+    }
+    return weight;
+}
+
+std::string seconds_text(GameMs ms) {
+    std::array<char, 32> text{};
+    std::snprintf(text.data(), text.size(), "%lld.%03lld s", static_cast<long long>(ms / 1000),
+                  static_cast<long long>(ms % 1000));
+    return text.data();
+}
+
+std::string Parting::line() const {
+    const std::string where = turn > 0 ? "at turn " + std::to_string(turn) : "before the first turn";
+    return "the record and the game part " + where + ": the record says " + record_says + ", the game " +
+           game_did;
+}
+
+void PrintTo(const GameRecord& record, std::ostream* out) { *out << "\n" << record_text(record); }
+
+void PrintTo(const RecordedKey& key, std::ostream* out) {
+    *out << key.at_ms << " ms: ";
+    if (key.key) {
+        std::string text;
+        put_keys(text, std::array<Byte, 1>{*key.key});
+        *out << text;
+    } else {
+        *out << "Ctrl-Break";
+    }
+}
+
+void PrintTo(const Checkpoint& checkpoint, std::ostream* out) {
+    *out << checkpoint_text(checkpoint) << " at " << seconds_text(checkpoint.at_ms);
+}
+
+void PrintTo(const Parting& parting, std::ostream* out) { *out << parting.line(); }
+
+void PrintTo(const TimeOfDay& time, std::ostream* out) { *out << time_text(time); }
 
 }  // namespace console

@@ -14,6 +14,19 @@ struct TimeOfDay {
     friend bool operator==(const TimeOfDay&, const TimeOfDay&) = default;
 };
 
+// The time of day as the PC's clock shows it: that of the last tick of its timer, which counts
+// 1193182 / 65536 (about 18.2) ticks a second from midnight, so its hundredths move in steps of 5
+// or 6. Seeds read from it are as far apart as the PC's were.
+constexpr TimeOfDay pc_clock_time(const TimeOfDay& t) {
+    constexpr std::int64_t tick_numerator = 65536LL * 100;  // hundredths a tick, times 1193182
+    constexpr std::int64_t timer_hz = 1193182;
+    const std::int64_t hundredths = ((t.hour * 60LL + t.minute) * 60 + t.second) * 100 + t.hundredths;
+    const std::int64_t ticks = hundredths * timer_hz / tick_numerator;
+    const std::int64_t at = (ticks * tick_numerator + timer_hz - 1) / timer_hz;  // the tick's first hundredth
+    return TimeOfDay{static_cast<int>(at / 360000), static_cast<int>(at / 6000 % 60),
+                     static_cast<int>(at / 100 % 60), static_cast<int>(at % 100)};
+}
+
 class RandomGenerator {
 public:
     // seed := (second * 256 + hundredths) * 65536 + (hour * 256 + minute)

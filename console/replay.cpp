@@ -29,7 +29,7 @@ void Replay::drop_the_players_keys() {
     KeyQueue dropped;
     shown_on_.collect(dropped);
     if (shown_on_.take_break()) {
-        throw ProgramExit{ctrl_break_status};
+        throw ProgramExit{ctrl_break_status, 0, true};
     }
     const Instant held = shown_on_.held_time();
     real_anchor_ += held - std::exchange(held_, held);
@@ -89,6 +89,8 @@ bool Replay::take_break() { return std::exchange(break_due_, false); }
 void Replay::end_if_asked() { shown_on_.end_if_asked(); }
 
 Instant Replay::now() { return now_; }
+
+std::optional<LocalDate> Replay::date() { return record_.date; }
 
 TimeOfDay Replay::time_of_day() {
     return record_.held ? record_.start : time_after(record_.start, now_ / ns_per_ms);

@@ -2,10 +2,13 @@
 // replay moves on as the game's pauses and key waits ask, sleeping on the display `speed` times
 // faster than they say; the keys and the start's time of day are the record's, and each tone sounds
 // at the real moment of its moment on the record's clock, however late the display woke. The
-// player's keys are dropped, except Ctrl-Break, which ends the replay at once.
+// player's keys are dropped, except Ctrl-Break, which ends the replay at once. The Console that
+// plays on it follows its record (Console::follow_record), which seeds the draws and checks the
+// game's checkpoints.
 #pragma once
 
 #include <cstddef>
+#include <optional>
 
 #include "console/backend.hpp"
 #include "console/game_record.hpp"
@@ -26,7 +29,11 @@ public:
     bool take_break() override;
     void end_if_asked() override;
     Instant now() override;
+    // The game's clock on the record's: the Console takes the draws' readings from the record.
     TimeOfDay time_of_day() override;
+    std::optional<LocalDate> date() override;
+    // The record replayed, for the Console to follow.
+    const GameRecord& record() const { return record_; }
     void tone_on(int hz, Instant late_by) override;
     void tone_off(Instant late_by) override;
 

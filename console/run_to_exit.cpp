@@ -7,9 +7,16 @@ namespace console {
 
 RunEnd run_to_exit(Console& con, const std::function<void(Console&)>& program) {
     RunEnd end;
-    const auto ended = [&end](const ProgramExit& exit) {
+    const auto ended = [&end, &con](const ProgramExit& exit) {
         end.status = exit.status;
         end.signal = exit.signal;
+        if (exit.signal == 0 && !exit.watcher_ended) {
+            con.ended(exit.status);
+        }
+        if (con.parting()) {
+            end.status = out_of_step_status;
+            end.parting = con.parting();
+        }
     };
     try {
         try {
@@ -21,9 +28,9 @@ RunEnd run_to_exit(Console& con, const std::function<void(Console&)>& program) {
     } catch (const ProgramExit& exit) {  // a signal while the last picture was shown
         ended(exit);
     } catch (const std::exception& error) {
-        end = RunEnd{internal_error_status, 0, error.what()};
+        end = RunEnd{internal_error_status, 0, error.what(), std::nullopt};
     } catch (...) {
-        end = RunEnd{internal_error_status, 0, "unknown exception"};
+        end = RunEnd{internal_error_status, 0, "unknown exception", std::nullopt};
     }
     return end;
 }

@@ -92,6 +92,7 @@ void serve_meal(console::Console& con, game::GameState& state) {
     }
     state.meals_without_meat = counted(state.meals_without_meat, meal.meals_without_meat);
     state.chicken_streak = counted(state.chicken_streak, meal.chicken_streak);
+    con.checkpoint(console::Checkpoint::meal_eaten(state.choice, state.weight));
     show_eating_screen(con, state);
 }
 
@@ -104,6 +105,7 @@ void show_spoiled_screen(console::Console& con, game::GameState& state) {
     con.write_text("       Nyt mää laihun!"_cp);
     con.write_line();
     state.weight = game::stepped(state.weight, -spoiled_loss);
+    con.checkpoint(console::Checkpoint::meal_spoiled(state.choice, state.weight));
     state.last_key = con.read_key();
 }
 

@@ -43,6 +43,7 @@ void turn_loop(console::Console& con, game::GameState& state) {
             // A meal that kills shows its message here, at the head of the next turn.
             check_end(con, state);
             show_weight_screen(con, state);
+            con.checkpoint(console::Checkpoint::turn(state.weight));
             state.stage = choose_stage(state.weight, state.stage);
             scenes::play_stage_scene(con, state, state.stage);
             drift(con, state);

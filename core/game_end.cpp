@@ -32,6 +32,7 @@ void enter_high_score(console::Console& con, game::GameState& state) {
     con.write_text(file, state.weight);
     con.write_line(file);
     con.close_file(file);
+    con.checkpoint(console::Checkpoint::entry(state.player_name, state.weight));
 }
 
 // The first character of line 1 (a header line shows only its first letter), then lines 2 to 4.

@@ -10,12 +10,19 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace sim {
 
-// `got` against the file `folder/name`; else the two pictures side by side, the differing cells
-// marked. A missing file fails and says how to make it.
+// `got` against the file `folder/name`; else what first_difference says. A missing file fails and
+// says how to make it.
 ::testing::AssertionResult same_as_golden_file(const std::filesystem::path& folder, const std::string& name,
                                                const std::string& got);
+
+// Where two golden texts first differ, in a few lines a person reads at once. A text of one short
+// picture is shown side by side, the differing cells marked. In a longer one, the first differing
+// line names its picture (the line "@ moment: ..." above it, where there is one) and shows each
+// differing row of that picture, expected over actual, then counts the lines that differ after it.
+std::string first_difference(std::string_view got, std::string_view want);
 
 }  // namespace sim

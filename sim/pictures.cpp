@@ -1,6 +1,8 @@
 // Pictures of a screen for golden tests.
 #include "sim/pictures.hpp"
 
+#include <ostream>
+
 namespace sim {
 
 using console::background_of;
@@ -68,3 +70,11 @@ std::string blink_picture(const Screen& screen, int first_row, int last_row) {
 }
 
 }  // namespace sim
+
+namespace console {
+void PrintTo(const Screen& screen, std::ostream* out) {
+    *out << screen.columns() << " columns, cursor " << screen.cursor_column() << "," << screen.cursor_row()
+         << ":\n"
+         << sim::text_picture(screen);
+}
+}  // namespace console

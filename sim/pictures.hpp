@@ -2,6 +2,7 @@
 // trailing blanks kept, so a test can compare whole screens as literal multi-line strings.
 #pragma once
 
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,3 +27,8 @@ std::string golden(std::string_view literal);
 std::string blink_picture(const console::Screen& screen, int first_row = 1, int last_row = screen_rows);
 
 }  // namespace sim
+
+namespace console {
+// Test output: a screen as its mode, cursor and rows of glyphs.
+void PrintTo(const Screen& screen, std::ostream* out);
+}  // namespace console

@@ -14,7 +14,7 @@ SimOptions start_for(const std::vector<WantedDraw>& draws) {
         bool all = true;
         for (const WantedDraw& wanted : draws) {
             console::RandomGenerator generator;
-            generator.reseed(time_after(start, wanted.at_ms));
+            generator.reseed(console::pc_clock_time(time_after(start, wanted.at_ms)));
             if (generator.below(wanted.n) != wanted.result) {
                 all = false;
                 break;

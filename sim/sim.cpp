@@ -2,6 +2,7 @@
 #include "sim/sim.hpp"
 
 #include <algorithm>
+#include <ostream>
 #include <stdexcept>
 #include <utility>
 
@@ -68,6 +69,7 @@ const Screen& Sim::screen_at(SimMs at_ms) const {
 }
 
 void Sim::present(const Screen& screen) {
+    now_ns_ += options_.drawing_ns + jitter(options_.drawing_jitter_ns);
     if (last_ && last_->screen == screen) {
         return;
     }
@@ -114,7 +116,9 @@ void Sim::wait(KeyQueue& keys, Instant deadline) {
         collect(keys);
         return;
     }
-    Instant wake = deadline == no_deadline ? no_deadline : deadline + options_.wake_delay_ns;
+    Instant wake = deadline == no_deadline
+                       ? no_deadline
+                       : deadline + options_.wake_delay_ns + jitter(options_.wake_jitter_ns);
     if (!script_.empty()) {
         wake = std::min(wake, std::max(script_.begin()->first * ns_per_ms, now_ns_));
     }
@@ -132,6 +136,18 @@ void Sim::wait(KeyQueue& keys, Instant deadline) {
     collect(keys);
 }
 
+// Varies with the moment, the same for the same moment: a run is still a function of its script.
+Instant Sim::jitter(Instant spread) const {
+    if (spread <= 0) {
+        return 0;
+    }
+    auto mixed = static_cast<std::uint64_t>(now_ns_ ^ spread);  // splitmix64's finaliser
+    mixed = (mixed ^ (mixed >> 30U)) * 0xbf58476d1ce4e5b9ULL;
+    mixed = (mixed ^ (mixed >> 27U)) * 0x94d049bb133111ebULL;
+    mixed ^= mixed >> 31U;
+    return static_cast<Instant>(mixed % static_cast<std::uint64_t>(spread));
+}
+
 bool Sim::take_break() { return std::exchange(break_pending_, false); }
 
 void Sim::tone_on(int hz, Instant late_by) {
@@ -147,6 +163,15 @@ Instant Sim::now() { return now_ns_; }
 
 TimeOfDay Sim::time_of_day() { return console::time_after(options_.start, now_ms()); }
 
+void PrintTo(const ToneChange& tone, std::ostream* out) {
+    *out << tone.at_ms << " ms: ";
+    if (tone.hz == 0) {
+        *out << "silence";
+    } else {
+        *out << tone.hz << " Hz";
+    }
+}
+
 SimRun run_on_sim(Sim& sim, const std::function<void(Console&)>& program) {
     return run_on_sim(sim, program, sim.files());
 }
@@ -159,8 +184,13 @@ SimRun run_on(Console& console, const std::function<void(Console&)>& program) {
         throw std::logic_error("the program returned instead of ending through exit_program");
     } catch (const ProgramExit& exit) {
         run.status = exit.status;
+        console.ended(exit.status);
     } catch (const SimTimeLimit&) {
         run.status.reset();
+    }
+    if (console.parting()) {
+        run.status = console::out_of_step_status;
+        run.parting = console.parting();
     }
     console.finish();
     run.screen = console.screen();
@@ -183,6 +213,7 @@ SimRun replay_on_sim(Sim& sim, const console::GameRecord& record,
                      const std::function<void(Console&)>& program, console::FileStore& files) {
     console::Replay replay(sim, sim, sim, record, 1);
     Console console(replay, replay, replay, files);
+    console.follow_record(replay.record());
     return run_on(console, program);
 }
 

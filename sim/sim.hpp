@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <map>
 #include <optional>
 #include <string>
@@ -39,8 +40,17 @@ struct SimOptions {
     // A run that reaches this virtual time stops with SimTimeLimit: a game with no keys goes on
     // for ever.
     SimMs time_limit_ms = 24LL * 60 * 60 * 1000;
-    // Every wait that runs to its deadline wakes this much late, as a real machine's does.
+    // Every wait that runs to its deadline wakes this much late, as a real machine's does, and up to
+    // wake_jitter_ns more, which varies from one wake-up to the next as a loaded machine's does.
     Instant wake_delay_ns = 0;
+    Instant wake_jitter_ns = 0;
+    // Each picture shown takes this long to draw, and up to drawing_jitter_ns more (a terminal over
+    // a network). With late wake-ups, it makes the sim's clock, the wall clock that the draws read,
+    // run ahead of the game's clock as a real machine's does.
+    Instant drawing_ns = 0;
+    Instant drawing_jitter_ns = 0;
+    // The local date of the start, which a record names; none: the sim knows no calendar.
+    std::optional<console::LocalDate> date = std::nullopt;
 };
 
 struct ToneChange {
@@ -48,6 +58,7 @@ struct ToneChange {
     int hz;  // 0: silence
 
     friend bool operator==(const ToneChange&, const ToneChange&) = default;
+    friend void PrintTo(const ToneChange& tone, std::ostream* out);  // "1200 ms: 440 Hz"
 };
 
 struct Snapshot {
@@ -94,8 +105,11 @@ public:
     void tone_off(Instant late_by) override;
     Instant now() override;
     TimeOfDay time_of_day() override;
+    std::optional<console::LocalDate> date() override { return options_.date; }
 
 private:
+    Instant jitter(Instant spread) const;
+
     SimOptions options_;
     Instant now_ns_ = 0;
     std::multimap<SimMs, std::optional<Byte>> script_;  // nullopt: Ctrl-Break
@@ -116,6 +130,7 @@ struct SimRun {
     std::optional<int> status;   // the exit status; empty when the time limit stopped the run
     Screen screen;               // the last picture
     console::GameRecord record;  // the game as the console kept it
+    std::optional<console::Parting> parting = std::nullopt;  // a replay that parted from its record: where
 };
 
 // Runs `program` on a Console over `sim` until the program ends (or the time limit stops it),
@@ -125,7 +140,8 @@ SimRun run_on_sim(Sim& sim, const std::function<void(Console&)>& program);
 SimRun run_on_sim(Sim& sim, const std::function<void(Console&)>& program, console::FileStore& files);
 // Runs `program` on a Console that replays `record` over `sim` (at the record's own pace, so that
 // the sim's pictures and tones fall at the record's moments), with the sim's files or those of
-// `files`.
+// `files`. At the first checkpoint where the game parts from the record it ends with
+// out_of_step_status.
 SimRun replay_on_sim(Sim& sim, const console::GameRecord& record,
                      const std::function<void(Console&)>& program);
 SimRun replay_on_sim(Sim& sim, const console::GameRecord& record,

@@ -87,6 +87,7 @@ std::string scan_codes() {
 std::string status() {
     return object({{"ctrl_break", std::to_string(console::ctrl_break_status)},
                    {"internal_error", std::to_string(console::internal_error_status)},
+                   {"out_of_step", std::to_string(console::out_of_step_status)},
                    {"disk_write_error", std::to_string(console::runtime_error_code::disk_write_error)}});
 }
 
@@ -133,11 +134,17 @@ std::string terminal_environment() {
 
 // Every table, by the name that the JSON gives it; the module exports each in capitals.
 Fields tables() {
-    Fields fields = {{"palette", palette()},       {"keys", keys()},
-                     {"scan_codes", scan_codes()}, {"key_numbers", key_numbers()},
-                     {"status", status()},         {"screen", screen()},
-                     {"speaker", speaker()},       {"file_folder", quoted(console::browser_file_folder)},
-                     {"title_tune", title_tune()}, {"splash_pauses_ms", splash_pauses()}};
+    Fields fields = {{"palette", palette()},
+                     {"keys", keys()},
+                     {"scan_codes", scan_codes()},
+                     {"key_numbers", key_numbers()},
+                     {"status", status()},
+                     {"screen", screen()},
+                     {"speaker", speaker()},
+                     {"file_folder", quoted(console::browser_file_folder)},
+                     {"title_tune", title_tune()},
+                     {"splash_pauses_ms", splash_pauses()},
+                     {"largest_record_bytes", std::to_string(console::largest_record_bytes)}};
 #ifndef __EMSCRIPTEN__
     fields.emplace_back("terminal_environment", terminal_environment());
 #endif

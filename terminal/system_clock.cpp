@@ -67,4 +67,10 @@ TimeOfDay SystemClock::time_of_day() {
     return TimeOfDay{local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(t.tv_nsec / 10'000'000)};
 }
 
+std::optional<console::LocalDate> SystemClock::date() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    return localtime_r(&now, &local) != nullptr ? std::optional(console::local_date(local)) : std::nullopt;
+}
+
 }  // namespace terminal

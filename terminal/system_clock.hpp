@@ -22,6 +22,7 @@ public:
     // on from where it was. Safe to call from any thread (the speaker's too).
     Instant now() override;
     TimeOfDay time_of_day() override;
+    std::optional<console::LocalDate> date() override;
     // The speaker's samples given to the sound server sound until `game_time`. The server plays
     // them on while the program is stopped, so the stop is counted from there: the game's time
     // runs on as long as its sound does, and the tune goes on from the very sample it had reached.

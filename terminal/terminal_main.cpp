@@ -14,7 +14,6 @@
 #include <variant>
 #include <vector>
 
-#include "console/game_time_clock.hpp"
 #include "console/replay.hpp"
 #include "console/run_to_exit.hpp"
 #include "console/scratch_store.hpp"
@@ -139,12 +138,11 @@ int run_on_terminal(const std::function<void(Console&)>& program, RunOptions opt
             console::Replay replay(*terminal, speaker, clock, *options.replay, options.speed);
             console::ScratchStore scratch(files);  // a replay never writes the list
             Console con(replay, replay, replay, scratch);
+            con.follow_record(replay.record());
             end = console::run_to_exit(con, program);
         } else {
             const std::time_t started = std::time(nullptr);
-            console::GameTimeClock game_clock(clock);
-            Console con(*terminal, speaker, game_clock, files);
-            game_clock.follow(con);
+            Console con(*terminal, speaker, clock, files);
             end = console::run_to_exit(con, program);
             not_kept =
                 keep_records(con.record(end.signal != 0 ? 128 + end.signal : end.status), started, options);
@@ -155,6 +153,9 @@ int run_on_terminal(const std::function<void(Console&)>& program, RunOptions opt
         if (options.record_to && end.status == 0 && end.signal == 0) {
             end.status = not_a_terminal_status;  // the record asked for is missing
         }
+    }
+    if (end.parting) {
+        std::fprintf(stderr, "pallerokamu: %s\n", end.parting->line().c_str());
     }
     if (end.internal_error) {
         // What a library said, which may quote a path (a filesystem_error's).

@@ -29,8 +29,9 @@ EM_ASYNC_JS(int, pk_append_closed, (const char* path), {
     return await Module.page.appendClosed(UTF8ToString(path));
 });
 EM_JS(void, pk_record_kept, (const char* text), { Module.page.recordKept(UTF8ToString(text)); });
-EM_JS(void, pk_game_ended, (int status, const char* internal_error), {
-    Module.page.gameEnded(status, internal_error ? UTF8ToString(internal_error) : null);
+EM_JS(void, pk_game_ended, (int status, const char* internal_error, const char* parting), {
+    Module.page.gameEnded(status, internal_error ? UTF8ToString(internal_error) : null,
+                          parting ? UTF8ToString(parting) : null);
 });
 // clang-format on
 
@@ -51,6 +52,8 @@ void tone(double hz, double at_ms) { pk_tone(hz, at_ms); }
 int append_opening(const char* path) { return pk_append_opening(path); }
 int append_closed(const char* path) { return pk_append_closed(path); }
 void record_kept(const char* text) { pk_record_kept(text); }
-void game_ended(int status, const char* internal_error) { pk_game_ended(status, internal_error); }
+void game_ended(int status, const char* internal_error, const char* parting) {
+    pk_game_ended(status, internal_error, parting);
+}
 
 }  // namespace web::page

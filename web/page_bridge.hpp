@@ -46,6 +46,7 @@ int append_closed(const char* path);
 void record_kept(const char* text);
 
 // The game is over with this exit status; the page keeps the last picture and offers a new game.
-void game_ended(int status, const char* internal_error);
+// `parting`: where a replay parted from its record, in one line; null when it did not.
+void game_ended(int status, const char* internal_error, const char* parting);
 
 }  // namespace web::page

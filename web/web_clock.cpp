@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cmath>
+#include <ctime>
 
 #include "web/page_bridge.hpp"
 
@@ -14,6 +15,12 @@ console::TimeOfDay WebClock::time_of_day() {
     std::array<int, 4> t{};
     page::time_of_day(t.data());
     return console::TimeOfDay{t[0], t[1], t[2], t[3]};
+}
+
+std::optional<console::LocalDate> WebClock::date() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    return localtime_r(&now, &local) != nullptr ? std::optional(console::local_date(local)) : std::nullopt;
 }
 
 }  // namespace web

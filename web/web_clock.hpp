@@ -11,6 +11,7 @@ class WebClock final : public console::Clock {
 public:
     console::Instant now() override;
     console::TimeOfDay time_of_day() override;
+    std::optional<console::LocalDate> date() override;
 };
 
 }  // namespace web

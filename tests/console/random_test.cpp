@@ -41,5 +41,30 @@ TEST(RandomGenerator, SameTimeOfDayGivesTheSameDraws) {
     }
 }
 
+// The PC's clock shows the time of its last timer tick, 65536 / 1193182 s apart from midnight.
+TEST(PcClock, ShowsTheTimeOfDayOfItsLastTick) {
+    struct Case {
+        TimeOfDay read;
+        TimeOfDay shown;
+    };
+    for (const Case& c : {Case{{0, 0, 0, 0}, {0, 0, 0, 0}}, Case{{0, 0, 0, 5}, {0, 0, 0, 0}},
+                          Case{{0, 0, 0, 6}, {0, 0, 0, 6}}, Case{{0, 0, 0, 12}, {0, 0, 0, 11}},
+                          Case{{0, 0, 1, 0}, {0, 0, 0, 99}}, Case{{23, 59, 59, 95}, {23, 59, 59, 91}},
+                          Case{{23, 59, 59, 99}, {23, 59, 59, 97}}}) {
+        EXPECT_EQ(pc_clock_time(c.read), c.shown)
+            << c.read.hour << ":" << c.read.minute << ":" << c.read.second << "." << c.read.hundredths;
+    }
+    // Over the whole day: never later than the time read, less than a tick earlier, and a time
+    // shown is shown as itself.
+    for (int h = 0; h < 24 * 60 * 60 * 100; h += 7) {
+        const TimeOfDay read{h / 360000, h / 6000 % 60, h / 100 % 60, h % 100};
+        const TimeOfDay shown = pc_clock_time(read);
+        const int at = ((shown.hour * 60 + shown.minute) * 60 + shown.second) * 100 + shown.hundredths;
+        ASSERT_LE(at, h);
+        ASSERT_GT(at, h - 6);
+        ASSERT_EQ(pc_clock_time(shown), shown) << h;
+    }
+}
+
 }  // namespace
 }  // namespace console

@@ -13,8 +13,8 @@
 #include <variant>
 #include <vector>
 
+#include "catalog_files.hpp"
 #include "console/game_record.hpp"
-#include "console/game_time_clock.hpp"
 #include "core/game.hpp"
 #include "sim/golden_file.hpp"
 #include "sim/pictures.hpp"
@@ -22,14 +22,12 @@
 
 namespace {
 
-const std::filesystem::path records = PALLEROKAMU_RECORDS;
-
-std::string file_text(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
+using catalog::file_text;
+using catalog::Replayed;
+using catalog::replayed;
+using catalog::screens_file;
+using catalog::tones_file;
+const std::filesystem::path& records = catalog::folder;
 
 console::GameRecord parsed(const std::string& text) {
     auto result = console::parse_record(text);
@@ -40,66 +38,15 @@ console::GameRecord parsed(const std::string& text) {
     return std::get<console::GameRecord>(result);
 }
 
-// The colours and blink of every cell, in one number: the rows of text show the characters.
-std::uint64_t colour_digest(const console::Screen& screen) {
-    std::uint64_t hash = 14695981039346656037ULL;  // FNV-1a
-    for (int row = 1; row <= console::screen_rows; ++row) {
-        for (int column = 1; column <= screen.columns(); ++column) {
-            hash = (hash ^ screen.cell(column, row).attribute) * 1099511628211ULL;
-        }
+// A record as a game of an older format would have kept it.
+console::GameRecord in_format(console::GameRecord record, int format) {
+    if (format < 2) {
+        record.date.reset();
+        record.readings.clear();
+        record.checkpoints.clear();
     }
-    return hash;
-}
-
-// Each picture the game showed: when, its mode, cursor and colours, then its 25 rows; a picture
-// shown before is named by the moment it was first shown.
-std::string screens_file(const std::vector<sim::Snapshot>& snapshots) {
-    std::string out;
-    std::map<std::string, sim::SimMs> seen;
-    for (const sim::Snapshot& shot : snapshots) {
-        std::ostringstream head;
-        head << shot.screen.columns() << " columns, cursor " << shot.screen.cursor_column() << ","
-             << shot.screen.cursor_row() << ", colours " << std::hex << colour_digest(shot.screen);
-        std::string rows;
-        for (int row = 1; row <= console::screen_rows; ++row) {
-            rows += sim::row_text(shot.screen, row) + "\n";
-        }
-        const auto [first, is_new] = seen.emplace(head.str() + "\n" + rows, shot.at_ms);
-        out += "@ " + std::to_string(shot.at_ms) + " ms: ";
-        out += is_new ? head.str() + "\n" + rows : "as at " + std::to_string(first->second) + " ms\n";
-    }
-    return out;
-}
-
-std::string tones_file(const std::vector<sim::ToneChange>& tones) {
-    std::string out;
-    for (const sim::ToneChange& tone : tones) {
-        out += std::to_string(tone.at_ms) + " " + std::to_string(tone.hz) + "\n";
-    }
-    return out;
-}
-
-struct Replayed {
-    sim::SimRun run;
-    std::vector<sim::Snapshot> snapshots;
-    std::vector<sim::ToneChange> tones;
-    std::string entry;  // what the game added to the list, as UTF-8
-};
-
-Replayed replayed(const console::GameRecord& record) {
-    sim::Sim sim;
-    sim.keep_pictures();
-    const std::string list = file_text(PALLEROKAMU_LIST);
-    sim.files().put("enkka.dat", list);
-    Replayed out{sim::replay_on_sim(sim, record, core::run_game), sim.snapshots(), sim.tones(), ""};
-    // Line by line, each line's CP437 text as its glyphs.
-    std::string_view added = std::string_view(sim.files().contents()).substr(list.size());
-    for (std::size_t end = 0; (end = added.find("\r\n")) != std::string_view::npos;
-         added.remove_prefix(end + 2)) {
-        out.entry += console::to_utf8(added.substr(0, end)) + "\n";
-    }
-    out.entry += console::to_utf8(added);
-    return out;
+    record.format = format;
+    return record;
 }
 
 std::vector<std::filesystem::path> catalog() {
@@ -121,7 +68,9 @@ TEST(Catalog, EveryRecordReplaysToItsScreensItsTonesAndItsListEntry) {
         const console::GameRecord record = parsed(file_text(path));
         const Replayed game = replayed(record);
         ASSERT_EQ(game.run.status, record.status) << "the game ends as it did";
-        EXPECT_EQ(game.run.record, record) << "the replay takes every key at its moment";
+        EXPECT_FALSE(game.run.parting) << game.run.parting->line();
+        EXPECT_EQ(in_format(game.run.record, record.format), record)
+            << "the replay takes every key at its moment and passes every checkpoint";
         const std::string name = path.stem().string();
         EXPECT_TRUE(sim::same_as_golden_file(records, name + ".screens.txt", screens_file(game.snapshots)));
         EXPECT_TRUE(sim::same_as_golden_file(records, name + ".tones.txt", tones_file(game.tones)));
@@ -129,10 +78,63 @@ TEST(Catalog, EveryRecordReplaysToItsScreensItsTonesAndItsListEntry) {
     }
 }
 
-TEST(Catalog, AThirtyMenuGameIsAFewHundredBytes) {
+TEST(Catalog, AThirtyMenuGameIsAFewKilobytesWithItsCheckpoints) {
     const std::string text = file_text(records / "thirty_menus.record");
-    EXPECT_LT(text.size(), 1000U);
-    EXPECT_EQ(parsed(text).end_ms > 30 * 13000, true);
+    EXPECT_LT(text.size(), 3000U);
+    const console::GameRecord record = parsed(text);
+    EXPECT_GT(record.end_ms, 30 * 13000);
+    EXPECT_GE(record.checkpoints.size(), 60U);
+}
+
+// A record of format 1, written when the game's own clock seeded every draw, replays to the pictures,
+// tones and entry beside it: those it showed when it was made, for as long as the game is the same
+// (the catalog command writes what it shows after a change; nothing in it can tell).
+TEST(Catalog, ARecordOfFormatOneReplaysAsBefore) {
+    const std::filesystem::path old = records / "format_1";
+    const console::GameRecord record = parsed(file_text(old / "thirty_menus.record"));
+    ASSERT_EQ(record.format, 1);
+    const Replayed game = replayed(record);
+    EXPECT_EQ(game.run.status, 0);
+    EXPECT_TRUE(sim::same_as_golden_file(old, "thirty_menus.screens.txt", screens_file(game.snapshots)));
+    EXPECT_TRUE(sim::same_as_golden_file(old, "thirty_menus.tones.txt", tones_file(game.tones)));
+    EXPECT_TRUE(sim::same_as_golden_file(old, "thirty_menus.entry.txt", game.entry));
+}
+
+// Each script of the catalog plays on the sim to the record beside it: the catalog can be made
+// again by one command (remake_catalog), and a change that moves a record shows here first.
+TEST(Catalog, EveryScriptPlaysToItsRecord) {
+    int scripts = 0;
+    for (const auto& path : catalog()) {
+        SCOPED_TRACE(path.filename().string());
+        const auto script =
+            catalog::parse_script(file_text(std::filesystem::path(path).replace_extension(".script")));
+        ASSERT_TRUE(std::holds_alternative<catalog::Script>(script)) << std::get<std::string>(script);
+        EXPECT_EQ(catalog::record_of(std::get<catalog::Script>(script)), parsed(file_text(path)))
+            << "cmake --build BUILD --target catalog makes it again";
+        ++scripts;
+    }
+    EXPECT_GE(scripts, 5);
+}
+
+struct BadScript {
+    const char* text;
+    const char* says;
+
+    friend void PrintTo(const BadScript& bad, std::ostream* out) { *out << bad.says; }
+};
+
+TEST(Catalog, AScriptThatIsNotOneSaysItsLine) {
+    for (const BadScript& bad : {
+             BadScript{"5410 x\n", "line 1: a script begins with \"start\""},
+             BadScript{"# a game\nstart 25:00:00.00\n", "line 2: a script begins with \"start\""},
+             BadScript{"start 10:00:00.00\n5410 \x01\nuntil 10\n", "line 2: a key line"},
+             BadScript{"start 10:00:00.00\nbreak soon\n", "line 2: \"break\" is followed by"},
+             BadScript{"start 10:00:00.00\n5410 x\n", "the script ends with \"until\""},
+         }) {
+        const auto script = catalog::parse_script(bad.text);
+        ASSERT_TRUE(std::holds_alternative<std::string>(script)) << bad.text;
+        EXPECT_TRUE(std::get<std::string>(script).starts_with(bad.says)) << std::get<std::string>(script);
+    }
 }
 
 // Games played on the sim with keys at awkward moments: typed during pauses, before a look that
@@ -142,6 +144,8 @@ struct Played {
     const char* what;
     std::vector<std::pair<sim::SimMs, std::string>> keys;
     std::optional<sim::SimMs> ctrl_break;
+
+    friend void PrintTo(const Played& played, std::ostream* out) { *out << played.what; }
 };
 
 class RecordOfAGame : public ::testing::TestWithParam<Played> {};
@@ -155,7 +159,7 @@ TEST_P(RecordOfAGame, ReplaysToTheSamePicturesTonesAndRecord) {
     if (GetParam().ctrl_break) {
         played.break_at(*GetParam().ctrl_break);
     }
-    played.files().put("enkka.dat", file_text(PALLEROKAMU_LIST));
+    played.files().put("enkka.dat", catalog::shipped_list());
     const sim::SimRun run = sim::run_on_sim(played, core::run_game);
     const console::GameRecord record = parsed(console::record_text(run.record));
     ASSERT_EQ(record, run.record) << "the text gives the record back";
@@ -188,26 +192,27 @@ INSTANTIATE_TEST_SUITE_P(
                {}}),
     [](const auto& param_info) { return std::string(param_info.param.what); });
 
-// A machine whose every wake-up is late and whose drawing takes time, as a real one's: the game's
-// clock, which seeds the draws, runs behind the machine's, and its record still gives every
-// picture again in the same order.
+// A machine whose every wake-up is late and whose drawing takes time, as a real one's: its clock,
+// which the draws read, runs ahead of the game's, and its record, which keeps what the clock said,
+// still gives every picture again in the same order.
 TEST(RecordOfARealMachine, ReplaysToTheSamePicturesThoughItsClockRanAhead) {
-    sim::Sim played(
-        sim::SimOptions{.start = {21, 10, 0, 0}, .time_limit_ms = 300'000, .wake_delay_ns = 3'000'000});
+    sim::Sim played(sim::SimOptions{.start = {21, 10, 0, 0},
+                                    .time_limit_ms = 300'000,
+                                    .wake_delay_ns = 3'000'000,
+                                    .drawing_ns = 400'000});
     played.keep_pictures();
     played.keys_at(0, "\rx")
         .keys_at(20'000, "3")
         .keys_at(40'000, "4")
         .keys_at(60'000, "1")
         .keys_at(80'000, "x");
-    played.files().put("enkka.dat", file_text(PALLEROKAMU_LIST));
-    console::GameTimeClock game_clock(played);
-    console::Console con(played, played, game_clock, played.files());
-    game_clock.follow(con);
+    played.files().put("enkka.dat", catalog::shipped_list());
+    console::Console con(played, played, played, played.files());
     EXPECT_THROW(core::run_game(con), sim::SimTimeLimit)
         << "the game waits at its list until the sim's day ends";
     const console::GameRecord record = con.record(0);
     ASSERT_GT(played.now_ms() - record.end_ms, 1000) << "the machine's clock ran ahead of the game's";
+    ASSERT_FALSE(record.readings.empty()) << "the draws read the machine's clock";
 
     const Replayed game = replayed(record);
     std::vector<std::vector<std::string>> want;

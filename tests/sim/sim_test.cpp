@@ -17,7 +17,8 @@ TEST(Sim, TimeOfDayStartsWhereTheTestSaysAndRunsWithTheVirtualClock) {
     Sim sim(SimOptions{.start = {23, 59, 59, 95}});
     Console con(sim, sim, sim, sim.files());
     con.reseed_from_clock();
-    EXPECT_EQ(con.random_seed(), (59U * 256 + 95) * 65536 + 23U * 256 + 59);
+    // As the PC's clock shows 23:59:59.95: at its last tick, 23:59:59.91.
+    EXPECT_EQ(con.random_seed(), (59U * 256 + 91) * 65536 + 23U * 256 + 59);
     con.pause_ms(55);  // past midnight
     const TimeOfDay t = sim.time_of_day();
     EXPECT_EQ(t.hour, 0);

@@ -24,6 +24,8 @@ struct StopCase {
     const char* name;
     std::vector<Step> steps;
     Instant stopped_ms;
+
+    friend void PrintTo(const StopCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class StoppedTimeCases : public testing::TestWithParam<StopCase> {};

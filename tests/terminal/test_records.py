@@ -1,8 +1,9 @@
 """Recorded games on a terminal: records of the catalog (made by the sim and by the page) replay
 through a pty to the sim's pictures in their order and ends as the record did, never writing the list or keeping a record; a game
 played on the terminal is kept as a record in the player's data folder, and with --record where the
-player says, and its replay ends on the picture the game ended on; Ctrl-C ends a replay at once; a
-record that cannot be replayed is one line and status 1, before anything is drawn."""
+player says, and its replay ends on the picture the game ended on; a replay that parts from its
+record stops there with one line and its own status; Ctrl-C ends a replay at once; a record that
+cannot be replayed is one line and status 1, before anything is drawn."""
 
 import os
 import re
@@ -159,9 +160,12 @@ class Records(unittest.TestCase):
         with open(asked) as f, open(os.path.join(self.data_home, "pallerokamu", "records", kept[0])) as k:
             record = f.read()
             self.assertEqual(record, k.read())
-        self.assertRegex(record, r"\Apallerokamu record 1\nversion \S+\nstart \d\d:\d\d:\d\d\.\d\d\n")
+        # The start names its date and offset from UTC; the first turn's weight is a checkpoint.
+        self.assertRegex(record, r"\Apallerokamu record 2\nversion \S+\n"
+                                 r"start \d\d:\d\d:\d\d\.\d\d \d{4}-\d\d-\d\d [+-]\d\d:\d\d\n")
+        self.assertRegex(record, r"\nturn \d+ 20\n")
         self.assertRegex(record, r"\nbreak \d+\nend 0 255\n\Z")
-        self.assertLess(len(record), 200)
+        self.assertLess(len(record), 300)
         status, last, _ = self.replay(asked, 10)
         self.assertEqual(status, STATUS["ctrl_break"])
         self.assertEqual(last, played)
@@ -180,6 +184,17 @@ class Records(unittest.TestCase):
         self.assertEqual(len(kept), 20)
         self.assertNotIn("2020-01-01_10-00-00.record", kept, "the oldest went")
         self.assertIn("2020-01-02_10-00-00.record", kept)
+
+    def test_a_record_the_game_parts_from_ends_there_with_one_line_and_a_status_of_its_own(self):
+        parted = os.path.join(RECORDS, "parted", "heavier_at_turn_3.record")
+        with open(parted) as f:
+            says = int(re.findall(r"^turn \d+ (\d+)$", f.read(), re.M)[2])  # 5 kg more than the game's
+        with PtyTerminal([GAME, "--mute", "--replay", parted, "--speed", "50"], cwd=self.folder, env=self.env) as t:
+            self.assertEqual(t.finish(timeout=60), STATUS["out_of_step"])
+            self.assertEqual(t.stderr(), "pallerokamu: the record and the game part at turn 3: "
+                                         "the record says %d kg, the game %d kg\n" % (says, says - 5))
+            self.assertIn("Elukkasi painaa %d kg" % (says - 5), "\n".join(shown(t)),
+                          "the game's picture stays where it parted")
 
     def test_ctrl_c_ends_a_replay_at_once(self):
         with PtyTerminal([GAME, "--replay", os.path.join(RECORDS, "thirty_menus.record")], cwd=self.folder,

@@ -52,7 +52,9 @@ test('a game played in the page is kept as a record, for download and as a link 
   const played = await untilEnded(page);
   assert.equal(played.records.length, 1);
   const [record] = played.records;
-  assert.match(record, /^pallerokamu record 1\nversion \S+\nstart \d\d:\d\d:\d\d\.\d\d\n/);
+  // The start names its date and offset from UTC; the first turn's weight is a checkpoint.
+  assert.match(record, /^pallerokamu record 2\nversion \S+\nstart \d\d:\d\d:\d\d\.\d\d \d{4}-\d\d-\d\d [+-]\d\d:\d\d\n/);
+  assert.match(record, /\nturn \d+ 20\n/);
   assert.match(record, /\nbreak \d+\nend 0 255\n$/);
   assert.ok(await page.isVisible('#save-record'));
   const link = await page.getAttribute('#record-link', 'href');
@@ -67,6 +69,32 @@ test('a game played in the page is kept as a record, for download and as a link 
   const replayed = await untilEnded(again);
   assert.equal(replayed.status, 255);
   assert.deepEqual(distinct(replayed.pictures), distinct(played.pictures), 'the same pictures in the same order');
+});
+
+test('a record the game parts from stops there, says where in one line and ends with a status of its own', async () => {
+  const text = readFileSync(new URL('../records/parted/heavier_at_turn_3.record', import.meta.url), 'utf8');
+  const says = Number([...text.matchAll(/^turn \d+ (\d+)$/gm)][2][1]);  // 5 kg more than the game's
+  const page = await openWatched(`#record=${encodeURIComponent(text)}`);
+  await page.keyboard.press('Space');
+  const replayed = await untilEnded(page);
+  const outOfStep = await page.evaluate(async () => (await import('./pc_tables.js')).STATUS.out_of_step);
+  assert.equal(replayed.status, outOfStep);
+  assert.ok((await page.textContent('#status'))
+    .includes(`the record and the game part at turn 3: the record says ${says} kg, the game ${says - 5} kg`));
+  assert.ok(replayed.pictures.at(-1).some((row) => row.includes(`Elukkasi painaa ${says - 5} kg`)));
+  await page.context().close();
+});
+
+test('a file larger than any record is refused before it is read, and the page answers', async () => {
+  const page = await openWatched();
+  const largest = await page.evaluate(async () => (await import('./pc_tables.js')).LARGEST_RECORD_BYTES);
+  const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.click('#watch')]);
+  await chooser.setFiles({ name: 'huge.record', mimeType: 'text/plain', buffer: Buffer.alloc(largest + 1, 'x') });
+  await page.waitForFunction(() => document.getElementById('status').textContent.includes('huge.record'));
+  assert.match(await page.textContent('#status'), /Peliä huge\.record ei voi katsoa: larger than any record/);
+  await page.keyboard.press('Space');
+  await page.waitForFunction(() => /** @type {any} */ (window).pallerokamu.rows.includes('<BUTTONII>'));
+  await page.context().close();
 });
 
 test('a record that is not one is refused with its line, and the start plays a game', async () => {

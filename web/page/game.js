@@ -73,9 +73,10 @@ function ownControl(event) {
 const focusGame = () => canvas.focus({ preventScroll: true });
 
 // Why the game ended, and what became of the list's entry, in the page's words.
-function endText(statusCode, internalError, scoreFile) {
+function endText(statusCode, internalError, parting, scoreFile) {
   const said = [scoreFile.takeNotice()];
   if (internalError) said.push(`Ohjelmavirhe: ${internalError}. Peli päättyi.`);
+  else if (parting) said.push(both(`Tallenne ja peli eroavat, katselu päättyi: ${parting}.`, `The replay stopped: ${parting}.`));
   else if (statusCode === 0) said.push('Peli päättyi.');
   else if (statusCode === STATUS.ctrl_break) said.push('Peli keskeytettiin (Ctrl-C).');
   else said.push(`Peli päättyi virheeseen ${statusCode}.`);
@@ -118,7 +119,8 @@ function failed(error) {
  * @property {(hz: number, atMs: number) => void} tone  0 Hz is silence
  * @property {() => Promise<number>} appendOpening  0, or a runtime error code
  * @property {() => Promise<number>} appendClosed  0, or a runtime error code
- * @property {(status: number, internalError: string | null) => void} gameEnded
+ * @property {(status: number, internalError: string | null, parting: string | null) => void} gameEnded
+ *   `parting`: where a replay parted from its record
  * @property {(text: string) => void} recordKept  the record of the game just played
  */
 
@@ -155,12 +157,12 @@ function bridge(page, { screen, speaker, keyboard, scoreFile, records, siteList,
       records.kept(text);
       siteList.kept(text);
     },
-    gameEnded(statusCode, internalError) {
+    gameEnded(statusCode, internalError, parting) {
       scoreFile.letGo();
       siteList.restore(fs, scoreFile.path);
       speaker.tone(0, pageNow());
       screen.stop();
-      ended(statusCode, internalError);
+      ended(statusCode, internalError, parting);
     },
   });
   /** @type {any} */ (window).pallerokamu = look;
@@ -338,8 +340,8 @@ async function main(losses) {
   scoreFile.onNotice = say;
 
   const fold = new Fold(focusGame);
-  const ended = (statusCode, internalError) => {
-    say(endText(statusCode, internalError, scoreFile));
+  const ended = (statusCode, internalError, parting) => {
+    say(endText(statusCode, internalError, parting, scoreFile));
     document.body.dataset.exitStatus = String(statusCode);
     setState('ended');
     $('new-game').hidden = false;

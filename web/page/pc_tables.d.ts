@@ -6,9 +6,12 @@ export declare const SCAN_CODES: Record<
   'home' | 'up' | 'page_up' | 'left' | 'right' | 'end' | 'down' | 'page_down' | 'insert' | 'del' |
   'f1' | 'f2' | 'f3' | 'f4' | 'f5' | 'f6' | 'f7' | 'f8' | 'f9' | 'f10' | 'f11' | 'f12', number>;
 export declare const KEY_NUMBERS: { none: number; ctrl_break: number; extended: number };
-export declare const STATUS: { ctrl_break: number; internal_error: number; disk_write_error: number };
+export declare const STATUS: {
+  ctrl_break: number; internal_error: number; out_of_step: number; disk_write_error: number;
+};
 export declare const SCREEN: { rows: number; max_columns: number };
 export declare const SPEAKER: { pit_clock_hz: number; lowest_tone_hz: number };
 export declare const FILE_FOLDER: string;
 export declare const TITLE_TUNE: [number, number][];  // [hz, ms] of each note
 export declare const SPLASH_PAUSES_MS: number[];
+export declare const LARGEST_RECORD_BYTES: number;  // a longer text is no record, and is not read

@@ -5,8 +5,11 @@
 // offline). The game shows a record as it was played; the player's keys are ignored but Ctrl-C.
 
 import { both, download } from './downloads.js';
+import { LARGEST_RECORD_BYTES } from './pc_tables.js';
 
 const FRAGMENT = '#record=';
+// What the game says of a text longer than any record, without reading it.
+const TOO_LARGE = `larger than any record (${LARGEST_RECORD_BYTES} bytes)`;
 
 /** The address that plays `text`: this page's with the record in its fragment. */
 export function recordLink(text) {
@@ -57,7 +60,8 @@ export class Records {
       const file = chooser.files[0];
       chooser.value = '';
       focusGame();
-      if (file) this.watch(await file.text(), file.name);
+      if (file && file.size > LARGEST_RECORD_BYTES) this.refused(file.name, TOO_LARGE);
+      else if (file) this.watch(await file.text(), file.name);
     });
     window.addEventListener('hashchange', () => this.watchFragment());
   }
@@ -78,16 +82,22 @@ export class Records {
 
   /** The record of `text` replays at once where no game runs, else when this one has ended. */
   watch(text, name) {
-    const why = this.refusal(text);
+    // A record is ASCII: a longer text is too many bytes whatever it holds.
+    const why = text.length > LARGEST_RECORD_BYTES ? TOO_LARGE : this.refusal(text);
     if (why) {
-      this.say(both(`Peliä ${name} ei voi katsoa: ${why}.`, `The game ${name} cannot be watched: ${why}.`));
-      if (this.waiting !== null) this.refusal(this.waiting);  // the one that waits is the one shown
+      this.refused(name, why);
       return;
     }
     this.waiting = text;
     if (this.state() === 'ended') this.play();
     else if (this.state() === 'playing') this.say(both(`Uusi peli näyttää: ${name}.`, `The next game shows ${name}.`));
     else this.say(both(`Aloita, niin näet: ${name}.`, `Start, and you see ${name}.`));
+  }
+
+  /** Says why `name` cannot be watched; a record that waits still waits. */
+  refused(name, why) {
+    this.say(both(`Peliä ${name} ei voi katsoa: ${why}.`, `The game ${name} cannot be watched: ${why}.`));
+    if (this.waiting !== null) this.refusal(this.waiting);  // the one that waits is the one shown
   }
 
   /** Whether a record waits to be replayed now; it is taken. */
