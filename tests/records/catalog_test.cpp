@@ -121,7 +121,10 @@ TEST(Catalog, EveryRecordReplaysToItsScreensItsTonesAndItsListEntry) {
         const console::GameRecord record = parsed(file_text(path));
         const Replayed game = replayed(record);
         ASSERT_EQ(game.run.status, record.status) << "the game ends as it did";
-        EXPECT_EQ(game.run.record, record) << "the replay takes every key at its moment";
+        // The record the replay makes names the game that replayed it, whichever made the file.
+        console::GameRecord expected = record;
+        expected.version = console::game_version();
+        EXPECT_EQ(game.run.record, expected) << "the replay takes every key at its moment";
         const std::string name = path.stem().string();
         EXPECT_TRUE(sim::same_as_golden_file(records, name + ".screens.txt", screens_file(game.snapshots)));
         EXPECT_TRUE(sim::same_as_golden_file(records, name + ".tones.txt", tones_file(game.tones)));
