@@ -55,9 +55,12 @@ GAME = "usr/lib/games/pallerokamu/pallerokamu"
 DESKTOP = "usr/share/applications/pallerokamu.desktop"
 METAINFO = f"usr/share/metainfo/{APP_ID}.metainfo.xml"
 # What appstreamcli may say of the metainfo: it does not know "example", the top-level domain of the
-# project's address, and so cannot tell that the id is a reversed domain name; and before AppStream
-# 1.0 it does not know the developer element that 1.0 asks for, in place of developer_name.
-APPSTREAM_ACCEPTED = {"cid-maybe-not-rdns example.c_seed_e675cff4.pallerokamu", "unknown-tag developer"}
+# project's address, and so cannot tell that the id is a reversed domain name; before AppStream 1.0
+# it does not know the developer element that 1.0 asks for, in place of developer_name; and from
+# 1.0 on it warns that there is no homepage, which the game does not have yet (a warning that fails
+# the validation: debian/pallerokamu.lintian-overrides says so to lintian, which runs it too).
+APPSTREAM_ACCEPTED = {"cid-maybe-not-rdns example.c_seed_e675cff4.pallerokamu", "unknown-tag developer",
+                      "url-homepage-missing"}
 
 
 def run(*command, **kwargs):
@@ -248,10 +251,12 @@ class Package(unittest.TestCase):
         # With the network check, as the archive's tools validate: every address in it must answer.
         result = subprocess.run([appstream, "validate-tree", "--pedantic", "--no-color", self.tree],
                                 capture_output=True, text=True, timeout=60)
-        said = set(re.findall(r"^\s*[EWIP]: \S+: ?\d*: (\S+(?: \S+)?)", result.stdout, re.M))
+        said = set(re.findall(r"^\s*[EWIP]: [^:\s]+:[^:\s]*: (\S+(?: \S+)?)", result.stdout, re.M))
         version = re.search(r"\d+", run(appstream, "--version")).group()
-        accepted = APPSTREAM_ACCEPTED if int(version) < 1 else APPSTREAM_ACCEPTED - {"unknown-tag developer"}
-        self.assertEqual((result.returncode, said - accepted), (0, set()), result.stdout + result.stderr)
+        accepted = APPSTREAM_ACCEPTED - ({"url-homepage-missing"} if int(version) < 1 else {"unknown-tag developer"})
+        self.assertEqual(said - accepted, set(), result.stdout + result.stderr)
+        # A failure (status 3) only for the homepage that it warns of.
+        self.assertIn(result.returncode, (0, 3) if "url-homepage-missing" in said else (0,), result.stdout)
         component = ElementTree.parse(os.path.join(self.tree, METAINFO)).getroot()
         lang = "{http://www.w3.org/XML/1998/namespace}lang"
         self.assertEqual(component.findtext("id"), APP_ID)
