@@ -352,8 +352,15 @@ class Package(unittest.TestCase):
         if not os.path.exists(THROWAWAY_ROOT) or os.geteuid() != 0:
             self.skipTest("the autopkgtest installs the package and adds users on this machine: it runs in a "
                           "throwaway root (scripts/in_clean_debian.sh) as root")
-        result = subprocess.run([tool("autopkgtest", "autopkgtest"), self.deb, self.source_tree, "--", "null"],
-                                capture_output=True, text=True, timeout=600)
+        # Its installs wait for dpkg's lock, which ./test's own installs beside the suite may hold.
+        wait = "/etc/apt/apt.conf.d/99pallerokamu-autopkgtest-waits"
+        with open(wait, "w") as f:
+            f.write('DPkg::Lock::Timeout "600";\n')
+        try:
+            result = subprocess.run([tool("autopkgtest", "autopkgtest"), self.deb, self.source_tree, "--", "null"],
+                                    capture_output=True, text=True, timeout=900)
+        finally:
+            os.remove(wait)
         self.assertEqual(result.returncode, 0, (result.stdout + result.stderr)[-6000:])
         self.assertRegex(result.stdout, r"(?m)^installed-game\s+PASS")
 
