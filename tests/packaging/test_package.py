@@ -88,7 +88,7 @@ def binary_package(dsc, folder, options="nocheck"):
     tree = os.path.join(folder, f"pallerokamu-{VERSION}")
     os.makedirs(folder)
     run("dpkg-source", "-x", dsc, tree)
-    env = dict(os.environ, DEB_BUILD_OPTIONS=f"{options} parallel={JOBS}".strip())
+    env = dict(os.environ, DEB_BUILD_OPTIONS=f"{options} parallel={JOBS}".strip(), DEB_BUILD_PROFILES=options)
     env.pop("SOURCE_DATE_EPOCH", None)
     made = subprocess.run(["dpkg-buildpackage", "-us", "-uc"], cwd=tree, capture_output=True, text=True,
                           timeout=900, env=env)
