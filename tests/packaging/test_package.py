@@ -81,14 +81,14 @@ def source_package(out):
     return os.path.join(out, f"pallerokamu_{VERSION}.dsc")
 
 
-def binary_package(dsc, folder, options="nocheck"):
+def binary_package(dsc, folder):
     """Unpacks the source package into FOLDER and builds it there with dpkg-buildpackage, as the
-    archive's builders do; returns the unpacked tree. The build's tests run in the suite's own
-    trees already: here DEB_BUILD_OPTIONS says nocheck unless told otherwise."""
+    archive's builders do; returns the unpacked tree. The build's own tests are the quick and pty
+    lanes, which the suite runs in its own trees already: here the build is told nocheck."""
     tree = os.path.join(folder, f"pallerokamu-{VERSION}")
     os.makedirs(folder)
     run("dpkg-source", "-x", dsc, tree)
-    env = dict(os.environ, DEB_BUILD_OPTIONS=f"{options} parallel={JOBS}".strip(), DEB_BUILD_PROFILES=options)
+    env = dict(os.environ, DEB_BUILD_OPTIONS=f"nocheck parallel={JOBS}", DEB_BUILD_PROFILES="nocheck")
     env.pop("SOURCE_DATE_EPOCH", None)
     made = subprocess.run(["dpkg-buildpackage", "-us", "-uc"], cwd=tree, capture_output=True, text=True,
                           timeout=900, env=env)
@@ -116,9 +116,13 @@ class Package(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.out = tempfile.mkdtemp()
-        cls.dsc = source_package(os.path.join(cls.out, "source"))
-        cls.first = os.path.join(cls.out, "first")
-        cls.source_tree = binary_package(cls.dsc, cls.first)
+        try:
+            cls.dsc = source_package(os.path.join(cls.out, "source"))
+            cls.first = os.path.join(cls.out, "first")
+            cls.source_tree = binary_package(cls.dsc, cls.first)
+        except BaseException:
+            shutil.rmtree(cls.out)  # tearDownClass does not run after a failed setUpClass
+            raise
         arch = run("dpkg", "--print-architecture").strip()
         cls.name = f"pallerokamu_{VERSION}_{arch}.deb"
         cls.deb = os.path.join(cls.first, cls.name)
@@ -139,7 +143,11 @@ class Package(unittest.TestCase):
                 listing[name.removeprefix("./")] = mode
             else:
                 self.assertEqual(mode, "drwxr-xr-x", name)
-        self.assertEqual(listing, FILES)
+        expected = dict(FILES)
+        dpkg = run("dpkg-query", "-W", "-f", "${Version}", "dpkg")
+        if subprocess.run(["dpkg", "--compare-versions", dpkg, "ge", "1.22"], timeout=60).returncode == 0:
+            expected["usr/share/lintian/overrides/pallerokamu"] = "-rw-r--r--"  # from trixie on: debian/rules
+        self.assertEqual(listing, expected)
         with gzip.open(os.path.join(self.tree, "usr/share/man/man6/pallerokamu.6.gz"), "rt") as f:
             man = f.read()
         for section in (".TH PALLEROKAMU 6", ".SH FILES", ".SH KEYS", ".SH SEE ALSO"):
