@@ -24,6 +24,8 @@ import xml.etree.ElementTree as ElementTree
 BUILD = sys.argv.pop(1)
 VERSION = sys.argv.pop(1)
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+# The builds keep processors busy: below the normal priority, as ./test's builds run, so that the
+# suites beside them time what they see as on an idle machine.
 JOBS = os.environ.get("PALLEROKAMU_JOBS") or str(min(os.cpu_count() or 1, 4))
 # The last release, which the upgrade starts from: its version and the commit that made it. Its
 # package was made by CPack from that tree (cmake/Packaging.cmake then), which the same commands
@@ -32,6 +34,8 @@ PREVIOUS = ("1.0.0", "17af068c3627")
 # A root made to be thrown away (scripts/in_clean_debian.sh marks its roots so), where the
 # autopkgtest may install the package and its test users on the machine itself.
 THROWAWAY_ROOT = "/etc/pallerokamu-root"
+# Such a root's tarball of itself as it was made: piuparts' base, in place of a debootstrap.
+PIUPARTS_BASE = "/var/cache/pallerokamu/piuparts-base.tgz"
 
 APP_ID = "example.c_seed_e675cff4.pallerokamu"
 PNG_SIZES = (16, 32, 48, 64, 128, 256)
@@ -90,8 +94,8 @@ def binary_package(dsc, folder):
     run("dpkg-source", "-x", dsc, tree)
     env = dict(os.environ, DEB_BUILD_OPTIONS=f"nocheck parallel={JOBS}", DEB_BUILD_PROFILES="nocheck")
     env.pop("SOURCE_DATE_EPOCH", None)
-    made = subprocess.run(["dpkg-buildpackage", "-us", "-uc"], cwd=tree, capture_output=True, text=True,
-                          timeout=900, env=env)
+    made = subprocess.run(["nice", "-n", "5", "dpkg-buildpackage", "-us", "-uc"], cwd=tree, capture_output=True,
+                          text=True, timeout=900, env=env)
     with open(os.path.join(folder, "build.log"), "w") as log:
         log.write(made.stdout + made.stderr)
     if made.returncode != 0:
@@ -372,7 +376,6 @@ class Package(unittest.TestCase):
         self.assertEqual(result.returncode, 0, (result.stdout + result.stderr)[-6000:])
         self.assertRegex(result.stdout, r"(?m)^installed-game\s+PASS")
 
-
     def test_piuparts_installs_purges_and_upgrades_from_the_last_release(self):
         if os.geteuid() != 0:
             self.skipTest("piuparts makes a root of its own: it needs root")
@@ -382,13 +385,15 @@ class Package(unittest.TestCase):
             self.skipTest(f"the last release's commit {commit} is not in this tree's history")
         repository = os.path.join(self.out, "last_release")
         previous_package(commit, os.path.join(self.out, "last_release_tree"), repository)
+        self.assertEqual(os.listdir(repository), [self.name.replace(VERSION, PREVIOUS[0])])
         release, mirror = release_and_mirror()
         # The last release as an archive of one package, which piuparts installs before it upgrades
         # to this one.
         with open(os.path.join(repository, "Packages"), "w") as f:
             f.write(run("dpkg-scanpackages", "--multiversion", ".", cwd=repository))
+        base = ["--basetgz", PIUPARTS_BASE] if os.path.exists(PIUPARTS_BASE) else []
         result = subprocess.run(
-            [tool("piuparts", "piuparts"), "--distribution", release, "--mirror", mirror,
+            [tool("piuparts", "piuparts"), *base, "--distribution", release, "--mirror", mirror,
              f"--bindmount={repository}", f"--extra-repo=deb [trusted=yes] file://{repository} ./",
              "--scriptsdir", os.path.join(SOURCE, "tests/packaging/piuparts"), self.deb],
             capture_output=True, text=True, timeout=900)
@@ -406,8 +411,8 @@ def previous_package(commit, tree, out):
     subprocess.run(["tar", "-x", "-C", tree], input=archive.stdout, check=True, timeout=60)
     build = os.path.join(tree, "build")
     run("cmake", "-S", tree, "-B", build, "-DCMAKE_BUILD_TYPE=Release", "-DPALLEROKAMU_TESTS=OFF",
-        "-DPALLEROKAMU_BENCH=OFF")
-    run("cmake", "--build", build, "-j", JOBS)
+        "-DPALLEROKAMU_BENCH=OFF", "-DCMAKE_UNITY_BUILD=ON", "-DCMAKE_UNITY_BUILD_BATCH_SIZE=0")
+    run("nice", "-n", "5", "cmake", "--build", build, "-j", JOBS)
     run("cpack", "-G", "DEB", "-B", os.path.join(build, "packages"), cwd=build)
     os.makedirs(out)
     for name in glob.glob(os.path.join(build, "packages", "*.deb")):
