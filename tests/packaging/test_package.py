@@ -79,9 +79,19 @@ def tool(name, package):
 
 
 def source_package(out):
-    """The source package of this tree, made as a packager makes it (dpkg-source -b): its .dsc."""
+    """The source package of this tree, made as a packager makes it (dpkg-source -b): its .dsc. In a
+    git tree, of the files that git keeps or would (a package built in the tree leaves its own beside
+    them, which dpkg-buildpackage cleans away before it makes a source package, and this does not)."""
     os.makedirs(out)
-    run("dpkg-source", "-b", SOURCE, cwd=out)
+    source = SOURCE
+    if shutil.which("git") and subprocess.run(["git", "-C", SOURCE, "rev-parse"], capture_output=True).returncode == 0:
+        source = os.path.join(out, f"pallerokamu-{VERSION}")
+        listed = run("git", "-C", SOURCE, "ls-files", "-z", "--cached", "--others", "--exclude-standard")
+        for name in filter(None, listed.split("\0")):
+            if os.path.lexists(os.path.join(SOURCE, name)):  # not a file deleted since
+                os.makedirs(os.path.dirname(os.path.join(source, name)), exist_ok=True)
+                shutil.copy2(os.path.join(SOURCE, name), os.path.join(source, name), follow_symlinks=False)
+    run("dpkg-source", "-b", source, cwd=out)
     return os.path.join(out, f"pallerokamu_{VERSION}.dsc")
 
 
