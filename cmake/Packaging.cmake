@@ -1,5 +1,5 @@
-# The installed game, laid out as a Debian game, and `cpack -G DEB`, which makes
-# pallerokamu_<version>_<arch>.deb of it: the launcher in games/, the game in lib/games/pallerokamu
+# The installed game, laid out as a Debian game (the Debian package, debian/, installs it with these
+# rules): the launcher in games/, the game in lib/games/pallerokamu
 # (made setgid games by the package's postinst), the shipped high-score file in
 # share/games/pallerokamu (the machine's list in /var/games/pallerokamu is seeded from it), the man page in section 6, the documents,
 # a desktop entry, icons of the creature drawn from its own block art and the AppStream metainfo
@@ -27,7 +27,7 @@ endif()
 install(PROGRAMS play DESTINATION games RENAME pallerokamu)
 install(TARGETS pallerokamu RUNTIME DESTINATION lib/games/pallerokamu)
 install(FILES data/enkka.dat DESTINATION ${CMAKE_INSTALL_DATADIR}/games/pallerokamu)
-install(FILES README.md docs/QUIRKS.md docs/RECORDS.md packaging/copyright DESTINATION ${doc_dir})
+install(FILES README.md docs/QUIRKS.md docs/RECORDS.md debian/copyright DESTINATION ${doc_dir})
 install(FILES packaging/${app_id}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 # The desktop entry starts the launcher where this install puts it, known only at install time
@@ -37,19 +37,15 @@ set(desktop_entry \"${packaging_dir}/pallerokamu.desktop\")")
 install(SCRIPT packaging/desktop_entry.cmake)
 install(FILES ${packaging_dir}/pallerokamu.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 
-# Debian wants the man page and the change log compressed, without a time stamp in the gzip header.
+# Debian wants the man page compressed, without a time stamp in the gzip header. (The change log is
+# the package's own: debian/changelog, which dh_installchangelogs installs.)
 find_program(PALLEROKAMU_GZIP gzip REQUIRED)
 set(man_page ${packaging_dir}/pallerokamu.6.gz)
-set(change_log ${packaging_dir}/changelog.gz)
 add_custom_command(OUTPUT ${man_page}
                    COMMAND ${PALLEROKAMU_GZIP} -9nc ${PROJECT_SOURCE_DIR}/docs/pallerokamu.6 > ${man_page}
                    DEPENDS docs/pallerokamu.6)
-add_custom_command(OUTPUT ${change_log}
-                   COMMAND ${PALLEROKAMU_GZIP} -9nc ${PROJECT_SOURCE_DIR}/packaging/changelog > ${change_log}
-                   DEPENDS packaging/changelog)
-set(package_files ${man_page} ${change_log})
+set(package_files ${man_page})
 install(FILES ${man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-install(FILES ${change_log} DESTINATION ${doc_dir})
 
 # The scalable icon and PNG sizes for the menus that want them.
 if(Python3_Interpreter_FOUND AND PALLEROKAMU_RSVG_CONVERT)
@@ -73,35 +69,3 @@ if(Python3_Interpreter_FOUND AND PALLEROKAMU_RSVG_CONVERT)
   endforeach()
 endif()
 add_custom_target(package_files ALL DEPENDS ${package_files})
-
-set(CPACK_PACKAGE_NAME pallerokamu)
-set(CPACK_PACKAGE_VENDOR "pallerokamu developers")
-set(CPACK_PACKAGE_CONTACT "pallerokamu developers <maintainers@users.noreply.c-seed-e675cff4.example>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "virtual-pet game in Finnish for the PC colour text console")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Pallerokamu is a virtual-pet game for the PC colour text console, all its\n\
-texts in Finnish, played in a Unix terminal: CP437 block art in the PC\n\
-colours, speaker tones and exact pauses. Feed the creature from a menu of\n\
-five meals; mind its thirst and its diet; a heavy one earns a line in the\n\
-high-score list.")
-set(CPACK_PACKAGE_INSTALL_DIRECTORY pallerokamu)
-set(CPACK_STRIP_FILES ON)
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The direct-colour entries, such as xterm-direct; and libpulse, which the speaker loads when a
-# sound server is there (without it the game plays silent).
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "ncurses-term, libpulse0")
-set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
-# The game setgid games and the machine's one high-score list in /var/games/pallerokamu, made on
-# install and left on remove; deleted on purge. The games group is Debian's own (base-passwd).
-set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/postinst ${PROJECT_SOURCE_DIR}/packaging/postrm)
-set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-# What cpack checks and sets before it makes a package: the tools of the dependencies and the time
-# of every file in it.
-set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/cpack_project.cmake)
-set(CPACK_PALLEROKAMU_SOURCE_DIR ${PROJECT_SOURCE_DIR})
-include(CPack)

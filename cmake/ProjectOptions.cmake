@@ -19,8 +19,8 @@ if(EMSCRIPTEN)
   add_link_options(-fexceptions)
 endif()
 
-# The optimised builds (and so the Debian package) are hardened as the release's own dpkg-buildflags
-# hardens Debian's packages with hardening=+all, read from it at configure time: stack protector,
+# The optimised builds are hardened as the release's own dpkg-buildflags hardens Debian's packages
+# with hardening=+all, read from it at configure time: stack protector,
 # fortified libc calls, format checks, read-only relocations bound at start, and where the release
 # has them (trixie on) stack clash and control-flow protection; the build type keeps its own -O and
 # -g. (Bookworm gives no control-flow protection: its C library's start files lack it, so no
@@ -28,7 +28,9 @@ endif()
 # that every release gives. The executable is position-independent. The source and build folders
 # are left out of the binary, so that two builds of one tree in different folders give the same
 # bytes (at the link too, where link-time optimisation compiles again), and -Wdate-time, in every
-# release's flags, keeps __DATE__ out of it.
+# release's flags, keeps __DATE__ out of it. A build that is given its flags (the Debian package's,
+# whose rules ask dpkg-buildflags for them as the archive's builders do) adds none of its own.
+option(PALLEROKAMU_HARDENING "Add dpkg-buildflags' hardening=+all flags to the optimised builds" ON)
 include(CheckPIESupported)
 
 # dpkg_buildflags(KIND OUT): the flags of KIND (CPPFLAGS, CXXFLAGS, LDFLAGS) as a list, without the
@@ -42,7 +44,7 @@ function(dpkg_buildflags kind out)
   set(${out} ${flags} PARENT_SCOPE)
 endfunction()
 
-if(NOT EMSCRIPTEN AND CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
+if(PALLEROKAMU_HARDENING AND NOT EMSCRIPTEN AND CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
   find_program(DPKG_BUILDFLAGS dpkg-buildflags)
   if(DPKG_BUILDFLAGS)
     dpkg_buildflags(CPPFLAGS hardening_compile)

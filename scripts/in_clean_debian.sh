@@ -14,7 +14,7 @@
 set -euo pipefail
 self=$(readlink -f "$0")
 # What goes into a pristine root; a root made by an older recipe is made anew.
-recipe="minbase, git and ca-certificates; sources written for the release from this machine's archive; the apt.conf.d files of no package, local trust anchors and resolver"
+recipe="minbase, git and ca-certificates; sources written for the release from this machine's archive; the apt.conf.d files of no package, local trust anchors and resolver; a tarball of itself for piuparts"
 
 usage() { sed -n '9,13s/^# \{0,1\}//p' "$self"; }
 
@@ -138,6 +138,11 @@ make_base() {
     mkdir -p "$new/build"
     in_namespace "$new" root / sh -c 'update-ca-certificates >/dev/null 2>&1 && apt-get update -qq'
     rm -f "$new"/var/cache/apt/archives/*.deb
+    # The root as made, without its sources, is the base that piuparts tests a package in (the
+    # package lane): it writes the sources it is told, and needs no debootstrap of its own.
+    tar -C "$new" --one-file-system --exclude=./etc/apt/sources.list.d/debian.sources -czf "$base.piuparts.tgz" .
+    mkdir -p "$new/var/cache/pallerokamu"
+    mv "$base.piuparts.tgz" "$new/var/cache/pallerokamu/piuparts-base.tgz"
     echo "$recipe" >"$new/etc/pallerokamu-root"
     [ ! -e "$base" ] || mv "$base" "$base.old"
     mv "$new" "$base"

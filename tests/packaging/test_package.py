@@ -1,11 +1,15 @@
-"""The Debian package made from the build tree by cpack: its files where a Debian game keeps them
-with their owners and modes; its control fields with the dependencies computed from the binary;
-the binary hardened as dpkg-buildflags hardens Debian's own; the maintainer scripts that make the
-game setgid games and keep the machine's one list; the same bytes from a second build of
-the tree in another folder; the desktop entry, the icons and the AppStream metainfo; the launcher
-finding the game inside the unpacked tree; lintian finding nothing to say. cpack refuses to make a
-package without the tools of the dependencies."""
+"""The Debian package as the archive makes it: the source package from this tree (every file that
+git tracks, no build tree), the binary package that dpkg-buildpackage makes of it without network;
+its files where a Debian game keeps them with their owners and modes; its control fields with the
+dependencies computed from the binary, the shared C++ runtime among them; the binary hardened as
+dpkg-buildflags hardens Debian's own; the maintainer scripts that make the game setgid games and
+keep the machine's one list; the same bytes from a second build in another folder; the desktop
+entry, the icons and the AppStream metainfo; the launcher finding the game inside the unpacked
+tree; lintian finding nothing above info in the source, the changes and the package; in a throwaway
+root (scripts/in_clean_debian.sh), the package's autopkgtest, and piuparts installing, purging and
+upgrading it from the last release with the machine's list kept."""
 
+import glob
 import gzip
 import json
 import os
@@ -20,6 +24,18 @@ import xml.etree.ElementTree as ElementTree
 BUILD = sys.argv.pop(1)
 VERSION = sys.argv.pop(1)
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+# The builds keep processors busy: below the normal priority, as ./test's builds run, so that the
+# suites beside them time what they see as on an idle machine.
+JOBS = os.environ.get("PALLEROKAMU_JOBS") or str(min(os.cpu_count() or 1, 4))
+# The last release, which the upgrade starts from: its version and the commit that made it. Its
+# package was made by CPack from that tree (cmake/Packaging.cmake then), which the same commands
+# make again.
+PREVIOUS = ("1.0.0", "17af068c3627")
+# A root made to be thrown away (scripts/in_clean_debian.sh marks its roots so), where the
+# autopkgtest may install the package and its test users on the machine itself.
+THROWAWAY_ROOT = "/etc/pallerokamu-root"
+# Such a root's tarball of itself as it was made: piuparts' base, in place of a debootstrap.
+PIUPARTS_BASE = "/var/cache/pallerokamu/piuparts-base.tgz"
 
 APP_ID = "example.c_seed_e675cff4.pallerokamu"
 PNG_SIZES = (16, 32, 48, 64, 128, 256)
@@ -33,7 +49,7 @@ FILES = {
     "usr/share/doc/pallerokamu/QUIRKS.md":                         "-rw-r--r--",
     "usr/share/doc/pallerokamu/RECORDS.md":                        "-rw-r--r--",
     "usr/share/doc/pallerokamu/copyright":                         "-rw-r--r--",
-    "usr/share/doc/pallerokamu/changelog.gz":                      "-rw-r--r--",
+    "usr/share/doc/pallerokamu/changelog.gz":                      "-rw-r--r--",  # debian/changelog
     "usr/share/applications/pallerokamu.desktop":                  "-rw-r--r--",
     f"usr/share/metainfo/{APP_ID}.metainfo.xml":                   "-rw-r--r--",
     "usr/share/icons/hicolor/scalable/apps/pallerokamu.svg":       "-rw-r--r--",
@@ -43,9 +59,12 @@ GAME = "usr/lib/games/pallerokamu/pallerokamu"
 DESKTOP = "usr/share/applications/pallerokamu.desktop"
 METAINFO = f"usr/share/metainfo/{APP_ID}.metainfo.xml"
 # What appstreamcli may say of the metainfo: it does not know "example", the top-level domain of the
-# project's address, and so cannot tell that the id is a reversed domain name; and before AppStream
-# 1.0 it does not know the developer element that 1.0 asks for, in place of developer_name.
-APPSTREAM_ACCEPTED = {"cid-maybe-not-rdns example.c_seed_e675cff4.pallerokamu", "unknown-tag developer"}
+# project's address, and so cannot tell that the id is a reversed domain name; before AppStream 1.0
+# it does not know the developer element that 1.0 asks for, in place of developer_name; and from
+# 1.0 on it warns that there is no homepage, which the game does not have yet (a warning that fails
+# the validation: debian/pallerokamu.lintian-overrides says so to lintian, which runs it too).
+APPSTREAM_ACCEPTED = {"cid-maybe-not-rdns example.c_seed_e675cff4.pallerokamu", "unknown-tag developer",
+                      "url-homepage-missing"}
 
 
 def run(*command, **kwargs):
@@ -59,18 +78,39 @@ def tool(name, package):
     return path
 
 
-def cpack(build, out, env=None):
-    """Runs cpack for the DEB generator as a packager would, with no SOURCE_DATE_EPOCH of its own."""
-    env = dict(env if env is not None else os.environ)
+def source_package(out):
+    """The source package of this tree, made as a packager makes it (dpkg-source -b): its .dsc. In a
+    git tree, of the files that git keeps or would (a package built in the tree leaves its own beside
+    them, which dpkg-buildpackage cleans away before it makes a source package, and this does not)."""
+    os.makedirs(out)
+    source = SOURCE
+    if shutil.which("git") and subprocess.run(["git", "-C", SOURCE, "rev-parse"], capture_output=True).returncode == 0:
+        source = os.path.join(out, f"pallerokamu-{VERSION}")
+        listed = run("git", "-C", SOURCE, "ls-files", "-z", "--cached", "--others", "--exclude-standard")
+        for name in filter(None, listed.split("\0")):
+            if os.path.lexists(os.path.join(SOURCE, name)):  # not a file deleted since
+                os.makedirs(os.path.dirname(os.path.join(source, name)), exist_ok=True)
+                shutil.copy2(os.path.join(SOURCE, name), os.path.join(source, name), follow_symlinks=False)
+    run("dpkg-source", "-b", source, cwd=out)
+    return os.path.join(out, f"pallerokamu_{VERSION}.dsc")
+
+
+def binary_package(dsc, folder):
+    """Unpacks the source package into FOLDER and builds it there with dpkg-buildpackage, as the
+    archive's builders do; returns the unpacked tree. The build's own tests are the quick and pty
+    lanes, which the suite runs in its own trees already: here the build is told nocheck."""
+    tree = os.path.join(folder, f"pallerokamu-{VERSION}")
+    os.makedirs(folder)
+    run("dpkg-source", "-x", dsc, tree)
+    env = dict(os.environ, DEB_BUILD_OPTIONS=f"nocheck parallel={JOBS}", DEB_BUILD_PROFILES="nocheck")
     env.pop("SOURCE_DATE_EPOCH", None)
-    return subprocess.run([shutil.which("cpack"), "-G", "DEB", "--config", os.path.join(build, "CPackConfig.cmake"),
-                           "-B", out], capture_output=True, text=True, timeout=240, env=env)
-
-
-def cache(build):
-    with open(os.path.join(build, "CMakeCache.txt")) as f:
-        return dict(re.match(r"([^:#/]+):[A-Z]+=(.*)", line).groups() for line in f
-                    if re.match(r"[^:#/]+:[A-Z]+=", line))
+    made = subprocess.run(["nice", "-n", "5", "dpkg-buildpackage", "-us", "-uc"], cwd=tree, capture_output=True,
+                          text=True, timeout=900, env=env)
+    with open(os.path.join(folder, "build.log"), "w") as log:
+        log.write(made.stdout + made.stderr)
+    if made.returncode != 0:
+        raise AssertionError(f"dpkg-buildpackage failed in {tree}:\n" + (made.stdout + made.stderr)[-6000:])
+    return tree
 
 
 def whole_path(folder):
@@ -81,7 +121,7 @@ def whole_path(folder):
 
 
 def changelog_date():
-    with open(os.path.join(SOURCE, "packaging/changelog")) as f:
+    with open(os.path.join(SOURCE, "debian/changelog")) as f:
         trailer = next(line for line in f if line.startswith(" -- "))
     return run("date", "-u", "-d", trailer.split(">  ", 1)[1].strip(), "+%Y-%m-%d").strip()
 
@@ -90,12 +130,17 @@ class Package(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.out = tempfile.mkdtemp()
-        made = cpack(BUILD, os.path.join(cls.out, "first"))
-        if made.returncode != 0:
-            raise AssertionError("cpack failed:\n" + made.stdout + made.stderr)
+        try:
+            cls.dsc = source_package(os.path.join(cls.out, "source"))
+            cls.first = os.path.join(cls.out, "first")
+            cls.source_tree = binary_package(cls.dsc, cls.first)
+        except BaseException:
+            shutil.rmtree(cls.out)  # tearDownClass does not run after a failed setUpClass
+            raise
         arch = run("dpkg", "--print-architecture").strip()
         cls.name = f"pallerokamu_{VERSION}_{arch}.deb"
-        cls.deb = os.path.join(cls.out, "first", cls.name)
+        cls.deb = os.path.join(cls.first, cls.name)
+        cls.changes = os.path.join(cls.first, f"pallerokamu_{VERSION}_{arch}.changes")
         cls.tree = os.path.join(cls.out, "tree")
         run("dpkg-deb", "-x", cls.deb, cls.tree)
 
@@ -112,7 +157,11 @@ class Package(unittest.TestCase):
                 listing[name.removeprefix("./")] = mode
             else:
                 self.assertEqual(mode, "drwxr-xr-x", name)
-        self.assertEqual(listing, FILES)
+        expected = dict(FILES)
+        dpkg = run("dpkg-query", "-W", "-f", "${Version}", "dpkg")
+        if subprocess.run(["dpkg", "--compare-versions", dpkg, "ge", "1.22"], timeout=60).returncode == 0:
+            expected["usr/share/lintian/overrides/pallerokamu"] = "-rw-r--r--"  # from trixie on: debian/rules
+        self.assertEqual(listing, expected)
         with gzip.open(os.path.join(self.tree, "usr/share/man/man6/pallerokamu.6.gz"), "rt") as f:
             man = f.read()
         for section in (".TH PALLEROKAMU 6", ".SH FILES", ".SH KEYS", ".SH SEE ALSO"):
@@ -133,6 +182,7 @@ class Package(unittest.TestCase):
         depends = dict(re.fullmatch(r"(\S+) \((>= \S+)\)", d.strip()).groups() for d in fields["Depends"].split(","))
         needed = re.findall(r"\(NEEDED\)\s+Shared library: \[(.+)\]", run("readelf", "-d", os.path.join(self.tree, GAME)))
         self.assertIn("libncursesw.so.6", needed)
+        self.assertIn("libstdc++.so.6", needed, "the shared C++ runtime, which its own fixes reach")
         multiarch = run("dpkg-architecture", "-qDEB_HOST_MULTIARCH").strip()
         for library in needed:
             owners = {line.split(":", 1)[0] for line in run("dpkg", "-S", f"*/{multiarch}/{library}").splitlines()}
@@ -145,7 +195,8 @@ class Package(unittest.TestCase):
         wanted = [f for kind in ("CPPFLAGS", "CXXFLAGS")
                   for f in run(tool("dpkg-buildflags", "dpkg-dev"), "--get", kind, env=env).split()
                   if f not in ("-g", "-O2") and not f.startswith("-ffile-prefix-map=")]
-        with open(os.path.join(BUILD, "CMakeFiles/pallerokamu.dir/link.txt")) as f:
+        build = os.path.join(self.source_tree, "obj-" + run("dpkg-architecture", "-qDEB_HOST_GNU_TYPE").strip())
+        with open(os.path.join(build, "CMakeFiles/pallerokamu.dir/link.txt")) as f:
             link = f.read().split()
         for flag in run("dpkg-buildflags", "--get", "LDFLAGS", env=env).split():
             self.assertIn(flag, link)
@@ -161,7 +212,7 @@ class Package(unittest.TestCase):
             check.append("--nobranchprotection")
         if "-fcf-protection" in wanted:
             self.assertRegex(run("objdump", "-d", os.path.join(self.tree, GAME)), r"\bendbr(64|32)\b")
-        with open(os.path.join(BUILD, "compile_commands.json")) as f:
+        with open(os.path.join(build, "compile_commands.json")) as f:
             commands = json.load(f)
         for entry in commands:
             missing = [f for f in wanted if f not in entry["command"].split()]
@@ -172,23 +223,15 @@ class Package(unittest.TestCase):
     def test_a_second_build_in_another_folder_gives_the_same_bytes(self):
         with open(os.path.join(self.tree, GAME), "rb") as f:
             binary = f.read()
-        for folder in {SOURCE, os.path.realpath(SOURCE), os.path.abspath(BUILD), os.path.realpath(BUILD)}:
+        for folder in {SOURCE, os.path.realpath(SOURCE), self.source_tree, os.path.realpath(self.source_tree)}:
             self.assertEqual(re.findall(whole_path(folder), binary), [], f"the build folder {folder} in the binary")
-        options = cache(BUILD)
-        build = os.path.join(self.out, "second build")
-        run("cmake", "-S", SOURCE, "-B", build, "-DPALLEROKAMU_TESTS=OFF", "-DPALLEROKAMU_BENCH=OFF",
-            *(f"-D{name}={options[name]}" for name in
-              ("CMAKE_BUILD_TYPE", "CMAKE_CXX_COMPILER", "PALLEROKAMU_LTO", "PALLEROKAMU_WERROR",
-               "CMAKE_CXX_FLAGS_" + options["CMAKE_BUILD_TYPE"].upper(), "CMAKE_UNITY_BUILD",
-               "CMAKE_UNITY_BUILD_BATCH_SIZE") if name in options))
-        run("cmake", "--build", build, "-j", "4")
-        made = cpack(build, os.path.join(self.out, "second"))
-        self.assertEqual(made.returncode, 0, made.stdout + made.stderr)
-        with open(self.deb, "rb") as first, open(os.path.join(self.out, "second", self.name), "rb") as second:
-            same = first.read() == second.read()
+        second = os.path.join(self.out, "second", "elsewhere")
+        binary_package(self.dsc, second)
+        with open(self.deb, "rb") as first, open(os.path.join(second, self.name), "rb") as again:
+            same = first.read() == again.read()
         if not same:
             tree = os.path.join(self.out, "second tree")
-            run("dpkg-deb", "-x", os.path.join(self.out, "second", self.name), tree)
+            run("dpkg-deb", "-x", os.path.join(second, self.name), tree)
             differ = subprocess.run(["diff", "-rq", self.tree, tree], capture_output=True, text=True).stdout
             self.fail("two builds give different packages:\n" + (differ or "the same files, other archive bytes"))
 
@@ -227,12 +270,15 @@ class Package(unittest.TestCase):
 
     def test_metainfo_describes_the_game_for_software_centres(self):
         appstream = tool("appstreamcli", "appstream")
-        result = subprocess.run([appstream, "validate-tree", "--pedantic", "--no-net", "--no-color", self.tree],
+        # With the network check, as the archive's tools validate: every address in it must answer.
+        result = subprocess.run([appstream, "validate-tree", "--pedantic", "--no-color", self.tree],
                                 capture_output=True, text=True, timeout=60)
-        said = set(re.findall(r"^\s*[EWIP]: \S+: ?\d*: (\S+(?: \S+)?)", result.stdout, re.M))
+        said = set(re.findall(r"^\s*[EWIP]: [^:\s]+:[^:\s]*: (\S+(?: \S+)?)", result.stdout, re.M))
         version = re.search(r"\d+", run(appstream, "--version")).group()
-        accepted = APPSTREAM_ACCEPTED if int(version) < 1 else APPSTREAM_ACCEPTED - {"unknown-tag developer"}
-        self.assertEqual((result.returncode, said - accepted), (0, set()), result.stdout + result.stderr)
+        accepted = APPSTREAM_ACCEPTED - ({"url-homepage-missing"} if int(version) < 1 else {"unknown-tag developer"})
+        self.assertEqual(said - accepted, set(), result.stdout + result.stderr)
+        # A failure (status 3) only for the homepage that it warns of.
+        self.assertIn(result.returncode, (0, 3) if "url-homepage-missing" in said else (0,), result.stdout)
         component = ElementTree.parse(os.path.join(self.tree, METAINFO)).getroot()
         lang = "{http://www.w3.org/XML/1998/namespace}lang"
         self.assertEqual(component.findtext("id"), APP_ID)
@@ -311,23 +357,99 @@ class Package(unittest.TestCase):
         self.assertNotEqual(script("postinst", "configure").returncode, 0)
         self.assertEqual(os.listdir(folder), [])
 
-    def test_lintian_finds_nothing(self):
-        result = subprocess.run([tool("lintian", "lintian"), "--pedantic", "--fail-on", "error,warning", self.deb],
-                                capture_output=True, text=True, timeout=120)
+    def test_lintian_finds_nothing_above_info(self):
+        # The changes name the source package (.dsc and its tarball) and the binary packages.
+        result = subprocess.run([tool("lintian", "lintian"), "--pedantic", "--fail-on", "error,warning", self.changes,
+                                 self.dsc], capture_output=True, text=True, timeout=300)
         said = [line for line in result.stdout.splitlines() if line[:2] in ("E:", "W:") or "hardening" in line]
         self.assertEqual((result.returncode, said), (0, []), result.stdout + result.stderr)
 
-    def test_no_package_without_the_tools_of_its_dependencies(self):
-        # A PATH that holds only one of the two: cpack stops before it makes anything.
-        for present, absent in (("file", "dpkg-shlibdeps"), ("dpkg-shlibdeps", "file")):
-            with self.subTest(absent=absent):
-                path = tempfile.mkdtemp(dir=self.out)
-                os.symlink(shutil.which(present), os.path.join(path, present))
-                out = os.path.join(self.out, f"without {absent}")
-                made = cpack(BUILD, out, env=dict(os.environ, PATH=path))
-                self.assertNotEqual(made.returncode, 0)
-                self.assertIn(f"a Debian package needs {absent}", made.stdout + made.stderr)
-                self.assertEqual([f for f in os.listdir(out) if f.endswith(".deb")] if os.path.isdir(out) else [], [])
+    def test_the_source_package_holds_the_tree_without_its_builds(self):
+        listing = run("tar", "-tf", os.path.join(os.path.dirname(self.dsc), f"pallerokamu_{VERSION}.tar.xz"))
+        files = {name.split("/", 1)[1] for name in listing.splitlines() if "/" in name and not name.endswith("/")}
+        self.assertEqual([f for f in files if f.startswith(("build/", ".git/")) or "/node_modules/" in f], [])
+        self.assertIn("debian/rules", files)
+        if not os.path.isdir(os.path.join(SOURCE, ".git")) and not os.path.isfile(os.path.join(SOURCE, ".git")):
+            self.skipTest("no git here to tell which files are the tree's")
+        tracked = set(run("git", "-C", SOURCE, "ls-files").splitlines())
+        # git's own files stay out of it, as dpkg-source leaves them out by default.
+        self.assertEqual(sorted(tracked - files - {".gitignore", ".gitattributes"}), [], "tracked files left out")
+
+    def test_autopkgtest_passes_on_the_installed_package(self):
+        if not os.path.exists(THROWAWAY_ROOT) or os.geteuid() != 0:
+            self.skipTest("the autopkgtest installs the package and adds users on this machine: it runs in a "
+                          "throwaway root (scripts/in_clean_debian.sh) as root")
+        # Its installs wait for dpkg's lock, which ./test's own installs beside the suite may hold.
+        wait = "/etc/apt/apt.conf.d/99pallerokamu-autopkgtest-waits"
+        with open(wait, "w") as f:
+            f.write('DPkg::Lock::Timeout "600";\n')
+        try:
+            result = subprocess.run([tool("autopkgtest", "autopkgtest"), self.deb, self.source_tree, "--", "null"],
+                                    capture_output=True, text=True, timeout=900)
+        finally:
+            os.remove(wait)
+        self.assertEqual(result.returncode, 0, (result.stdout + result.stderr)[-6000:])
+        self.assertRegex(result.stdout, r"(?m)^installed-game\s+PASS")
+
+    def test_piuparts_installs_purges_and_upgrades_from_the_last_release(self):
+        if os.geteuid() != 0:
+            self.skipTest("piuparts makes a root of its own: it needs root")
+        commit = PREVIOUS[1]
+        known = subprocess.run(["git", "-C", SOURCE, "cat-file", "-e", commit + "^{commit}"], capture_output=True)
+        if known.returncode != 0:
+            self.skipTest(f"the last release's commit {commit} is not in this tree's history")
+        repository = os.path.join(self.out, "last_release")
+        previous_package(commit, os.path.join(self.out, "last_release_tree"), repository)
+        self.assertEqual(os.listdir(repository), [self.name.replace(VERSION, PREVIOUS[0])])
+        release, mirror = release_and_mirror()
+        # The last release as an archive of one package, which piuparts installs before it upgrades
+        # to this one.
+        with open(os.path.join(repository, "Packages"), "w") as f:
+            f.write(run("dpkg-scanpackages", "--multiversion", ".", cwd=repository))
+        base = ["--basetgz", PIUPARTS_BASE] if os.path.exists(PIUPARTS_BASE) else []
+        result = subprocess.run(
+            [tool("piuparts", "piuparts"), *base, "--distribution", release, "--mirror", mirror,
+             f"--bindmount={repository}", f"--extra-repo=deb [trusted=yes] file://{repository} ./",
+             "--scriptsdir", os.path.join(SOURCE, "tests/packaging/piuparts"), self.deb],
+            capture_output=True, text=True, timeout=900)
+        said = result.stdout + result.stderr
+        self.assertEqual(result.returncode, 0, said[-8000:])
+        self.assertIn("PASS: Installation and purging test.", said)
+        self.assertIn("PASS: Installation, upgrade and purging tests.", said)
+        self.assertIn("the machine's list kept its entry across the upgrade", said)
+
+
+def previous_package(commit, tree, out):
+    """The package of the release that COMMIT made, made from that tree as it made it (CPack)."""
+    os.makedirs(tree)
+    archive = subprocess.run(["git", "-C", SOURCE, "archive", commit], capture_output=True, check=True, timeout=60)
+    subprocess.run(["tar", "-x", "-C", tree], input=archive.stdout, check=True, timeout=60)
+    build = os.path.join(tree, "build")
+    run("cmake", "-S", tree, "-B", build, "-DCMAKE_BUILD_TYPE=Release", "-DPALLEROKAMU_TESTS=OFF",
+        "-DPALLEROKAMU_BENCH=OFF", "-DCMAKE_UNITY_BUILD=ON", "-DCMAKE_UNITY_BUILD_BATCH_SIZE=0")
+    run("nice", "-n", "5", "cmake", "--build", build, "-j", JOBS)
+    run("cpack", "-G", "DEB", "-B", os.path.join(build, "packages"), cwd=build)
+    os.makedirs(out)
+    for name in glob.glob(os.path.join(build, "packages", "*.deb")):
+        shutil.move(name, out)
+
+
+def release_and_mirror():
+    """This machine's Debian release and the archive its apt reads it from."""
+    with open("/etc/os-release") as f:
+        release = re.search(r"^VERSION_CODENAME=(\S+)$", f.read(), re.M).group(1)
+    for name in sorted(os.listdir("/etc/apt/sources.list.d")):
+        if name.endswith(".sources"):
+            with open(os.path.join("/etc/apt/sources.list.d", name)) as f:
+                for stanza in f.read().split("\n\n"):
+                    fields = dict(re.findall(r"^(\w+):\s*(.+)$", stanza, re.M))
+                    if release in fields.get("Suites", "").split():
+                        return release, fields["URIs"].split()[0]
+    for line in open("/etc/apt/sources.list") if os.path.exists("/etc/apt/sources.list") else []:
+        words = [w for w in line.split() if not w.startswith("[") and not w.endswith("]")]
+        if len(words) > 2 and words[0] == "deb" and words[2] == release:
+            return release, words[1]
+    raise AssertionError(f"no archive of {release} in this machine's apt sources")
 
 
 if __name__ == "__main__":

@@ -1,9 +1,11 @@
 """The set-up of ./play and ./test (scripts/setup.sh) on machines it cannot change: for an ordinary
 user it prints the one install line, with sudo where there is sudo and "as root:" where there is
 not, a line that asks no question; as root, a failed install shows why it failed (dpkg's error and
-what led to it) and not the rest of apt's output. apt-get, dpkg-query and id are stand-ins here."""
+what led to it) and not the rest of apt's output. apt-get, dpkg-query and id are stand-ins here.
+The build list of ./play and the source package's Build-Depends name the same packages."""
 
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -68,6 +70,31 @@ class Setup(unittest.TestCase):
             self.assertIn(line, said.splitlines())
         self.assertNotIn("Unpacking filler-0 ", said)
         self.assertLess(len(said.splitlines()), 40, said)
+
+
+def listed(name):
+    with open(os.path.join(SOURCE, "scripts/packages", name)) as f:
+        return {line.split("#")[0].strip() for line in f} - {""}
+
+
+def build_depends():
+    """The source package's Build-Depends: {alternatives: whether only the build's tests need it}."""
+    with open(os.path.join(SOURCE, "debian/control")) as f:
+        source = f.read().split("\n\n")[0]
+    field = re.search(r"^Build-Depends:((?:\n .*)+)", source, re.M).group(1)
+    return {re.sub(r"\s*\(.*?\)|\s*<.*?>", "", d).strip(): "<!nocheck>" in d for d in field.split(",") if d.strip()}
+
+
+class BuildList(unittest.TestCase):
+    def test_the_build_list_and_the_build_depends_name_the_same_packages(self):
+        depends = build_depends()
+        # Only the tests need these: the test lists have them too.
+        tests = {d for d, for_tests in depends.items() if for_tests}
+        self.assertEqual(tests - listed("test") - listed("test_libraries"), set())
+        # The compiler and make come with build-essential, which every Debian build has; pkg-config
+        # is named with pkgconf, which provides it on trixie.
+        build = {d.split(" | ")[-1] for d, for_tests in depends.items() if not for_tests} - {"debhelper-compat"}
+        self.assertEqual(build, listed("build") - {"g++", "make"})
 
 
 if __name__ == "__main__":

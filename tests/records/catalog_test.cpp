@@ -69,7 +69,10 @@ TEST(Catalog, EveryRecordReplaysToItsScreensItsTonesAndItsListEntry) {
         const Replayed game = replayed(record);
         ASSERT_EQ(game.run.status, record.status) << "the game ends as it did";
         EXPECT_FALSE(game.run.parting) << game.run.parting->line();
-        EXPECT_EQ(in_format(game.run.record, record.format), record)
+        // The record the replay makes names the game that replayed it, whichever made the file.
+        console::GameRecord expected = record;
+        expected.version = console::game_version();
+        EXPECT_EQ(in_format(game.run.record, record.format), expected)
             << "the replay takes every key at its moment and passes every checkpoint";
         const std::string name = path.stem().string();
         EXPECT_TRUE(sim::same_as_golden_file(records, name + ".screens.txt", screens_file(game.snapshots)));

@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
         Bad{"pallerokamu record x\n", 1, "not a number"},
         Bad{"pallerokamu record 0\n", 1, "no record format 0"},
         Bad{"pallerokamu record 1\nversion 1.10.0\nstart 00:00:00.00\nend 0 0\n", 2,
-            "made by pallerokamu 1.10.0, newer than this one (1.0.0)"},
+            "made by pallerokamu 1.10.0, newer than this one (" + std::string(console::game_version()) + ")"},
         Bad{"pallerokamu record 1\nversion one\n", 2, "the game's version"},
         Bad{"pallerokamu record 1\nversion 1.0.0\nstart 24:00:00.00\n", 3, "HH:MM:SS.hh"},
         Bad{"pallerokamu record 1\nversion 1.0.0\nstart 1:00:00.00\n", 3, "HH:MM:SS.hh"},

@@ -13,10 +13,17 @@ namespace {
 
 class RestoreStackTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, nullptr), 0); }
+    // A package builder's chroot may have no pseudo-terminals at all: the tests say so and skip.
+    void SetUp() override {
+        if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) {
+            GTEST_SKIP() << "no pseudo-terminal can be opened here";
+        }
+    }
     void TearDown() override {
-        close(master_);
-        close(slave_);
+        if (master_ >= 0) {
+            close(master_);
+            close(slave_);
+        }
     }
     termios settings() const {
         termios t{};
