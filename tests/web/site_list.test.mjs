@@ -97,12 +97,12 @@ test('an entry made offline waits in the browser and goes once the browser is on
   await context.close();
 });
 
-test('a page from a server without a list says that its end screen shows the browser\'s own list', async () => {
+test('a page from a server without a list speaks of no site list: no note of it, no Lista', async () => {
   const plain = await serve();
   try {
     const context = await browser.newContext();
     const page = await openPage(context, plain.url);
-    assert.match(await page.textContent('#list-source'), /tämän selaimen oman listan/);
+    assert.equal(await page.isVisible('#list-source'), false);
     assert.equal(await page.isVisible('#site-list'), false);
     await context.close();
   } finally {

@@ -60,6 +60,7 @@ export class SiteList {
     this.say = say;
     this.focusGame = focusGame;
     this.base = listBase();
+    this.told = new URLSearchParams(location.search).has('list');
     /** @type {Uint8Array | null} the site's enkka.dat as last read; null: no site list */
     this.bytes = null;
     /** @type {Uint8Array | null} the player's list just before the game appended to it */
@@ -92,10 +93,13 @@ export class SiteList {
     } catch {
       // Offline, or a server without a list: the last bytes read stay, if any.
     }
+    // Said where the site has a list or the page was told of one (?list=): on a host without
+    // either, the browser's own list is the only one there is, and nothing needs saying.
     this.source.textContent = this.bytes
       ? 'Loppuruutu näyttää sivuston yhteisen listan; oma listasi on tallessa tässä selaimessa. ' +
         "(The end screen shows the site's list; your own list is kept in this browser.)"
       : 'Loppuruutu näyttää tämän selaimen oman listan. (The end screen shows this browser\'s own list.)';
+    this.source.hidden = !this.bytes && !this.told;
     this.button.hidden = !this.bytes;
     return this.bytes !== null;
   }
