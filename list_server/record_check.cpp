@@ -78,7 +78,9 @@ std::variant<CheckedRecord, Refusal> check_record(std::string_view text, StartMo
         return refusal(Refusal::Kind::wrong_moment,
                        "the record does not say on which day the game was played");
     }
-    const auto started = start_moment(record.start, *record.date);
+    // A held time of day is the dice's, not the clock's: such a game names only its day, and is
+    // taken as begun when that day began.
+    const auto started = start_moment(record.held ? console::TimeOfDay{} : record.start, *record.date);
     if (!started) {
         return refusal(Refusal::Kind::wrong_moment, "the record's date is not a day of the calendar");
     }

@@ -79,6 +79,14 @@ TEST(RecordCheck, AGameOfHeldDrawsIsTakenOnlyWhereTheSiteSaysSo) {
     ASSERT_TRUE(std::holds_alternative<list_server::CheckedRecord>(taken))
         << std::get<Refusal>(taken).message;
     EXPECT_EQ(std::get<list_server::CheckedRecord>(taken).entry.line, "Eka Painolla 210");
+    // Its start's 12:00 is the dice's time of day: the game was played on that day, at any hour.
+    const list_server::StartMoment early_that_day{std::chrono::sys_days{std::chrono::January / 3 / 2027} +
+                                                  22h + 5min};
+    EXPECT_TRUE(std::holds_alternative<list_server::CheckedRecord>(
+        list_server::check_record(text, early_that_day, {.take_held = true})));
+    const auto day_before = list_server::check_record(text, early_that_day - 10min, {.take_held = true});
+    ASSERT_TRUE(std::holds_alternative<Refusal>(day_before));
+    EXPECT_EQ(std::get<Refusal>(day_before).kind, Refusal::Kind::wrong_moment);
 }
 
 struct Forgery {
