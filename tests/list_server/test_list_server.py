@@ -58,9 +58,11 @@ class ListServerTest(unittest.TestCase):
             ("a weight typed into the record", game.replace("+00:00\n", "+00:00\nweight 999\n"),
              400, "bad_record", "line 4"),
             ("a heavier end typed into its checkpoint", game.replace("entry 0 370 ", "entry 0 999 "), 422,
-             "out_of_step", "the record says the entry \"Äijä Örmö\" at 999 kg, the game the entry \"Äijä Örmö\" at 370 kg"),
+             "out_of_step", 'the record says the entry "Äijä Örmö" at 999 kg, '
+                            'the game the entry "Äijä Örmö" at 370 kg'),
             ("a date in the future", record("thirty_menus", days_ago=-2), 422, "wrong_moment", "later than now"),
-            ("no date", (pathlib.Path(RECORDS) / "thirty_menus.record").read_text(), 422, "wrong_moment", "on which day"),
+            ("no date", (pathlib.Path(RECORDS) / "thirty_menus.record").read_text(), 422, "wrong_moment",
+             "on which day"),
             ("a record of format 1", (pathlib.Path(RECORDS) / "format_1" / "thirty_menus.record").read_text(), 422,
              "unchecked", "cannot prove its entry"),
             ("keys that reach no entry", record("thirst"), 422, "no_entry", "without an entry"),
