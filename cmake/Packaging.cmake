@@ -3,7 +3,7 @@
 # (made setgid games by the package's postinst), the shipped high-score file in
 # share/games/pallerokamu (the machine's list in /var/games/pallerokamu is seeded from it), the man page in section 6, the documents,
 # a desktop entry, icons of the creature drawn from its own block art and the AppStream metainfo
-# that software centres list the game from.
+# that software centres list the game from; and the list server of a site, where it is built.
 
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
@@ -46,6 +46,25 @@ add_custom_command(OUTPUT ${man_page}
                    DEPENDS docs/pallerokamu.6)
 set(package_files ${man_page})
 install(FILES ${man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+
+# The list server of a site beside the game's launcher, its man page (section 1, compressed as the
+# game's) and its systemd unit, which starts it from there. The Debian package ships the unit through
+# dh_installsystemd (debian/pallerokamu-list-server.service), which puts it where the release keeps
+# units; an install without a package puts it where systemd reads an administrator's own units
+# under the prefix.
+if(PALLEROKAMU_LIST_SERVER)
+  set(PALLEROKAMU_SYSTEMD_UNIT_DIR lib/systemd/system CACHE STRING
+      "Where the list server's systemd unit is installed (relative: under the prefix)")
+  install(TARGETS pallerokamu-list-server RUNTIME DESTINATION games)
+  set(server_man_page ${packaging_dir}/pallerokamu-list-server.1.gz)
+  add_custom_command(OUTPUT ${server_man_page}
+                     COMMAND ${PALLEROKAMU_GZIP} -9nc ${PROJECT_SOURCE_DIR}/list_server/pallerokamu-list-server.1
+                             > ${server_man_page}
+                     DEPENDS list_server/pallerokamu-list-server.1)
+  list(APPEND package_files ${server_man_page})
+  install(FILES ${server_man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES list_server/pallerokamu-list-server.service DESTINATION ${PALLEROKAMU_SYSTEMD_UNIT_DIR})
+endif()
 
 # The scalable icon and PNG sizes for the menus that want them.
 if(Python3_Interpreter_FOUND AND PALLEROKAMU_RSVG_CONVERT)

@@ -5,7 +5,8 @@ dependencies computed from the binary, the shared C++ runtime among them; the bi
 dpkg-buildflags hardens Debian's own; the maintainer scripts that make the game setgid games and
 keep the machine's one list; the same bytes from a second build in another folder; the desktop
 entry, the icons and the AppStream metainfo; the launcher finding the game inside the unpacked
-tree; lintian finding nothing above info in the source, the changes and the package; in a throwaway
+tree; the list server's package beside it, its systemd unit shipped but not enabled and its binary
+answering from the unpacked tree; lintian finding nothing above info in the source, the changes and the package; in a throwaway
 root (scripts/in_clean_debian.sh), the package's autopkgtest, and piuparts installing, purging and
 upgrading it from the last release with the machine's list kept."""
 
@@ -20,6 +21,9 @@ import sys
 import tempfile
 import unittest
 import xml.etree.ElementTree as ElementTree
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "list_server"))
+from list_server_run import ListServer  # noqa: E402
 
 BUILD = sys.argv.pop(1)
 VERSION = sys.argv.pop(1)
@@ -56,6 +60,15 @@ FILES = {
     **{f"usr/share/icons/hicolor/{n}x{n}/apps/pallerokamu.png":    "-rw-r--r--" for n in PNG_SIZES},
 }
 GAME = "usr/lib/games/pallerokamu/pallerokamu"
+SERVER = "usr/games/pallerokamu-list-server"
+UNIT = "pallerokamu-list-server.service"
+#  file                                                            mode
+SERVER_FILES = {
+    SERVER:                                                        "-rwxr-xr-x",
+    "usr/share/man/man1/pallerokamu-list-server.1.gz":             "-rw-r--r--",
+    "usr/share/doc/pallerokamu-list-server/copyright":             "-rw-r--r--",
+    "usr/share/doc/pallerokamu-list-server/changelog.gz":          "-rw-r--r--",
+}
 DESKTOP = "usr/share/applications/pallerokamu.desktop"
 METAINFO = f"usr/share/metainfo/{APP_ID}.metainfo.xml"
 # What appstreamcli may say of the metainfo: it does not know "example", the top-level domain of the
@@ -120,6 +133,35 @@ def whole_path(folder):
     return re.compile(rb"(?<!" + path + rb")" + re.escape(folder.encode()) + rb"(?=/|(?!" + path + rb"))")
 
 
+def from_trixie_on():
+    """Whether this is trixie or later (dpkg 1.22), whose debhelper and lintian differ from bookworm's."""
+    dpkg = run("dpkg-query", "-W", "-f", "${Version}", "dpkg")
+    return subprocess.run(["dpkg", "--compare-versions", dpkg, "ge", "1.22"], timeout=60).returncode == 0
+
+
+def unit_folder():
+    """Where the release's dh_installsystemd puts a unit: /usr/lib from trixie on, /lib before."""
+    return "usr/lib/systemd/system" if from_trixie_on() else "lib/systemd/system"
+
+
+def files_and_modes(deb):
+    """The package's files (not its folders) and their modes; every entry root's, every folder 0755."""
+    listing = {}
+    for line in run("dpkg-deb", "-c", deb).splitlines():
+        mode, owner, _size, _date, _time, name = line.split(None, 5)
+        if owner != "root/root" or (mode.startswith("d") and mode != "drwxr-xr-x"):
+            raise AssertionError(f"{name} in {deb}: {mode} {owner}")
+        if not mode.startswith("d"):
+            listing[name.removeprefix("./")] = mode
+    return listing
+
+
+def control_fields(deb):
+    info = run("dpkg-deb", "--info", deb)
+    return dict(line.strip().split(": ", 1) for line in info.splitlines()
+                if line.startswith(" ") and ": " in line and not line.startswith("  "))
+
+
 def changelog_date():
     with open(os.path.join(SOURCE, "debian/changelog")) as f:
         trailer = next(line for line in f if line.startswith(" -- "))
@@ -143,52 +185,67 @@ class Package(unittest.TestCase):
         cls.changes = os.path.join(cls.first, f"pallerokamu_{VERSION}_{arch}.changes")
         cls.tree = os.path.join(cls.out, "tree")
         run("dpkg-deb", "-x", cls.deb, cls.tree)
+        cls.server_name = f"pallerokamu-list-server_{VERSION}_{arch}.deb"
+        cls.server_deb = os.path.join(cls.first, cls.server_name)
+        cls.server_tree = os.path.join(cls.out, "server tree")
+        run("dpkg-deb", "-x", cls.server_deb, cls.server_tree)
 
     @classmethod
     def tearDownClass(cls):
         shutil.rmtree(cls.out)
 
     def test_files_stand_where_a_debian_game_keeps_them(self):
-        listing = {}
-        for line in run("dpkg-deb", "-c", self.deb).splitlines():
-            mode, owner, _size, _date, _time, name = line.split(None, 5)
-            self.assertEqual(owner, "root/root", name)
-            if not mode.startswith("d"):
-                listing[name.removeprefix("./")] = mode
-            else:
-                self.assertEqual(mode, "drwxr-xr-x", name)
         expected = dict(FILES)
-        dpkg = run("dpkg-query", "-W", "-f", "${Version}", "dpkg")
-        if subprocess.run(["dpkg", "--compare-versions", dpkg, "ge", "1.22"], timeout=60).returncode == 0:
-            expected["usr/share/lintian/overrides/pallerokamu"] = "-rw-r--r--"  # from trixie on: debian/rules
-        self.assertEqual(listing, expected)
-        with gzip.open(os.path.join(self.tree, "usr/share/man/man6/pallerokamu.6.gz"), "rt") as f:
-            man = f.read()
-        for section in (".TH PALLEROKAMU 6", ".SH FILES", ".SH KEYS", ".SH SEE ALSO"):
-            self.assertIn(section, man)
-        self.assertNotIn("not stripped", run("file", os.path.join(self.tree, GAME)))
+        if from_trixie_on():
+            expected["usr/share/lintian/overrides/pallerokamu"] = "-rw-r--r--"  # debian/rules
+        server_expected = dict(SERVER_FILES, **{f"{unit_folder()}/{UNIT}": "-rw-r--r--"})
+        #  package          files                 man page                                      its sections
+        cases = [
+            (self.deb,        expected,        (self.tree, "usr/share/man/man6/pallerokamu.6.gz"),
+             (".TH PALLEROKAMU 6", ".SH FILES", ".SH KEYS", ".SH SEE ALSO")),
+            (self.server_deb, server_expected, (self.server_tree, "usr/share/man/man1/pallerokamu-list-server.1.gz"),
+             (".TH PALLEROKAMU-LIST-SERVER 1", ".SH SERVICE", "systemctl enable", ".SH FILES")),
+        ]
+        for deb, files, (tree, man_page), sections in cases:
+            with self.subTest(package=os.path.basename(deb)):
+                self.assertEqual(files_and_modes(deb), files)
+                with gzip.open(os.path.join(tree, man_page), "rt") as f:
+                    man = f.read()
+                for section in sections:
+                    self.assertIn(section, man)
+        for tree, binary in ((self.tree, GAME), (self.server_tree, SERVER)):
+            self.assertNotIn("not stripped", run("file", os.path.join(tree, binary)))
 
     def test_control_fields_with_dependencies_from_the_binary(self):
-        info = run("dpkg-deb", "--info", self.deb)
-        fields = dict(line.strip().split(": ", 1) for line in info.splitlines()
-                      if line.startswith(" ") and ": " in line and not line.startswith("  "))
-        self.assertEqual(fields["Package"], "pallerokamu")
-        self.assertEqual(fields["Version"], VERSION)
-        self.assertEqual(fields["Section"], "games")
-        self.assertEqual(fields["Priority"], "optional")
-        self.assertTrue(fields["Description"].startswith("virtual-pet game"))
-        # Each library the binary loads comes from a package in Depends, with the version that
-        # its symbols need.
-        depends = dict(re.fullmatch(r"(\S+) \((>= \S+)\)", d.strip()).groups() for d in fields["Depends"].split(","))
-        needed = re.findall(r"\(NEEDED\)\s+Shared library: \[(.+)\]", run("readelf", "-d", os.path.join(self.tree, GAME)))
-        self.assertIn("libncursesw.so.6", needed)
-        self.assertIn("libstdc++.so.6", needed, "the shared C++ runtime, which its own fixes reach")
         multiarch = run("dpkg-architecture", "-qDEB_HOST_MULTIARCH").strip()
-        for library in needed:
-            owners = {line.split(":", 1)[0] for line in run("dpkg", "-S", f"*/{multiarch}/{library}").splitlines()}
-            self.assertTrue(owners & depends.keys(), f"{library} (from {owners}) not in Depends: {fields['Depends']}")
-        # apt can install it from the archive alone.
-        run("apt-get", "install", "--simulate", "--quiet", self.deb)
+        #  package          name                       description starts        binary                       it loads
+        cases = [
+            (self.deb,        "pallerokamu",             "virtual-pet game",       (self.tree, GAME),
+             ("libncursesw.so.6", "libstdc++.so.6")),
+            (self.server_deb, "pallerokamu-list-server", "high-score list of a site", (self.server_tree, SERVER),
+             ("libsqlite3.so.0", "libpq.so.5", "libstdc++.so.6")),
+        ]
+        for deb, name, description, binary, libraries in cases:
+            with self.subTest(package=name):
+                fields = control_fields(deb)
+                self.assertEqual((fields["Package"], fields["Version"], fields["Section"], fields["Priority"]),
+                                 (name, VERSION, "games", "optional"))
+                self.assertTrue(fields["Description"].startswith(description))
+                # Each library the binary loads comes from a package in Depends, with the version
+                # that its symbols need (libpq has no symbols file, and so no version).
+                depends = dict(re.fullmatch(r"(\S+)(?: \((>= \S+)\))?", d.strip()).groups()
+                               for d in fields["Depends"].split(","))
+                needed = re.findall(r"\(NEEDED\)\s+Shared library: \[(.+)\]",
+                                    run("readelf", "-d", os.path.join(*binary)))
+                for library in libraries:
+                    self.assertIn(library, needed)  # the shared C++ runtime among them, which its fixes reach
+                for library in needed:
+                    owners = {line.split(":", 1)[0]
+                              for line in run("dpkg", "-S", f"*/{multiarch}/{library}").splitlines()}
+                    self.assertTrue(owners & depends.keys(),
+                                    f"{library} (from {owners}) not in Depends: {fields['Depends']}")
+                # apt can install it from the archive alone.
+                run("apt-get", "install", "--simulate", "--quiet", deb)
 
     def test_binary_is_hardened_as_dpkg_buildflags_hardens_debian_packages(self):
         env = dict(os.environ, DEB_BUILD_MAINT_OPTIONS="hardening=+all")
@@ -196,10 +253,11 @@ class Package(unittest.TestCase):
                   for f in run(tool("dpkg-buildflags", "dpkg-dev"), "--get", kind, env=env).split()
                   if f not in ("-g", "-O2") and not f.startswith("-ffile-prefix-map=")]
         build = os.path.join(self.source_tree, "obj-" + run("dpkg-architecture", "-qDEB_HOST_GNU_TYPE").strip())
-        with open(os.path.join(build, "CMakeFiles/pallerokamu.dir/link.txt")) as f:
-            link = f.read().split()
-        for flag in run("dpkg-buildflags", "--get", "LDFLAGS", env=env).split():
-            self.assertIn(flag, link)
+        for target in ("pallerokamu", "pallerokamu-list-server"):
+            with open(os.path.join(build, f"CMakeFiles/{target}.dir/link.txt")) as f:
+                link = f.read().split()
+            for flag in run("dpkg-buildflags", "--get", "LDFLAGS", env=env).split():
+                self.assertIn(flag, link, target)
         # Control-flow protection where dpkg-buildflags gives it (trixie on): the game's own code has
         # its landing pads. No Debian program on amd64 is marked as protected as a whole (trixie's
         # tmux and ls are not either): the C library's start files carry no such mark, so
@@ -210,30 +268,36 @@ class Package(unittest.TestCase):
         usage = subprocess.run([hardening_check, "--help"], capture_output=True, text=True, timeout=60).stdout
         if "--nobranchprotection" in usage and "-mbranch-protection=standard" not in wanted:
             check.append("--nobranchprotection")
+        binaries = (os.path.join(self.tree, GAME), os.path.join(self.server_tree, SERVER))
         if "-fcf-protection" in wanted:
-            self.assertRegex(run("objdump", "-d", os.path.join(self.tree, GAME)), r"\bendbr(64|32)\b")
+            for binary in binaries:
+                self.assertRegex(run("objdump", "-d", binary), r"\bendbr(64|32)\b", binary)
         with open(os.path.join(build, "compile_commands.json")) as f:
             commands = json.load(f)
         for entry in commands:
             missing = [f for f in wanted if f not in entry["command"].split()]
             self.assertEqual(missing, [], entry["file"])
-        result = subprocess.run(check + [os.path.join(self.tree, GAME)], capture_output=True, text=True, timeout=60)
-        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        for binary in binaries:
+            result = subprocess.run(check + [binary], capture_output=True, text=True, timeout=60)
+            self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
 
     def test_a_second_build_in_another_folder_gives_the_same_bytes(self):
-        with open(os.path.join(self.tree, GAME), "rb") as f:
-            binary = f.read()
-        for folder in {SOURCE, os.path.realpath(SOURCE), self.source_tree, os.path.realpath(self.source_tree)}:
-            self.assertEqual(re.findall(whole_path(folder), binary), [], f"the build folder {folder} in the binary")
+        for tree, name in ((self.tree, GAME), (self.server_tree, SERVER)):
+            with open(os.path.join(tree, name), "rb") as f:
+                binary = f.read()
+            for folder in {SOURCE, os.path.realpath(SOURCE), self.source_tree, os.path.realpath(self.source_tree)}:
+                self.assertEqual(re.findall(whole_path(folder), binary), [], f"the build folder {folder} in {name}")
         second = os.path.join(self.out, "second", "elsewhere")
         binary_package(self.dsc, second)
-        with open(self.deb, "rb") as first, open(os.path.join(second, self.name), "rb") as again:
-            same = first.read() == again.read()
-        if not same:
-            tree = os.path.join(self.out, "second tree")
-            run("dpkg-deb", "-x", os.path.join(second, self.name), tree)
-            differ = subprocess.run(["diff", "-rq", self.tree, tree], capture_output=True, text=True).stdout
-            self.fail("two builds give different packages:\n" + (differ or "the same files, other archive bytes"))
+        for deb, tree in ((self.deb, self.tree), (self.server_deb, self.server_tree)):
+            name = os.path.basename(deb)
+            with open(deb, "rb") as first, open(os.path.join(second, name), "rb") as again:
+                same = first.read() == again.read()
+            if not same:
+                again_tree = os.path.join(self.out, "second tree", name)
+                run("dpkg-deb", "-x", os.path.join(second, name), again_tree)
+                differ = subprocess.run(["diff", "-rq", tree, again_tree], capture_output=True, text=True).stdout
+                self.fail(f"two builds give different {name}:\n" + (differ or "the same files, other archive bytes"))
 
     def test_desktop_entry_starts_the_installed_launcher_in_a_terminal(self):
         with open(os.path.join(self.tree, DESKTOP)) as f:
@@ -304,6 +368,33 @@ class Package(unittest.TestCase):
         with open(os.path.join(home, ".local/share/pallerokamu/enkka.dat"), "rb") as f, \
                 open(os.path.join(self.tree, "usr/share/games/pallerokamu/enkka.dat"), "rb") as shipped:
             self.assertEqual(f.read(), shipped.read(), "the player's copy seeded from the shipped list")
+
+    def test_the_list_servers_unit_ships_confined_and_its_server_answers(self):
+        with open(os.path.join(self.server_tree, unit_folder(), UNIT), "rb") as shipped, \
+                open(os.path.join(SOURCE, "list_server", UNIT), "rb") as source:
+            unit = shipped.read()
+            self.assertEqual(unit, source.read())
+        settings = {}
+        for line in unit.decode().splitlines():
+            if "=" in line and not line.startswith("#"):
+                key, value = line.split("=", 1)
+                settings.setdefault(key, []).append(value)
+        program, *arguments = settings["ExecStart"][0].split()
+        self.assertEqual(program, "/" + SERVER, "the unit starts the packaged server")
+        self.assertEqual(arguments[:4], ["--sqlite", "/var/lib/pallerokamu-list-server/list.db", "--listen", "127.0.0.1"])
+        for key, value in (("DynamicUser", "yes"), ("StateDirectory", "pallerokamu-list-server"),
+                           ("IPAddressDeny", "any"), ("SocketBindDeny", "any"), ("WantedBy", "multi-user.target")):
+            self.assertEqual(settings.get(key), [value], key)
+        # The server of the unpacked package, on its own list at a free port: the shipped list until
+        # a game is posted.
+        server = os.path.join(self.server_tree, SERVER)
+        self.assertEqual(run(server, "--version"), f"pallerokamu-list-server {VERSION}\n")
+        with open(os.path.join(SOURCE, "data/enkka.dat"), "rb") as f:
+            shipped_list = f.read()
+        with tempfile.TemporaryDirectory() as folder, \
+                ListServer(server, "--sqlite", os.path.join(folder, "list.db")) as answering:
+            self.assertEqual(answering.host, "127.0.0.1")
+            self.assertEqual(answering.enkka_dat(), shipped_list)
 
     def test_maintainer_scripts_make_the_game_setgid_and_keep_the_machines_list(self):
         control = os.path.join(self.out, "control")
@@ -401,22 +492,24 @@ class Package(unittest.TestCase):
         repository = os.path.join(self.out, "last_release")
         previous_package(commit, os.path.join(self.out, "last_release_tree"), repository)
         self.assertEqual(os.listdir(repository), [self.name.replace(VERSION, PREVIOUS[0])])
-        release, mirror = release_and_mirror()
         # The last release as an archive of one package, which piuparts installs before it upgrades
         # to this one.
         with open(os.path.join(repository, "Packages"), "w") as f:
             f.write(run("dpkg-scanpackages", "--multiversion", ".", cwd=repository))
-        base = ["--basetgz", PIUPARTS_BASE] if os.path.exists(PIUPARTS_BASE) else []
-        result = subprocess.run(
-            [tool("piuparts", "piuparts"), *base, "--distribution", release, "--mirror", mirror,
-             f"--bindmount={repository}", f"--extra-repo=deb [trusted=yes] file://{repository} ./",
-             "--scriptsdir", os.path.join(SOURCE, "tests/packaging/piuparts"), self.deb],
-            capture_output=True, text=True, timeout=900)
-        said = result.stdout + result.stderr
-        self.assertEqual(result.returncode, 0, said[-8000:])
+        said = piuparts(f"--bindmount={repository}", f"--extra-repo=deb [trusted=yes] file://{repository} ./",
+                        self.deb)
         self.assertIn("PASS: Installation and purging test.", said)
         self.assertIn("PASS: Installation, upgrade and purging tests.", said)
         self.assertIn("the machine's list kept its entry across the upgrade", said)
+
+    def test_piuparts_installs_and_purges_the_list_server_with_its_unit_off(self):
+        if os.geteuid() != 0:
+            self.skipTest("piuparts makes a root of its own: it needs root")
+        # No release had it yet, so there is no upgrade to test. Its list, made after the install,
+        # must go with the purge: piuparts fails on any file left.
+        said = piuparts("--no-upgrade-test", self.server_deb)
+        self.assertIn("PASS: Installation and purging test.", said)
+        self.assertIn("the list server's unit is off after its install", said)
 
 
 def previous_package(commit, tree, out):
@@ -432,6 +525,21 @@ def previous_package(commit, tree, out):
     os.makedirs(out)
     for name in glob.glob(os.path.join(build, "packages", "*.deb")):
         shutil.move(name, out)
+
+
+def piuparts(*arguments):
+    """piuparts on this release, in the clean root's tarball of itself where there is one, with the
+    checks of tests/packaging/piuparts; what it said, once it passed."""
+    release, mirror = release_and_mirror()
+    base = ["--basetgz", PIUPARTS_BASE] if os.path.exists(PIUPARTS_BASE) else []
+    result = subprocess.run(
+        [tool("piuparts", "piuparts"), *base, "--distribution", release, "--mirror", mirror,
+         "--scriptsdir", os.path.join(SOURCE, "tests/packaging/piuparts"), *arguments],
+        capture_output=True, text=True, timeout=900)
+    said = result.stdout + result.stderr
+    if result.returncode != 0:
+        raise AssertionError(said[-8000:])
+    return said
 
 
 def release_and_mirror():
