@@ -17,7 +17,7 @@ import time
 
 source = pathlib.Path(__file__).resolve().parents[1]
 sys.path.insert(0, str(source / "tests" / "list_server"))
-from list_server_run import ListServer, named_games  # noqa: E402
+from list_server_run import ListServer, dated, named_games  # noqa: E402
 from test_postgres import Database  # noqa: E402
 
 
@@ -67,7 +67,7 @@ def gets_under_posts(server, games, clients, seconds=3.0):
 
 
 def report(name, server, clients):
-    games = named_games((source / "tests" / "records" / "thirty_menus.record").read_text(), 676)
+    games = named_games(dated((source / "tests" / "records" / "thirty_menus.record").read_text()), 676)
     rate, times = timed_posts(server, games[:600], clients)
     print(f"{name}: {rate:.0f} posts/s from {clients} clients, p50 {percentile(times, 0.5) * 1000:.1f} ms,"
           f" p99 {percentile(times, 0.99) * 1000:.1f} ms")
@@ -79,7 +79,7 @@ def report(name, server, clients):
 
 
 def two_servers(program, database, clients):
-    games = named_games((source / "tests" / "records" / "thirty_menus.record").read_text(), 676, "z")
+    games = named_games(dated((source / "tests" / "records" / "thirty_menus.record").read_text()), 676, "z")
     with ListServer(program, "--postgres", database.conninfo, "--burst", "1000000") as first, \
             ListServer(program, "--postgres", database.conninfo, "--burst", "1000000") as second:
         before = len(first.entries())
@@ -106,7 +106,7 @@ def two_servers(program, database, clients):
 
 
 def database_away(program, database):
-    games = named_games((source / "tests" / "records" / "thirty_menus.record").read_text(), 60, "y")
+    games = named_games(dated((source / "tests" / "records" / "thirty_menus.record").read_text()), 60, "y")
     with ListServer(program, "--postgres", database.conninfo, "--burst", "1000000") as server:
         known = {e["record"] for e in server.entries()}
         fresh = [g for g in games if g not in known][:60]

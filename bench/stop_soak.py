@@ -18,6 +18,8 @@ GAMES = int(sys.argv[2]) if len(sys.argv) > 2 else 5
 STOPS = int(sys.argv[3]) if len(sys.argv) > 3 else 4
 SEED = sys.argv[4] if len(sys.argv) > 4 else "1"
 
+# The bound a note of a quiet machine keeps (ms either way), tighter than the tests' NOTICED_MS.
+EXACT_MS = 5
 table = title_tune_notes() * 2
 stops, errors, wrong_notes, wrong_silences, broken_files, stops_in_groups, out_of_bounds = 0, [], 0, [], 0, 0, 0
 for game in range(GAMES):
@@ -34,7 +36,8 @@ for game in range(GAMES):
         judged = note_errors(notes, table)
         errors += [too_long for _, too_long, _ in judged]
         stops_in_groups += sum(len(group) - 1 for group, _, _ in judged)
-        out_of_bounds += sum(not shortest_allowed(stops_at) <= too_long <= 5 for _, too_long, stops_at in judged)
+        out_of_bounds += sum(not shortest_allowed(stops_at, EXACT_MS) <= too_long <= EXACT_MS
+                             for _, too_long, stops_at in judged)
 print(f"{'games':32} {2 * GAMES}")
 print(f"{'stops':32} {stops}")
 print(f"{'games_with_notes_lost_or_added':32} {wrong_notes}")

@@ -54,6 +54,8 @@ std::string_view kind_name(Refusal::Kind kind) {
             return "no_entry";
         case Refusal::Kind::out_of_step:
             return "out_of_step";
+        case Refusal::Kind::unchecked:
+            return "unchecked";
         case Refusal::Kind::wrong_moment:
             return "wrong_moment";
         case Refusal::Kind::over_budget:

@@ -1,6 +1,7 @@
-// The check of a posted record: the game replayed on the sim in virtual time, within a budget, and
-// the list entry that its end added, or the reason there is none. The entry is always the replay's:
-// nothing the poster says about a name or a weight is read.
+// The check of a posted record: the game replayed on the sim in virtual time, within a budget, each
+// of the record's checkpoints compared with what the game shows, and the list entry that its end
+// added, or the reason there is none. The entry is always the replay's: nothing the poster says
+// about a name or a weight is kept unless the game showed it too.
 #pragma once
 
 #include <chrono>
@@ -31,8 +32,10 @@ struct Refusal {
     enum class Kind {
         bad_record,    // not a record this game can play: the line and what is wrong there
         no_entry,      // the game ends without a line in the list
-        out_of_step,   // the replay and the record part
-        wrong_moment,  // played at a moment the site cannot believe: later than now, or too long ago
+        out_of_step,   // the replay and the record part: where, and what each says
+        unchecked,     // a record without checkpoints (format 1): it cannot prove its entry
+        wrong_moment,  // played at a moment the site cannot believe: later than now, too long ago,
+                       // or on no day the record names
         over_budget,   // a longer game than any the site replays
         held_time,  // every draw seeded with one time of day (the page's ?time=): the player chose the dice
     };
@@ -58,9 +61,11 @@ using StartMoment = std::chrono::sys_seconds;
 std::variant<CheckedRecord, Refusal> check_record(std::string_view text, StartMoment now,
                                                   const CheckLimits& limits = {});
 
-// One step of the check on its own: whether a game begun at `started` may be posted `now`. A
-// record that does not name its date passes.
-std::optional<Refusal> moment_refusal(std::optional<StartMoment> started, StartMoment now,
-                                      const CheckLimits& limits);
+// The moment in UTC of a start at `start` on the local `date`; none where the date is no day of the
+// calendar.
+std::optional<StartMoment> start_moment(const console::TimeOfDay& start, const console::LocalDate& date);
+
+// One step of the check on its own: whether a game begun at `started` may be posted `now`.
+std::optional<Refusal> moment_refusal(StartMoment started, StartMoment now, const CheckLimits& limits);
 
 }  // namespace list_server

@@ -1,6 +1,8 @@
 """A list server of the test's own on 127.0.0.1 at a free port, and plain HTTP to it."""
 import http.client
 import json
+import datetime
+import re
 import subprocess
 import urllib.parse
 
@@ -57,10 +59,21 @@ class ListServer:
         self.end()
 
 
+def dated(game, days_ago=1):
+    """A record of the catalog (which names no day) with its start dated `days_ago` days before
+    today in UTC: yesterday's start lies between 0 and 48 hours before now, whatever the time of day."""
+    day = datetime.datetime.now(datetime.timezone.utc).date() - datetime.timedelta(days=days_ago)
+    return re.sub(r"^(start \d\d:\d\d:\d\d\.\d\d)", rf"\1 {day.isoformat()} +00:00", game, count=1,
+                  flags=re.MULTILINE)
+
+
 def named_games(game, count, last=""):
     """`count` different genuine games from one: the same keys, each with another name typed (and
-    `last`, a letter, typed after each name's two, for another set of games)."""
+    `last`, a letter, typed after each name's two, for another set of games), and the entry that
+    the game then makes."""
     letters = "abcdefghijklmnopqrstuvwxyz"
-    names = [a + b + (f"\n350 {last}" if last else "") for a in letters for b in letters][:count]
-    assert "\n350 r\n350 m\n" in game
-    return [game.replace("\n350 r\n350 m\n", f"\n350 {name[0]}\n350 {name[1:]}\n") for name in names]
+    names = [a + b + last for a in letters for b in letters][:count]
+    assert "\n350 r\n350 m\n" in game and "entry 0 370 %8Eij%84%20%99rm%94\n" in game
+    return [game.replace("\n350 r\n350 m\n", "\n" + "".join(f"350 {letter}\n" for letter in name))
+            .replace("entry 0 370 %8Eij%84%20%99rm%94\n", f"entry 0 370 %8Eij%84%20%99{name}%94\n")
+            for name in names]

@@ -14,14 +14,15 @@ import time
 import unittest
 
 sys.path.insert(0, str(pathlib.Path(__file__).parent))
-from list_server_run import ListServer, named_games  # noqa: E402
+from list_server_run import ListServer, dated, named_games  # noqa: E402
 
 SERVER = RECORDS = None
 SEED = pathlib.Path(__file__).resolve().parents[2].joinpath("data", "enkka.dat").read_bytes()
 
 
-def record(name):
-    return (pathlib.Path(RECORDS) / f"{name}.record").read_text()
+def record(name, days_ago=1):
+    """A record of the catalog, dated as the terminal and the page date theirs."""
+    return dated((pathlib.Path(RECORDS) / f"{name}.record").read_text(), days_ago)
 
 
 class ListServerTest(unittest.TestCase):
@@ -40,28 +41,36 @@ class ListServerTest(unittest.TestCase):
         with self.server() as server:
             status, _, answer = server.post(game)
             self.assertEqual((status, answer["position"], answer["name"], answer["weight"]),
-                             (201, 1, "Äijä Örmö", 229))
+                             (201, 1, "Äijä Örmö", 370))
             for again in (game, game.replace("\n", "\r\n")):
                 status, _, answer = server.post(again)
                 self.assertEqual((status, answer["already"], answer["position"]), (200, True, 1))
             entries = server.entries()
-            self.assertEqual([(e["position"], e["name"], e["weight"]) for e in entries], [(1, "Äijä Örmö", 229)])
+            self.assertEqual([(e["position"], e["name"], e["weight"]) for e in entries], [(1, "Äijä Örmö", 370)])
             self.assertEqual(entries[0]["record"], game, "each entry carries the record that proves it")
-            self.assertEqual(server.enkka_dat(), SEED + "Äijä Örmö Painolla 229".encode("cp437") + b"\r\n")
+            self.assertEqual(server.enkka_dat(), SEED + "Äijä Örmö Painolla 370".encode("cp437") + b"\r\n")
         with self.server() as server:
             self.assertEqual(len(server.entries()), 1, "the list outlives its server")
 
     def test_refusals_say_why_and_keep_nothing(self):
         game = record("thirty_menus")
         cases = [
-            ("a weight typed into the record", game.replace("start 20:40:00.00\n", "start 20:40:00.00\nweight 999\n"),
+            ("a weight typed into the record", game.replace("+00:00\n", "+00:00\nweight 999\n"),
              400, "bad_record", "line 4"),
+            ("a heavier end typed into its checkpoint", game.replace("entry 0 370 ", "entry 0 999 "), 422,
+             "out_of_step", 'the record says the entry "Äijä Örmö" at 999 kg, '
+                            'the game the entry "Äijä Örmö" at 370 kg'),
+            ("a date in the future", record("thirty_menus", days_ago=-2), 422, "wrong_moment", "later than now"),
+            ("no date", (pathlib.Path(RECORDS) / "thirty_menus.record").read_text(), 422, "wrong_moment",
+             "on which day"),
+            ("a record of format 1", (pathlib.Path(RECORDS) / "format_1" / "thirty_menus.record").read_text(), 422,
+             "unchecked", "cannot prove its entry"),
             ("keys that reach no entry", record("thirst"), 422, "no_entry", "without an entry"),
             ("a replay out of step", game.replace("end 0 0", "end 0 1"), 422, "out_of_step", "part"),
             ("not text", b"\xff\xfe\x00", 400, "bad_record", "line"),
             ("too large", "x" * 20000, 413, "too_large", "at most"),
         ]
-        with self.server() as server:
+        with self.server("--burst", str(len(cases))) as server:
             for what, text, status, kind, says in cases:
                 with self.subTest(what):
                     got_status, _, answer = server.post(text)

@@ -16,7 +16,7 @@ import threading
 import unittest
 
 sys.path.insert(0, str(pathlib.Path(__file__).parent))
-from list_server_run import ListServer, named_games  # noqa: E402
+from list_server_run import ListServer, dated, named_games  # noqa: E402
 
 SERVER = RECORDS = None
 
@@ -75,7 +75,7 @@ class PostgresListTest(unittest.TestCase):
         return ListServer(SERVER, "--postgres", self.database.conninfo, "--burst", "100000")
 
     def test_two_servers_on_one_database_lose_and_double_nothing(self):
-        games = named_games((pathlib.Path(RECORDS) / "thirty_menus.record").read_text(), 60)
+        games = named_games(dated((pathlib.Path(RECORDS) / "thirty_menus.record").read_text()), 60)
         with self.server() as first, self.server() as second:
             before = first.entries()
             answers = []
@@ -98,7 +98,7 @@ class PostgresListTest(unittest.TestCase):
             self.assertEqual(first.enkka_dat().count(b"\r\n"), 1 + len(entries))
 
     def test_a_database_away_gets_a_retry_answer_and_keeps_nothing_half(self):
-        games = named_games((pathlib.Path(RECORDS) / "thirty_menus.record").read_text(), 9, "y")
+        games = named_games(dated((pathlib.Path(RECORDS) / "thirty_menus.record").read_text()), 9, "y")
         with self.server() as server:
             # Every connection of the server's pool in use once, so that each is cut by the restart.
             self.parallel(lambda _: server.entries(), range(8))

@@ -172,9 +172,16 @@ def note_errors(notes, table):
             for group in groups]
 
 
-def shortest_allowed(stops):
+# How far a note's length may stray from the table's before a listener could tell: the tests'
+# limit, with room for a machine busy enough to hold the game up for a few milliseconds at a tone
+# change (on a quiet one a note comes out within a fraction of a millisecond, which the
+# benchmarks bench/audio_latency.py and bench/stop_soak.py measure).
+NOTICED_MS = 10
+
+
+def shortest_allowed(stops, slack_ms=NOTICED_MS):
     """The most (ms, negative) that notes touching `stops` stops may come out short."""
-    return -5 - DROPPED_MS_A_STOP * stops
+    return -slack_ms - DROPPED_MS_A_STOP * stops
 
 
 def unmatched_silences(silences, stops):

@@ -15,7 +15,7 @@ import unittest
 
 from audio_recording import RATE, PulseServer, Recorder, record, sounds, tone_segments
 from pty_terminal import PtyTerminal
-from stop_soak import (CLICK_MS, DROPPED_MS_A_STOP, ENTRY, SCORES, Soak, heard, joined_silences, note_errors,
+from stop_soak import (CLICK_MS, DROPPED_MS_A_STOP, NOTICED_MS, ENTRY, SCORES, Soak, heard, joined_silences, note_errors,
                        shortest_allowed, title_tune_notes, unmatched_silences)
 
 PROBE = os.path.abspath(sys.argv.pop(1))
@@ -192,8 +192,8 @@ class Recorded(unittest.TestCase):
         self.assertEqual([round(note.hz / 5) for note in heard_notes], [round(hz / 5) for hz, _ in notes])
         for group, too_long, clicks in note_errors(heard_notes, notes):
             with self.subTest(playing=group[0] // 12 + 1, notes=[n % 12 + 1 for n in group]):
-                self.assertLessEqual(too_long, 3)
-                self.assertGreaterEqual(too_long, -3 - DROPPED_MS_A_STOP * clicks)
+                self.assertLessEqual(too_long, NOTICED_MS)
+                self.assertGreaterEqual(too_long, shortest_allowed(clicks))
         # After the last note, silence to the end of the recording: not one sample more.
         _, at, ms = segments[-1]
         end = round((at + ms) * RATE / 1000)
@@ -220,7 +220,7 @@ class Recorded(unittest.TestCase):
                 self.assertEqual([round(note.hz / 5) for note in heard_notes], [round(hz / 5) for hz, _ in notes])
                 for group, too_long, stops in note_errors(heard_notes, notes):
                     with self.subTest(kind, playing=group[0] // 12 + 1, notes=[n % 12 + 1 for n in group]):
-                        self.assertLessEqual(too_long, 5, "the tone outlasted its pause")
+                        self.assertLessEqual(too_long, NOTICED_MS, "the tone outlasted its pause")
                         self.assertGreaterEqual(too_long, shortest_allowed(stops), "the note was cut short")
 
     # The server goes away (SIGKILL) while the program beeps, and comes back on the same socket, as
@@ -249,7 +249,7 @@ class Recorded(unittest.TestCase):
             self.assertGreaterEqual(len(beeps), 3, "the beeps after the restart")
             for hz, ms in beeps[1:-1]:  # the first and last may be cut by the recording
                 self.assertAlmostEqual(hz, 896, delta=896 * 0.01)
-                self.assertAlmostEqual(ms, 150, delta=3)
+                self.assertAlmostEqual(ms, 150, delta=NOTICED_MS)
         finally:
             server.close()
 

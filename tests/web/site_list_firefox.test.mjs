@@ -10,8 +10,11 @@ import { GAME_KEYS, HELD_TIME, press, typeAhead } from './browser.mjs';
 import { serveWithList } from './list_server.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-// A game played in the page to the entry "Eka Painolla 210".
-const EKA = readFileSync(path.join(here, '../list_server/page_held_game.record'), 'utf8');
+// A game played in the page to the entry "Eka Painolla 210", dated yesterday (UTC) so that the site
+// believes when it was played whatever day the test runs.
+const yesterday = new Date(Date.now() - 24 * 60 * 60 * 1000).toISOString().slice(0, 10);
+const EKA = readFileSync(path.join(here, '../list_server/page_held_game.record'), 'utf8')
+  .replace(/^(start \S+) \S+ \S+ held$/m, `$1 ${yesterday} +00:00 held`);
 
 let site;
 let browser;
