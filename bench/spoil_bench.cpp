@@ -137,6 +137,20 @@ private:
 };
 
 // Whether each counted meal spoiled, in order.
+// A bench game ends when enough meals are counted, when the game itself ends or at the time
+// limit: what it spoiled until then is counted the same whichever came first.
+void play_to_an_end(console::Console& con) {
+    try {
+        core::run_game(con);
+    } catch (const GameEnough&) {
+        return;
+    } catch (const console::ProgramExit&) {
+        return;
+    } catch (const sim::SimTimeLimit&) {
+        return;
+    }
+}
+
 std::vector<bool> spoiled_meals(Seed seed, const Machine& machine, console::TimeOfDay start,
                                 Instant rhythm_ns) {
     sim::Sim sim(sim::SimOptions{.start = start,
@@ -153,12 +167,7 @@ std::vector<bool> spoiled_meals(Seed seed, const Machine& machine, console::Time
     if (seed == Seed::game_clock) {
         con.hold_time_of_day();  // a held time is taken as the clock gives it, to the hundredth
     }
-    try {
-        core::run_game(con);
-    } catch (const GameEnough&) {
-    } catch (const console::ProgramExit&) {
-    } catch (const sim::SimTimeLimit&) {
-    }
+    play_to_an_end(con);
     std::vector<bool> spoiled;
     for (const console::Checkpoint& checkpoint : con.record(0).checkpoints) {
         if (checkpoint.kind == console::Checkpoint::Kind::meal && checkpoint.meal != '5' - '0' &&
