@@ -1,8 +1,10 @@
 // The options of the game's command.
 #include "terminal/command_line.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
+#include <string>
 
 #include "terminal/shown_text.hpp"
 
@@ -10,14 +12,14 @@ namespace terminal {
 
 namespace {
 // clang-format off
-constexpr std::string_view help =
+constexpr std::string_view help_before_keys =
     "Usage: pallerokamu [--mute] [--list FILE] [--record FILE]\n"
     "       pallerokamu [--mute] [--list FILE] --replay FILE [--speed N]\n"
     "       pallerokamu --help | -h | --version\n"
     "\n"
     "A virtual-pet game in Finnish for the PC colour text console. Each turn shows the\n"
     "creature's weight and a scene of it; a key pressed during the scene opens the menu\n"
-    "of five meals after it, and that key is the first choice.\n"
+    "of meals after it, and that key is the first choice.\n"
     "\n"
     "Options:\n"
     "  --mute     play without sound; the game is otherwise the same\n"
@@ -31,8 +33,9 @@ constexpr std::string_view help =
     "  -h, --help show this help and exit\n"
     "  --version  show the name and version and exit\n"
     "\n"
-    "Keys:\n"
-    "  1-5        choose a meal in the menu (any other key beeps)\n"
+    "Keys:\n";
+// The menu's keys come between, one per meal.
+constexpr std::string_view help_after_keys =
     "  Enter      end a line: after the splash, your name for the list, the list itself\n"
     "  Backspace  rub out the last character of a line\n"
     "  Ctrl-C     Ctrl-Break: the game ends at its next output or key read\n"
@@ -127,7 +130,12 @@ CommandLine parse_command_line(std::span<const std::string_view> arguments) {
     return line;
 }
 
-std::string_view help_text() { return help; }
+std::string help_text(int meals) {
+    std::string keys = "1-" + std::to_string(meals);
+    keys.resize(std::max<std::size_t>(keys.size() + 1, 11), ' ');
+    return std::string(help_before_keys) + "  " + keys + "choose a meal in the menu (any other key beeps)\n" +
+           std::string(help_after_keys);
+}
 
 std::string version_text() { return std::string("pallerokamu ") + PALLEROKAMU_VERSION + "\n"; }
 

@@ -33,8 +33,9 @@ inline constexpr int refused_status = 2;
 // The arguments after the program's name.
 CommandLine parse_command_line(std::span<const std::string_view> arguments);
 
-// The usage, the keys and where the high-score file lives.
-std::string_view help_text();
+// The usage, the keys (the menu's are 1 to `meals`, one per line of the meal table) and where the
+// high-score file lives.
+std::string help_text(int meals);
 // "pallerokamu " and the version, with a line end.
 std::string version_text();
 

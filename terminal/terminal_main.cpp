@@ -68,12 +68,12 @@ public:
 }  // namespace
 
 int run_command(int argc, const char* const* argv, const std::function<void(Console&)>& program,
-                StartingList list) {
+                StartingList list, int meals) {
     const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     const CommandLine line = parse_command_line(arguments);
     switch (line.action) {
         case CommandLine::Action::help:
-            std::fwrite(help_text().data(), 1, help_text().size(), stdout);
+            std::fputs(help_text(meals).c_str(), stdout);
             return std::fflush(stdout) == 0 ? 0 : 1;
         case CommandLine::Action::version:
             std::fputs(version_text().c_str(), stdout);
