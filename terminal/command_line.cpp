@@ -15,7 +15,7 @@ namespace {
 constexpr std::string_view help_before_keys =
     "Usage: pallerokamu [--mute] [--list FILE] [--record FILE]\n"
     "       pallerokamu [--mute] [--list FILE] --replay FILE [--speed N]\n"
-    "       pallerokamu --help | -h | --version\n"
+    "       pallerokamu --help | -h | --version | --where\n"
     "\n"
     "A virtual-pet game in Finnish for the PC colour text console. Each turn shows the\n"
     "creature's weight and a scene of it; a key pressed during the scene opens the menu\n"
@@ -32,6 +32,8 @@ constexpr std::string_view help_before_keys =
     "  --speed N  show the replay N times faster (1 to 100)\n"
     "  -h, --help show this help and exit\n"
     "  --version  show the name and version and exit\n"
+    "  --where    show the folder of your own list and records (and the list that the\n"
+    "             other arguments play with, where it is your own) and exit\n"
     "\n"
     "Keys:\n";
 // The menu's keys come between, one per meal.
@@ -68,9 +70,9 @@ std::optional<std::string_view> value_of(std::span<const std::string_view> argum
     }
     return arguments[++at];
 }
-}  // namespace
 
-CommandLine parse_command_line(std::span<const std::string_view> arguments) {
+// The command line as if --where were not on it, which `where` tells.
+CommandLine parse_without_where(std::span<const std::string_view> arguments, bool& where) {
     CommandLine line;
     for (std::size_t at = 0; at < arguments.size(); ++at) {
         const std::string_view argument = arguments[at];
@@ -113,6 +115,8 @@ CommandLine parse_command_line(std::span<const std::string_view> arguments) {
             if (line.action != CommandLine::Action::help) {
                 line.action = CommandLine::Action::version;
             }
+        } else if (argument == "--where") {
+            where = true;
         } else if (argument == "--mute") {
             line.mute = true;
         } else {
@@ -126,6 +130,18 @@ CommandLine parse_command_line(std::span<const std::string_view> arguments) {
     }
     if (line.action == CommandLine::Action::play && line.replay_from.empty() && line.speed != 1) {
         return refused("--speed is the speed of a replay: it goes with --replay");
+    }
+    return line;
+}
+
+}  // namespace
+
+CommandLine parse_command_line(std::span<const std::string_view> arguments) {
+    bool where = false;
+    CommandLine line = parse_without_where(arguments, where);
+    if (where && line.action != CommandLine::Action::refuse) {
+        line.plays = line.action == CommandLine::Action::play;
+        line.action = CommandLine::Action::where;
     }
     return line;
 }

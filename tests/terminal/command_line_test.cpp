@@ -129,7 +129,7 @@ TEST(CommandLine, HelpTellsTheOptionsTheKeysAndWhereTheListIsKept) {
     for (const std::string_view needed :
          {"Usage: pallerokamu", "--mute", "--help", "-h", "--version", "Ctrl-C", "Ctrl-Z", "choose a meal",
           "enkka.dat", "~/.local/share/pallerokamu/enkka.dat", "--list FILE", "PALLEROKAMU_LIST",
-          "/var/games/pallerokamu/enkka.dat", "--record FILE", "--replay FILE", "--speed N",
+          "/var/games/pallerokamu/enkka.dat", "--record FILE", "--replay FILE", "--speed N", "--where",
           "~/.local/share/pallerokamu/records"}) {
         EXPECT_NE(help.find(needed), std::string_view::npos) << needed;
     }
@@ -180,6 +180,7 @@ TEST(CommandLine, TheDocsNameTheMealsOfTheTableAndCountNoneByHand) {
         R"(\b1 ?(-|to) ?[0-9]+\b|\b(two|three|four|five|six|seven|eight|nine|ten) meals\b)",
         std::regex::icase);
     const std::regex of_the_menu("meal|menu|choice", std::regex::icase);
+    const std::regex key_range(R"(^\.[BIR]+ .*\b1\b.*\b(to|-)\b.*\b[0-9]+\b)");  // the man page's key list
     for (const char* path : {PALLEROKAMU_MAN_PAGE, PALLEROKAMU_README, PALLEROKAMU_QUIRKS}) {
         std::istringstream text(file_text(path));
         int number = 0;
@@ -188,6 +189,7 @@ TEST(CommandLine, TheDocsNameTheMealsOfTheTableAndCountNoneByHand) {
             if (std::regex_search(line, of_the_menu)) {
                 EXPECT_FALSE(std::regex_search(line, counted)) << path << ":" << number << ": " << line;
             }
+            EXPECT_FALSE(std::regex_search(line, key_range)) << path << ":" << number << ": " << line;
         }
     }
 }
