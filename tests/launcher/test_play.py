@@ -35,6 +35,8 @@ class Launcher(unittest.TestCase):
             os.makedirs(os.path.join(prefix, folder))
         self.play = os.path.join(prefix, "games", "pallerokamu")
         shutil.copy(PLAY, self.play)
+        shutil.copy(os.path.join(os.path.dirname(PLAY), "packaging/seed-list"),
+                    os.path.join(prefix, "lib/games/pallerokamu"))
         game = self.game = os.path.join(prefix, "lib/games/pallerokamu/pallerokamu")
         with open(game, "w") as f:
             f.write(FAKE_GAME)
