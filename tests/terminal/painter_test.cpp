@@ -147,8 +147,6 @@ void expect_whole_on_fewer_rows(const Screen& screen, sim::SimMs at_ms) {
     }
 }
 
-// Every picture of a whole game (the title, the splash, the scenes of stages 1 to 6, the eating
-// screens, the menu, the end and the list), and the scenes of every stage.
 // A whole game from the title to the list, every picture kept.
 void play_a_whole_game(sim::Sim& sim) {
     std::string keys = "\rx";
@@ -164,6 +162,8 @@ void play_a_whole_game(sim::Sim& sim) {
     ASSERT_NE(sim.files().contents(), "Enkkalista\r\n") << "the game reaches the list";
 }
 
+// Every picture of a whole game (the title, the splash, the scenes of stages 1 to 6, the eating
+// screens, the menu, the end and the list), and the scenes of every stage.
 TEST(Painter, EveryPictureOfTheGameIsWholeOnTheLeastRows) {
     sim::Sim sim(sim::SimOptions{.start = {19, 1, 25, 0}});
     play_a_whole_game(sim);
