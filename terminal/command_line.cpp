@@ -71,8 +71,8 @@ std::optional<std::string_view> value_of(std::span<const std::string_view> argum
     return arguments[++at];
 }
 
-// The command line as if --where were not on it, which `where` tells.
-CommandLine parse_without_where(std::span<const std::string_view> arguments, bool& where) {
+// The command line as if --where were not on it; `wheres` counts how often it is.
+CommandLine parse_without_where(std::span<const std::string_view> arguments, int& wheres) {
     CommandLine line;
     for (std::size_t at = 0; at < arguments.size(); ++at) {
         const std::string_view argument = arguments[at];
@@ -116,7 +116,7 @@ CommandLine parse_without_where(std::span<const std::string_view> arguments, boo
                 line.action = CommandLine::Action::version;
             }
         } else if (argument == "--where") {
-            where = true;
+            ++wheres;
         } else if (argument == "--mute") {
             line.mute = true;
         } else {
@@ -137,10 +137,12 @@ CommandLine parse_without_where(std::span<const std::string_view> arguments, boo
 }  // namespace
 
 CommandLine parse_command_line(std::span<const std::string_view> arguments) {
-    bool where = false;
-    CommandLine line = parse_without_where(arguments, where);
-    if (where && line.action != CommandLine::Action::refuse) {
-        line.plays = line.action == CommandLine::Action::play;
+    int wheres = 0;
+    CommandLine line = parse_without_where(arguments, wheres);
+    if (wheres > 0 && line.action != CommandLine::Action::refuse) {
+        // The launcher asks with --where before the player's arguments, which may ask it again:
+        // then they play nothing.
+        line.plays = wheres == 1 && line.action == CommandLine::Action::play;
         line.action = CommandLine::Action::where;
     }
     return line;

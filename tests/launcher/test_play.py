@@ -157,6 +157,12 @@ class Launcher(unittest.TestCase):
                 self.assertEqual(folder, self.root, "started where the player is")
                 self.assertEqual(self.home_now(), before)
 
+        # Asked where, the game answers, and the launcher seeds nothing for it.
+        result = subprocess.run([self.play, "--where"], env={"PATH": os.environ["PATH"], "HOME": self.home,
+                                                             "GAME": GAME}, capture_output=True, timeout=30)
+        self.assertEqual(result.stdout.decode().split("\n")[0], os.path.join(self.home, ".local/share/pallerokamu"))
+        self.assertEqual(self.home_now(), before)
+
     def test_a_link_to_the_launcher_finds_the_installed_game(self):
         link = os.path.join(self.root, "pallerokamu")
         os.symlink(self.play, link)

@@ -139,6 +139,36 @@ TEST(CommandLine, HelpTellsTheOptionsTheKeysAndWhereTheListIsKept) {
     EXPECT_TRUE(version_text().starts_with("pallerokamu ")) << version_text();
 }
 
+// --where asks where the files are, and whether the rest of the line plays a game; a wrong
+// argument is refused as ever, and a second --where (the player's own) plays nothing.
+TEST(CommandLine, WhereTellsWhetherTheRestPlays) {
+    struct Case {
+        std::vector<std::string_view> arguments;
+        Action action;
+        bool plays;
+    };
+    const std::vector<Case> cases = {
+        {{"--where"}, Action::where, true},
+        {{"--where", "--mute", "--list", "x"}, Action::where, true},
+        {{"--mute", "--where", "--replay", "r", "--speed", "2"}, Action::where, true},
+        {{"--where", "--help"}, Action::where, false},
+        {{"--where", "--version"}, Action::where, false},
+        {{"--where", "--where"}, Action::where, false},
+        {{"--where", "--bogus"}, Action::refuse, false},
+        {{"--where", "--record"}, Action::refuse, false},
+        {{"--mute"}, Action::play, false},
+    };
+    for (const Case& c : cases) {
+        std::string what;
+        for (const std::string_view argument : c.arguments) {
+            what += std::string(argument) + " ";
+        }
+        const CommandLine line = parse_command_line(c.arguments);
+        EXPECT_EQ(line.action, c.action) << what;
+        EXPECT_EQ(line.plays, c.plays) << what;
+    }
+}
+
 // The menu's keys in --help follow the meal table, lined up with the other keys' words.
 TEST(CommandLine, HelpOffersOneKeyForEachMeal) {
     struct Case {
