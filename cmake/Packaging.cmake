@@ -26,6 +26,7 @@ endif()
 
 install(PROGRAMS play DESTINATION games RENAME pallerokamu)
 install(TARGETS pallerokamu RUNTIME DESTINATION lib/games/pallerokamu)
+install(PROGRAMS packaging/seed-list DESTINATION lib/games/pallerokamu)
 install(FILES data/enkka.dat DESTINATION ${CMAKE_INSTALL_DATADIR}/games/pallerokamu)
 install(FILES README.md docs/QUIRKS.md docs/RECORDS.md debian/copyright DESTINATION ${doc_dir})
 install(FILES packaging/${app_id}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)

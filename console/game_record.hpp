@@ -55,7 +55,7 @@ struct Checkpoint {
     GameMs at_ms = 0;
     Kind kind = Kind::turn;
     std::int16_t weight = 0;
-    int meal = 0;          // a meal's number on the menu, 1-5
+    int meal = 0;          // a meal's number on the menu, from 1
     bool spoiled = false;  // a meal that spoiled
     std::string name;      // an entry's name, in CP437
 

@@ -49,6 +49,15 @@ constexpr int foreground_of(Attribute a) { return a & 15; }
 constexpr int background_of(Attribute a) { return (a >> 4) & 7; }
 constexpr bool blinks(Attribute a) { return (a & 0x80) != 0; }
 
+// The VGA's blink, counted in its frames of 70.086 a second: blinking text is shown 16 frames and
+// hidden 16, the cursor lit 8 and dark 8. The terminal and the page both blink by these.
+inline constexpr int vga_frame_millihertz = 70'086;
+inline constexpr int text_blink_frames = 16;
+inline constexpr int cursor_blink_frames = 8;
+constexpr std::int64_t vga_frames_in_nanoseconds(int frames) {
+    return frames * std::int64_t{1'000'000'000'000} / vga_frame_millihertz;
+}
+
 // Light grey on black: the colours of an ordinary prompt, and ours wherever the screen under the
 // cursor cannot be read at start-up.
 inline constexpr Attribute normal_attribute = make_attribute(7, false, 0);

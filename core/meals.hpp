@@ -1,4 +1,4 @@
-// The meal table: the five lines of the food menu and what each meal does to the creature.
+// The meal table: the lines of the food menu and what each meal does to the creature.
 #pragma once
 
 #include <array>

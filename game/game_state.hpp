@@ -15,10 +15,10 @@ struct GameState {
     std::int16_t weight = 20;             // kilograms; may fall to 0 or below
     std::int16_t meals = 0;               // food menus opened so far
     std::int16_t stage = 1;               // 1 to 9, picked from the weight
-    std::int16_t thirst = 0;              // raised by meals 1 to 4, reset by beer
+    std::int16_t thirst = 0;              // raised by every meal that can spoil, reset by beer
     std::int16_t chicken_streak = 0;      // chicken meals since the last hamburger
     std::int16_t meals_without_meat = 0;  // hamburger and spaghetti meals since the last meat
-    std::int16_t choice = 0;              // the accepted menu choice, 1 to 5
+    std::int16_t choice = 0;              // the accepted menu choice, one of the menu's keys
     std::string player_name;              // at most 10 characters, for the high-score list
 };
 

@@ -101,6 +101,16 @@ std::string speaker() {
                    {"lowest_tone_hz", std::to_string(console::lowest_tone_hz)}});
 }
 
+// The frame rate as a decimal number of hertz, with its three places of millihertz.
+std::string blink() {
+    char hz[16];
+    std::snprintf(hz, sizeof hz, "%d.%03d", console::vga_frame_millihertz / 1000,
+                  console::vga_frame_millihertz % 1000);
+    return object({{"frame_hz", hz},
+                   {"text_frames", std::to_string(console::text_blink_frames)},
+                   {"cursor_frames", std::to_string(console::cursor_blink_frames)}});
+}
+
 std::string title_tune() {
     std::vector<std::string> notes;
     notes.reserve(title::title_tune_notes.size());
@@ -141,6 +151,7 @@ Fields tables() {
                      {"status", status()},
                      {"screen", screen()},
                      {"speaker", speaker()},
+                     {"blink", blink()},
                      {"file_folder", quoted(console::browser_file_folder)},
                      {"title_tune", title_tune()},
                      {"splash_pauses_ms", splash_pauses()},

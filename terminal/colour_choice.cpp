@@ -42,7 +42,8 @@ ColourDepth announced_depth(const TerminalEnvironment& e) {
 // The depths are listed from the most colours to the least.
 ColourDepth more_of(ColourDepth a, ColourDepth b) { return std::min(a, b); }
 
-// The ANSI colour whose palette entry holds PC colour `pc`.
+// The PC colour that ANSI colour `ansi` shows, so that its palette entry is set to that colour's
+// RGB (black for an ANSI colour that no PC colour uses).
 int pc_of_ansi(int ansi) {
     for (int pc = 0; pc < 16; ++pc) {
         if (ansi_colour(pc) == ansi) {

@@ -1,8 +1,10 @@
 // The options of the game's command.
 #include "terminal/command_line.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
+#include <string>
 
 #include "terminal/shown_text.hpp"
 
@@ -10,14 +12,14 @@ namespace terminal {
 
 namespace {
 // clang-format off
-constexpr std::string_view help =
+constexpr std::string_view help_before_keys =
     "Usage: pallerokamu [--mute] [--list FILE] [--record FILE]\n"
     "       pallerokamu [--mute] [--list FILE] --replay FILE [--speed N]\n"
-    "       pallerokamu --help | -h | --version\n"
+    "       pallerokamu --help | -h | --version | --where\n"
     "\n"
     "A virtual-pet game in Finnish for the PC colour text console. Each turn shows the\n"
     "creature's weight and a scene of it; a key pressed during the scene opens the menu\n"
-    "of five meals after it, and that key is the first choice.\n"
+    "of meals after it, and that key is the first choice.\n"
     "\n"
     "Options:\n"
     "  --mute     play without sound; the game is otherwise the same\n"
@@ -30,9 +32,12 @@ constexpr std::string_view help =
     "  --speed N  show the replay N times faster (1 to 100)\n"
     "  -h, --help show this help and exit\n"
     "  --version  show the name and version and exit\n"
+    "  --where    show the folder of your own list and records (and the list that the\n"
+    "             other arguments play with, where it is your own) and exit\n"
     "\n"
-    "Keys:\n"
-    "  1-5        choose a meal in the menu (any other key beeps)\n"
+    "Keys:\n";
+// The menu's keys come between, one per meal.
+constexpr std::string_view help_after_keys =
     "  Enter      end a line: after the splash, your name for the list, the list itself\n"
     "  Backspace  rub out the last character of a line\n"
     "  Ctrl-C     Ctrl-Break: the game ends at its next output or key read\n"
@@ -65,9 +70,9 @@ std::optional<std::string_view> value_of(std::span<const std::string_view> argum
     }
     return arguments[++at];
 }
-}  // namespace
 
-CommandLine parse_command_line(std::span<const std::string_view> arguments) {
+// The command line as if --where were not on it; `wheres` counts how often it is.
+CommandLine parse_without_where(std::span<const std::string_view> arguments, int& wheres) {
     CommandLine line;
     for (std::size_t at = 0; at < arguments.size(); ++at) {
         const std::string_view argument = arguments[at];
@@ -110,6 +115,8 @@ CommandLine parse_command_line(std::span<const std::string_view> arguments) {
             if (line.action != CommandLine::Action::help) {
                 line.action = CommandLine::Action::version;
             }
+        } else if (argument == "--where") {
+            ++wheres;
         } else if (argument == "--mute") {
             line.mute = true;
         } else {
@@ -127,7 +134,26 @@ CommandLine parse_command_line(std::span<const std::string_view> arguments) {
     return line;
 }
 
-std::string_view help_text() { return help; }
+}  // namespace
+
+CommandLine parse_command_line(std::span<const std::string_view> arguments) {
+    int wheres = 0;
+    CommandLine line = parse_without_where(arguments, wheres);
+    if (wheres > 0 && line.action != CommandLine::Action::refuse) {
+        // The launcher asks with --where before the player's arguments, which may ask it again:
+        // then they play nothing.
+        line.plays = wheres == 1 && line.action == CommandLine::Action::play;
+        line.action = CommandLine::Action::where;
+    }
+    return line;
+}
+
+std::string help_text(int meals) {
+    std::string keys = "1-" + std::to_string(meals);
+    keys.resize(std::max<std::size_t>(keys.size() + 1, 11), ' ');
+    return std::string(help_before_keys) + "  " + keys + "choose a meal in the menu (any other key beeps)\n" +
+           std::string(help_after_keys);
+}
 
 std::string version_text() { return std::string("pallerokamu ") + PALLEROKAMU_VERSION + "\n"; }
 

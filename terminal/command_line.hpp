@@ -1,4 +1,4 @@
-// The command line, in the GNU manner: --help (or -h), --version, --mute, --list FILE, --record
+// The command line, in the GNU manner: --help (or -h), --version, --where, --mute, --list FILE, --record
 // FILE, --replay FILE and --speed N; anything else is refused before anything is drawn. Pure: the
 // caller prints and exits.
 #pragma once
@@ -15,10 +15,12 @@ struct CommandLine {
         play,     // the game, as started without arguments
         help,     // help_text() on standard output, status 0
         version,  // version_text() on standard output, status 0
+        where,    // --where: where the files are (terminal_main.hpp), status 0
         refuse,   // `complaint` on standard error, status 2
     };
     Action action = Action::play;
     bool mute = false;                // play without sound
+    bool plays = false;               // for Action::where: the rest of the line plays a game
     std::string complaint;            // one line, for Action::refuse
     std::optional<std::string> list;  // --list FILE or --list=FILE: the player's own high-score list
     std::string record_to;            // --record: a file for the game's record as well
@@ -33,8 +35,9 @@ inline constexpr int refused_status = 2;
 // The arguments after the program's name.
 CommandLine parse_command_line(std::span<const std::string_view> arguments);
 
-// The usage, the keys and where the high-score file lives.
-std::string_view help_text();
+// The usage, the keys (the menu's are 1 to `meals`, one per line of the meal table) and where the
+// high-score file lives.
+std::string help_text(int meals);
 // "pallerokamu " and the version, with a line end.
 std::string version_text();
 

@@ -7,8 +7,7 @@ namespace terminal {
 
 namespace {
 
-// The VGA blink: about 230 ms shown, 230 ms hidden.
-constexpr Instant blink_half_period = 230'000'000;
+constexpr Instant blink_half_period = console::vga_frames_in_nanoseconds(console::text_blink_frames);
 
 bool has_blinking(const Screen& screen) {
     for (int row = 1; row <= shown_rows; ++row) {

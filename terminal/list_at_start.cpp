@@ -64,6 +64,7 @@ StartingList open_at(const std::filesystem::path& path, std::optional<MachineRul
 StartingList open_machine_list(gid_t games) {
     const MachineRules rules{games};
     StartingList list = open_at(machine_list, rules);
+    list.machine = true;
     const std::filesystem::path lock(machine_list_lock);
     list.lock = open_lock(lock.parent_path(), lock.filename().string(), rules);
     if (list.lock.fd() < 0) {

@@ -10,8 +10,9 @@ namespace terminal {
 
 struct StartingList {
     OpenedFile file;
-    OpenedFile lock;   // the machine's list's lock file; none for a player's own list, locked itself
-    std::string path;  // where it is, for the player
+    OpenedFile lock;       // the machine's list's lock file; none for a player's own list, locked itself
+    std::string path;      // where it is, for the player
+    bool machine = false;  // the machine's list, which the package made, not the player's
 };
 
 // Makes sure descriptors 0-2 are open. Run setgid games (the effective group is not the real one),

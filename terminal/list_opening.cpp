@@ -2,7 +2,6 @@
 #include "terminal/list_opening.hpp"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 #include <string>
 
 #include "console/text_file.hpp"
+#include "terminal/data_folder.hpp"
 
 namespace terminal {
 
@@ -145,19 +145,8 @@ OpenedFile open_lock(const std::filesystem::path& folder, std::string_view name,
 }
 
 std::filesystem::path own_list(const char* xdg_data_home, const char* home) {
-    const auto absolute = [](const char* path) { return path != nullptr && path[0] == '/'; };
-    std::filesystem::path data;
-    if (absolute(xdg_data_home)) {
-        data = xdg_data_home;
-    } else {
-        const passwd* user = absolute(home) ? nullptr : ::getpwuid(::getuid());
-        const char* folder = user != nullptr ? user->pw_dir : home;
-        if (!absolute(folder)) {
-            return {};
-        }
-        data = std::filesystem::path(folder) / ".local/share";
-    }
-    return data / "pallerokamu" / "enkka.dat";
+    const auto folder = data_folder(xdg_data_home, home);
+    return folder ? *folder / "enkka.dat" : std::filesystem::path{};
 }
 
 }  // namespace terminal

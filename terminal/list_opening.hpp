@@ -66,9 +66,7 @@ inline constexpr std::string_view machine_list_lock = "/var/games/pallerokamu/en
 // The option and the variable by which a player chooses a list of their own.
 inline constexpr std::string_view list_variable = "PALLEROKAMU_LIST";
 
-// The player's own list, $XDG_DATA_HOME/pallerokamu/enkka.dat or, where that is not absolute,
-// <home>/.local/share/pallerokamu/enkka.dat; empty when neither is absolute. `home` is $HOME, or the
-// user database's where that is not absolute.
+// The player's own list, enkka.dat in the data folder (data_folder.hpp); empty when there is none.
 std::filesystem::path own_list(const char* xdg_data_home, const char* home);
 
 }  // namespace terminal

@@ -13,13 +13,12 @@
 #include <tuple>
 #include <vector>
 
+#include "terminal/data_folder.hpp"
 #include "terminal/shown_text.hpp"
 
 namespace terminal {
 
 namespace {
-bool absolute(const char* value) { return value != nullptr && value[0] == '/'; }
-
 // Better: A message names outside text escaped and cut short.
 std::string shown_path(const std::filesystem::path& file) {
     return shown_text(file.string(), shown_path_bytes);
@@ -90,13 +89,8 @@ bool rename_if_free(const std::string& from, const std::filesystem::path& to) {
 }  // namespace
 
 std::optional<std::filesystem::path> records_folder(const char* xdg_data_home, const char* home) {
-    if (absolute(xdg_data_home)) {
-        return std::filesystem::path(xdg_data_home) / "pallerokamu" / "records";
-    }
-    if (absolute(home)) {
-        return std::filesystem::path(home) / ".local" / "share" / "pallerokamu" / "records";
-    }
-    return std::nullopt;
+    const auto folder = data_folder(xdg_data_home, home);
+    return folder ? std::optional(*folder / "records") : std::nullopt;
 }
 
 namespace {

@@ -15,9 +15,8 @@ namespace terminal {
 // How many records of past games are kept: the oldest goes when there are more.
 inline constexpr std::size_t records_kept = 20;
 
-// $XDG_DATA_HOME/pallerokamu/records, or ~/.local/share/pallerokamu/records; none when neither
-// names an absolute folder. Relative values are ignored, so the folder never depends on where
-// the game was started.
+// records in the data folder (data_folder.hpp), found as the player's own list is; none when there
+// is no data folder.
 std::optional<std::filesystem::path> records_folder(const char* xdg_data_home, const char* home);
 
 // Writes `text` into `file` whole or not at all (a new file beside it, renamed over it): the

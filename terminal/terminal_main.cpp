@@ -18,6 +18,8 @@
 #include "console/run_to_exit.hpp"
 #include "console/scratch_store.hpp"
 #include "terminal/command_line.hpp"
+#include "terminal/data_folder.hpp"
+#include "terminal/list_opening.hpp"
 #include "terminal/posix_store.hpp"
 #include "terminal/record_files.hpp"
 #include "terminal/shown_text.hpp"
@@ -65,19 +67,47 @@ public:
     void tone_on(int /*hz*/, console::Instant /*late_by*/) override {}
     void tone_off(console::Instant /*late_by*/) override {}
 };
+// --where, for the player and the launcher: the data folder on the first line (empty where there is
+// none); where the rest of the command line plays and its list is the player's (chosen, or the own
+// list in that folder), not the machine's, that list on the second: the one the launcher seeds. A
+// path with a line end in it is left out, so that no other file is taken for it.
+int show_where(const CommandLine& line, const StartingList& list) {
+    const auto one_line = [](const std::filesystem::path& path) {
+        std::string text = path.string();
+        return text.find('\n') == std::string::npos ? text : std::string();
+    };
+    const auto folder = data_folder();
+    std::string text = (folder ? one_line(*folder) : "") + "\n";
+    const char* variable = std::getenv(std::string(list_variable).c_str());
+    std::optional<std::filesystem::path> players;
+    if (line.list) {
+        players = *line.list;
+    } else if (variable != nullptr && variable[0] != '\0') {
+        players = variable;
+    } else if (folder && !list.machine) {
+        players = *folder / "enkka.dat";
+    }
+    if (line.plays && players && !one_line(*players).empty()) {
+        text += one_line(*players) + "\n";
+    }
+    std::fputs(text.c_str(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
 }  // namespace
 
 int run_command(int argc, const char* const* argv, const std::function<void(Console&)>& program,
-                StartingList list) {
+                StartingList list, int meals) {
     const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     const CommandLine line = parse_command_line(arguments);
     switch (line.action) {
         case CommandLine::Action::help:
-            std::fwrite(help_text().data(), 1, help_text().size(), stdout);
+            std::fputs(help_text(meals).c_str(), stdout);
             return std::fflush(stdout) == 0 ? 0 : 1;
         case CommandLine::Action::version:
             std::fputs(version_text().c_str(), stdout);
             return std::fflush(stdout) == 0 ? 0 : 1;
+        case CommandLine::Action::where:
+            return show_where(line, list);
         case CommandLine::Action::refuse:
             std::fputs(line.complaint.c_str(), stderr);
             return refused_status;

@@ -37,8 +37,8 @@ int run_on_terminal(const std::function<void(Console&)>& program, RunOptions opt
 // wrong argument is one line on standard error and status 2, a record that cannot be replayed one
 // line and status 1, before anything is drawn), then, once the player chose to play on where
 // `list` cannot take an entry (status 1 otherwise), `program` as run_on_terminal runs it with
-// `list` as its high-score file.
+// `list` as its high-score file. `meals`: how many the program's menu offers, for --help.
 int run_command(int argc, const char* const* argv, const std::function<void(Console&)>& program,
-                StartingList list);
+                StartingList list, int meals);
 
 }  // namespace terminal

@@ -41,6 +41,14 @@ TEST(Screen, TextColourAndBackgroundFollowThePcRules) {
     EXPECT_TRUE(sim::same_colours(s.attribute(), make_attribute(4, true, 4)));
 }
 
+// The VGA's 70.086 frames a second: text 16 frames shown and 16 hidden, the cursor 8 and 8, the
+// rate both editions blink at (the terminal in nanoseconds, the page from the same numbers).
+TEST(Screen, BlinkingKeepsTheVgaFrameRate) {
+    EXPECT_EQ(vga_frames_in_nanoseconds(text_blink_frames), 228'290'956);
+    EXPECT_EQ(vga_frames_in_nanoseconds(cursor_blink_frames), 114'145'478);
+    EXPECT_EQ(vga_frames_in_nanoseconds(70'086), 1'000'000'000'000);  // 1000 seconds
+}
+
 TEST(Screen, TextModeGivesABlankScreenInTheNormalColours) {
     for (const int columns : {40, 80}) {
         Screen s;

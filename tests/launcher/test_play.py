@@ -13,11 +13,13 @@ import tempfile
 import unittest
 
 PLAY = sys.argv.pop(1)
+GAME = sys.argv.pop(1)
 SHIPPED = b"Enkkalista\r\n"
 
 # Stands in for the game: tells which list it was given (the folder it was started in when none)
-# and what that list held.
+# and what that list held; where its files are, the real game tells.
 FAKE_GAME = """#!/bin/sh
+[ "${1:-}" != --where ] || exec "$GAME" "$@"
 if [ -n "${PALLEROKAMU_LIST:-}" ]; then dirname "$PALLEROKAMU_LIST"; else pwd; fi > "$REPORT"
 for a in "$@"; do printf '%s|' "$a"; done >> "$REPORT"
 echo >> "$REPORT"
@@ -33,6 +35,8 @@ class Launcher(unittest.TestCase):
             os.makedirs(os.path.join(prefix, folder))
         self.play = os.path.join(prefix, "games", "pallerokamu")
         shutil.copy(PLAY, self.play)
+        shutil.copy(os.path.join(os.path.dirname(PLAY), "packaging/seed-list"),
+                    os.path.join(prefix, "lib/games/pallerokamu"))
         game = self.game = os.path.join(prefix, "lib/games/pallerokamu/pallerokamu")
         with open(game, "w") as f:
             f.write(FAKE_GAME)
@@ -48,7 +52,8 @@ class Launcher(unittest.TestCase):
         shutil.rmtree(self.root)
 
     def launch(self, *arguments, **env):
-        environment = {"PATH": os.environ["PATH"], "HOME": self.home, "REPORT": self.report, **env}
+        environment = {"PATH": os.environ["PATH"], "HOME": self.home, "REPORT": self.report, "GAME": GAME, **env}
+        environment = {name: value for name, value in environment.items() if value is not None}
         result = subprocess.run([self.play, *arguments], env=environment, cwd=self.root,
                                 capture_output=True, timeout=30)
         self.assertEqual(result.returncode, 0, result.stderr.decode())
@@ -74,17 +79,48 @@ class Launcher(unittest.TestCase):
         self.assertEqual(folder, os.path.join(self.home, ".local/share/pallerokamu"))
         self.assertFalse(os.path.exists(os.path.join(self.root, "relative")))
 
-    def test_a_relative_home_is_ignored_for_the_users_own(self):
+    def test_a_relative_or_missing_home_gives_the_users_own(self):
         own = os.path.expanduser("~" + pwd.getpwuid(os.getuid()).pw_name)
         expected = os.path.join(own, ".local/share/pallerokamu")
         existed = os.path.exists(expected)
         try:
-            folder, _ = self.launch(HOME="relative home")
-            self.assertEqual(folder, expected)
-            self.assertFalse(os.path.exists(os.path.join(self.root, "relative home")))
+            for home in ("relative home", None):
+                with self.subTest(home=home):
+                    folder, _ = self.launch(HOME=home)
+                    self.assertEqual(folder, expected)
+                    self.assertFalse(os.path.exists(os.path.join(self.root, "relative home")))
         finally:
             if not existed:
                 shutil.rmtree(expected, ignore_errors=True)
+
+    def test_a_data_home_that_is_a_file_still_starts_the_game(self):
+        data = os.path.join(self.root, "a file")
+        with open(data, "wb"):
+            pass
+        folder, scores = self.launch(XDG_DATA_HOME=data)
+        self.assertEqual(folder, os.path.join(data, "pallerokamu"), "the game is told, and says what it says")
+        self.assertEqual(scores, b"")
+
+    def test_the_game_tells_the_folder_its_own_files_are_in(self):
+        data = os.path.join(self.root, "data")
+        for arguments, env, lines in (
+                ([], {}, [os.path.join(self.home, ".local/share/pallerokamu"),
+                          os.path.join(self.home, ".local/share/pallerokamu/enkka.dat")]),
+                ([], {"XDG_DATA_HOME": data}, [os.path.join(data, "pallerokamu"),
+                                               os.path.join(data, "pallerokamu/enkka.dat")]),
+                (["--mute", "--list", "mine.dat"], {}, [os.path.join(self.home, ".local/share/pallerokamu"),
+                                                         "mine.dat"]),
+                (["--help"], {}, [os.path.join(self.home, ".local/share/pallerokamu")]),
+                (["--record", "--list"], {"PALLEROKAMU_LIST": "theirs.dat"},
+                 [os.path.join(self.home, ".local/share/pallerokamu"), "theirs.dat"]),
+                (["--list", "a\nb"], {}, [os.path.join(self.home, ".local/share/pallerokamu")])):
+            with self.subTest(arguments, **env):
+                result = subprocess.run([GAME, "--where", *arguments], capture_output=True, timeout=30,
+                                        env={"PATH": os.environ["PATH"], "HOME": self.home, **env})
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(result.stdout.decode().split("\n"), [*lines, ""])
+        refused = subprocess.run([GAME, "--where", "--bogus"], capture_output=True, timeout=30)
+        self.assertEqual((refused.returncode, refused.stdout), (2, b""))
 
     def home_now(self):
         found = []
@@ -101,7 +137,7 @@ class Launcher(unittest.TestCase):
     def test_a_record_and_a_replay_reach_the_game_as_given_with_the_players_list(self):
         with open(os.path.join(self.root, "report"), "w"):
             pass
-        environment = {"PATH": os.environ["PATH"], "HOME": self.home, "REPORT": self.report}
+        environment = {"PATH": os.environ["PATH"], "HOME": self.home, "REPORT": self.report, "GAME": GAME}
         for arguments in (["--replay", "a game.record", "--speed", "4"], ["--mute", "--record", "/tmp/x.record"],
                           ["--record", "sub/y"]):
             with self.subTest(arguments):
@@ -120,6 +156,12 @@ class Launcher(unittest.TestCase):
                 folder, _ = self.launch(*arguments)
                 self.assertEqual(folder, self.root, "started where the player is")
                 self.assertEqual(self.home_now(), before)
+
+        # Asked where, the game answers, and the launcher seeds nothing for it.
+        result = subprocess.run([self.play, "--where"], env={"PATH": os.environ["PATH"], "HOME": self.home,
+                                                             "GAME": GAME}, capture_output=True, timeout=30)
+        self.assertEqual(result.stdout.decode().split("\n")[0], os.path.join(self.home, ".local/share/pallerokamu"))
+        self.assertEqual(self.home_now(), before)
 
     def test_a_link_to_the_launcher_finds_the_installed_game(self):
         link = os.path.join(self.root, "pallerokamu")
@@ -151,6 +193,9 @@ class Launcher(unittest.TestCase):
     def test_a_setgid_game_is_left_to_the_machines_list(self):
         if os.geteuid() != 0 and os.getegid() not in os.getgroups():
             self.skipTest("no group to make the game setgid to")
+        # The game answers as it does setgid: its files' folder, and no list of the player's to seed.
+        with open(self.game, "w") as f:
+            f.write(FAKE_GAME.replace('exec "$GAME" "$@"', 'exec echo "$HOME/.local/share/pallerokamu"'))
         os.chmod(self.game, stat.S_IRWXU | stat.S_ISGID)
         before = self.home_now()
         folder, _ = self.launch("--mute")

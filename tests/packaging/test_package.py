@@ -47,6 +47,7 @@ PNG_SIZES = (16, 32, 48, 64, 128, 256)
 FILES = {
     "usr/games/pallerokamu":                                       "-rwxr-xr-x",
     "usr/lib/games/pallerokamu/pallerokamu":                       "-rwxr-xr-x",
+    "usr/lib/games/pallerokamu/seed-list":                         "-rwxr-xr-x",
     "usr/share/games/pallerokamu/enkka.dat":                       "-rw-r--r--",
     "usr/share/man/man6/pallerokamu.6.gz":                         "-rw-r--r--",
     "usr/share/doc/pallerokamu/README.md":                         "-rw-r--r--",

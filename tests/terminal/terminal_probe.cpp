@@ -12,6 +12,7 @@
 
 #include "console/console.hpp"
 #include "core/game_end.hpp"
+#include "core/meals.hpp"
 #include "terminal/terminal_main.hpp"
 #include "title/title_screen.hpp"
 
@@ -352,7 +353,7 @@ int main(int argc, char** argv) {
     // then the group let go of), the warning where it cannot take an entry.
     if (argc == 2 && std::string_view(argv[1]) == "entry") {
         terminal::StartingList list = terminal::open_list_first(1, argv);
-        return terminal::run_command(1, argv, entry, std::move(list));
+        return terminal::run_command(1, argv, entry, std::move(list), static_cast<int>(core::meals.size()));
     }
     const std::map<std::string, std::function<void(Console&)>> scripts = {
         {"colours", colours},

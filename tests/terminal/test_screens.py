@@ -11,6 +11,7 @@ from pc_tables import pc_tables
 from pty_terminal import PtyTerminal
 
 STATUS = pc_tables()["status"]
+BLINK = pc_tables()["blink"]
 
 PROBE = sys.argv.pop(1)
 
@@ -102,7 +103,7 @@ class Colours(unittest.TestCase):
             halves = [b - a for a, b in zip(changes[1:], changes[2:])]
             self.assertGreaterEqual(len(halves), 5, changes)
             median = sorted(halves)[len(halves) // 2]
-            self.assertAlmostEqual(median, 0.23, delta=0.05)
+            self.assertAlmostEqual(median, BLINK["text_frames"] / BLINK["frame_hz"], delta=0.05)
             self.assertEqual(t.cell(0, 24).fg, PC[14])
             t.send("q")
             self.assertEqual(t.finish(), 0)

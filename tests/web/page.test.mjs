@@ -14,7 +14,7 @@ import { readPng } from './png.mjs';
 
 const repository = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const SCREENSHOTS = path.join(repository, 'build/web/screenshots');
-const { PALETTE } = await import(pathToFileURL(path.join(siteFolder(), 'pc_tables.js')).href);
+const { BLINK, PALETTE } = await import(pathToFileURL(path.join(siteFolder(), 'pc_tables.js')).href);
 
 let server;
 let browser;
@@ -203,7 +203,7 @@ async function cursorPictures(page) {
   return { lit, dark, at: await page.evaluate(() => window.cursorAt) };
 }
 
-// The cursor blinks at the VGA rate (16 frames at 70 Hz) for ever, lit on scan lines 13 and 14 of
+// The cursor blinks at the game's VGA rate (8 frames lit, 8 dark) for ever, lit on scan lines 13 and 14 of
 // its cell, every dot of the cell wide, in its cell's colour, and on no dot around them. Each dot
 // is read at its centre, wherever the scaling puts its edges.
 async function checkCursor(page, name) {
@@ -214,7 +214,8 @@ async function checkCursor(page, name) {
   });
   assert.equal(blink.state, 'running', name);
   assert.equal(blink.iterations, Infinity, name);
-  assert.ok(Math.abs(blink.duration - (16 * 1000) / 70.086) < 0.5, `${name}: a blink of ${blink.duration} ms`);
+  const period = (2 * BLINK.cursor_frames * 1000) / BLINK.frame_hz;
+  assert.ok(Math.abs(blink.duration - period) < 0.5, `${name}: a blink of ${blink.duration} ms`);
 
   const { lit, dark, at } = await cursorPictures(page);
   const [sx, sy] = [lit.width / 720, lit.height / 400];

@@ -6,7 +6,7 @@
 // an element over the canvas that the browser blinks (page.css), for ever as the PC does, so a
 // screen that waits for a key runs nothing of the page's.
 
-import { PALETTE, SCREEN } from './pc_tables.js';
+import { BLINK, PALETTE, SCREEN } from './pc_tables.js';
 
 export const ROWS = SCREEN.rows;
 export const MAX_COLUMNS = SCREEN.max_columns;
@@ -15,10 +15,10 @@ const CELL_WIDTH = 9;      // the VGA's ninth dot column
 const CELL_HEIGHT = 16;
 const WIDTH = MAX_COLUMNS * CELL_WIDTH;
 const HEIGHT = ROWS * CELL_HEIGHT;
-// The VGA blinks text every 16 frames and the cursor every 8, at 70 frames a second.
-const FRAME_MS = 1000 / 70.086;
-const CURSOR_PHASE_MS = 8 * FRAME_MS;
-const TEXT_PHASE_MS = 16 * FRAME_MS;
+// The VGA's blink, in its frames: the game's own numbers.
+const FRAME_MS = 1000 / BLINK.frame_hz;
+const CURSOR_PHASE_MS = BLINK.cursor_frames * FRAME_MS;
+const TEXT_PHASE_MS = BLINK.text_frames * FRAME_MS;
 // The default cursor of a 16-line character: scan lines 13 and 14.
 const CURSOR_FIRST_LINE = 13;
 const CURSOR_LAST_LINE = 14;
