@@ -11,6 +11,8 @@ export declare const STATUS: {
 };
 export declare const SCREEN: { rows: number; max_columns: number };
 export declare const SPEAKER: { pit_clock_hz: number; lowest_tone_hz: number };
+// The VGA's blink: its frame rate, and the frames a blinking cell and the cursor keep each phase.
+export declare const BLINK: { frame_hz: number; text_frames: number; cursor_frames: number };
 export declare const FILE_FOLDER: string;
 export declare const TITLE_TUNE: [number, number][];  // [hz, ms] of each note
 export declare const SPLASH_PAUSES_MS: number[];
