@@ -314,6 +314,7 @@ void Console::keep_reading(const TimeOfDay& read) {
 
 void Console::follow_record(const GameRecord& record) {
     following_ = &record;
+    record_.keys.reserve(record.keys.size());  // it takes the same keys again
     record_.date = record.date;
     record_.held = record.held;
 }

@@ -172,7 +172,9 @@ public:
                                "larger than any record (" + std::to_string(largest_record_bytes) + " bytes)"};
         }
         GameRecord record;
-        record.keys.reserve(text_.size());  // no more keys than bytes; untouched, it costs no memory
+        // No more keys than bytes: room reserved and not touched costs no memory, and a record of
+        // millions of keys is neither copied as it grows nor when it is whole.
+        record.keys.reserve(text_.size());
         if (auto error = head(record)) {
             return *error;
         }
@@ -204,7 +206,6 @@ public:
                 return fault("nothing may follow the \"end\" line");
             }
         }
-        record.keys.shrink_to_fit();
         return record;
     }
 

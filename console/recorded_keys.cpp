@@ -55,12 +55,6 @@ void RecordedKeys::push_back(RecordedKey key) {
     bytes_ += static_cast<char>(key.key.value_or(0));
 }
 
-void RecordedKeys::shrink_to_fit() {
-    bytes_.shrink_to_fit();
-    breaks_.shrink_to_fit();
-    runs_.shrink_to_fit();
-}
-
 RecordedKeys::const_iterator::const_iterator(const RecordedKeys& keys, std::size_t index)
     : keys_(&keys), index_(index) {
     if (index_ < keys_->size()) {

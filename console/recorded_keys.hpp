@@ -36,10 +36,8 @@ public:
     void push_back(RecordedKey key);
     std::size_t size() const { return bytes_.size(); }
     bool empty() const { return bytes_.empty(); }
-    // Room for `keys` keys, so that a record being read grows without copies of itself.
+    // Room for `keys` keys, so that a list of millions grows without copies of itself.
     void reserve(std::size_t keys) { bytes_.reserve(keys); }
-    // Gives back what was reserved beyond the keys.
-    void shrink_to_fit();
 
     // The keys in order, each made as it is reached.
     class const_iterator {
