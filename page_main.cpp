@@ -4,9 +4,12 @@
 // recorded game is shown again through pallerokamu_replay, the list read and never written.
 #include <emscripten.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <fstream>
-#include <iterator>
+#include <ios>
 #include <string>
+#include <utility>
 #include <variant>
 
 #include "console/console.hpp"
@@ -34,9 +37,17 @@ struct PageMachine {
 // The record that the page put into the game's files to be replayed.
 constexpr const char* record_to_replay = "/replay.record";
 
+// Read at its size in one piece (no more than one byte past any record's, which is refused as
+// larger): a WebAssembly memory, once grown, never shrinks, so a text grown by doubling would keep
+// its copies for good.
 std::variant<console::GameRecord, console::RecordError> record_of_page() {
-    std::ifstream file(record_to_replay, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::ifstream file(record_to_replay, std::ios::binary | std::ios::ate);
+    const std::streamoff size = file ? static_cast<std::streamoff>(file.tellg()) : 0;
+    const auto most = static_cast<std::streamoff>(console::largest_record_bytes + 1);
+    std::string text(static_cast<std::size_t>(std::clamp<std::streamoff>(size, 0, most)), '\0');
+    file.seekg(0);
+    file.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(std::max<std::streamsize>(file.gcount(), 0)));
     return console::parse_record(text);
 }
 
@@ -73,13 +84,15 @@ EMSCRIPTEN_KEEPALIVE const char* pallerokamu_replay_refusal() {
 
 // The recorded game in /replay.record from its title to its end.
 EMSCRIPTEN_KEEPALIVE void pallerokamu_replay() {
-    const auto parsed = record_of_page();
+    auto parsed = record_of_page();
     if (const auto* error = std::get_if<console::RecordError>(&parsed)) {
         game_ended({console::internal_error_status, 0, error->message(), std::nullopt});
         return;
     }
     PageMachine page;
-    console::Replay replay(page.display, page.speaker, page.clock, std::get<console::GameRecord>(parsed), 1);
+    console::Replay replay(page.display, page.speaker, page.clock,
+                           std::get<console::GameRecord>(std::move(parsed)),
+                           1);                  // moved: a record of millions of keys is not held twice
     console::ScratchStore scratch(page.store);  // a replay never writes the list
     console::Console con(replay, replay, replay, scratch);
     con.follow_record(replay.record());

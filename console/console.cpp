@@ -59,7 +59,8 @@ void Console::act_on_break() {
     }
     keys_.clear();
     arrived_.clear();
-    record_.keys.push_back({game_ms_, std::nullopt});
+    go_on_only_with_the_records_keys();
+    keep_key(std::nullopt);
     screen_.put('^');
     screen_.put('C');
     screen_.new_line();
@@ -108,11 +109,45 @@ void Console::release_keys() {
     if (game_ms_ == no_key_at_) {
         return;
     }
+    go_on_only_with_the_records_keys();
     while (!arrived_.empty()) {
         const Byte key = arrived_.pop();
         keys_.push(key);
-        record_.keys.push_back({game_ms_, key});
+        keep_key(key);
     }
+}
+
+// Better: A game's record is always one that a replay reads. The keys past what a record holds
+// are counted, from the moment of the first, and no key after them is kept.
+void Console::keep_key(std::optional<Byte> key) {
+    constexpr std::size_t break_word = 6;  // "break "
+    constexpr std::size_t blank_and_line_end = 2;
+    std::size_t text = key ? key_text_bytes(*key) : break_word;
+    if (!key || !key_line_open_ || game_ms_ != last_key_at_) {
+        // A line of its own, whose gap from the line before is at most the gap from the last key.
+        text += std::to_string(game_ms_ - last_key_at_).size() + blank_and_line_end;
+    }
+    if (record_.keys_left_out > 0 || key_text_ + text > most_key_text_) {
+        if (record_.keys_left_out++ == 0) {
+            record_.left_out_at_ms = game_ms_;
+        }
+        return;
+    }
+    key_text_ += text;
+    last_key_at_ = game_ms_;
+    key_line_open_ = key.has_value();
+    record_.keys.push_back({game_ms_, key});
+}
+
+// A replay goes as far as its record's keys: where the record left keys out, the game it shows
+// would take keys that nobody knows.
+void Console::go_on_only_with_the_records_keys() {
+    if (following_ == nullptr || following_->keys_left_out == 0 || game_ms_ < following_->left_out_at_ms) {
+        return;
+    }
+    part(std::to_string(following_->keys_left_out) + " keys more than a record holds, left out from " +
+             seconds_text(following_->left_out_at_ms) + " on",
+         "cannot go on without them");
 }
 
 bool Console::key_waiting() {
@@ -279,6 +314,7 @@ void Console::keep_reading(const TimeOfDay& read) {
 
 void Console::follow_record(const GameRecord& record) {
     following_ = &record;
+    record_.keys.reserve(record.keys.size());  // it takes the same keys again
     record_.date = record.date;
     record_.held = record.held;
 }

@@ -128,6 +128,9 @@ public:
     GameMs game_ms() const { return game_ms_; }
     // Every draw is seeded with the start's time of day (a page's ?time=): so the record says.
     void hold_time_of_day() { record_.held = true; }
+    // The most of the record's text that its keys may take (most_key_text_bytes unless told less);
+    // the keys taken past it are counted in the record, not kept.
+    void hold_recorded_keys_within(std::size_t key_text_bytes) { most_key_text_ = key_text_bytes; }
     // The game replays `record` (which outlives the Console): its draws are seeded with what the
     // record says the clock read, and its checkpoints are compared with the record's.
     void follow_record(const GameRecord& record);
@@ -141,6 +144,8 @@ private:
     void act_on_break();
     void count_wait(Instant from, GameMs from_ms);
     void release_keys();
+    void keep_key(std::optional<Byte> key);
+    void go_on_only_with_the_records_keys();
     void erase_last_echo();
     Instant moment(Instant now) const;
     // Places a tone change on the chain of pauses (and moves the chain on): how late it comes.
@@ -166,6 +171,12 @@ private:
     GameMs no_key_at_ = -1;    // the game's moment at which a look found no key
     GameMs no_break_at_ = -1;  // and at which a look found no Ctrl-Break
     GameRecord record_;
+    // What the record's key lines take of its text, at most most_key_text_; the moment of the last
+    // key kept, and whether a key of that moment joins its line (no Ctrl-Break came last).
+    std::size_t key_text_ = 0;
+    std::size_t most_key_text_ = most_key_text_bytes;
+    GameMs last_key_at_ = 0;
+    bool key_line_open_ = false;
     // The draws of the game's moment draws_at_ms_, kept in the record once one of them differs from
     // the game's clock.
     GameMs draws_at_ms_ = -1;

@@ -136,8 +136,9 @@ std::pair<std::string_view, std::string_view> first_word(std::string_view line) 
     return {line.substr(0, blank), line.substr(blank + 1)};
 }
 
-// The bytes of a text written as keys are, %XX for all but visible ASCII.
-bool bytes(std::string_view text, std::string& out) {
+// The bytes of a text written as keys are, %XX for all but visible ASCII, each given to `put`.
+template <typename Put>
+bool each_byte(std::string_view text, Put put) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (c == '%') {
@@ -146,15 +147,19 @@ bool bytes(std::string_view text, std::string& out) {
             if (!high || !low) {
                 return false;
             }
-            out += static_cast<char>(*high * 16 + *low);
+            put(static_cast<Byte>(*high * 16 + *low));
             i += 2;
         } else if (stands_as_itself(static_cast<Byte>(c))) {
-            out += c;
+            put(static_cast<Byte>(c));
         } else {
             return false;
         }
     }
     return true;
+}
+
+bool bytes(std::string_view text, std::string& out) {
+    return each_byte(text, [&out](Byte byte) { out += static_cast<char>(byte); });
 }
 
 class Reader {
@@ -167,6 +172,9 @@ public:
                                "larger than any record (" + std::to_string(largest_record_bytes) + " bytes)"};
         }
         GameRecord record;
+        // No more keys than bytes: room reserved and not touched costs no memory, and a record of
+        // millions of keys is neither copied as it grows nor when it is whole.
+        record.keys.reserve(text_.size());
         if (auto error = head(record)) {
             return *error;
         }
@@ -265,6 +273,14 @@ private:
     }
 
     std::optional<RecordError> body_line(std::string_view word, std::string_view rest, GameRecord& record) {
+        const bool a_key = word == "break" || (word != "clock" && word != "turn" && word != "meal" &&
+                                               word != "entry" && word != "left");
+        if (record.keys_left_out > 0 && a_key) {
+            return fault("no key follows the \"left\" line: every key from there on was left out");
+        }
+        if (record.format >= 2 && word == "left") {
+            return left(rest, record);
+        }
         if (word == "break") {
             if (!moved(rest)) {
                 return fault("\"break\" is followed by the milliseconds since the line before");
@@ -285,6 +301,20 @@ private:
                          shown(word) + "\"");
         }
         return keys(rest, record);
+    }
+
+    // "left GAP N": the game took N keys more than a record holds, from this moment on.
+    std::optional<RecordError> left(std::string_view rest, GameRecord& record) {
+        const auto [gap, count_text] = first_word(rest);
+        const auto count = number(count_text, 12);
+        if (record.keys_left_out > 0 || !moved(gap) || !count || *count == 0) {
+            return fault(
+                "\"left\" comes once, with the milliseconds since the line before and how many "
+                "keys were left out");
+        }
+        record.keys_left_out = static_cast<std::uint64_t>(*count);
+        record.left_out_at_ms = at_;
+        return std::nullopt;
     }
 
     std::optional<RecordError> clock(std::string_view facts, GameRecord& record) {
@@ -364,12 +394,9 @@ private:
                 }
             }
         }
-        std::string typed;
-        if (!bytes(text, typed)) {
+        // Straight into the record: a line of millions of keys is not copied on its way.
+        if (!each_byte(text, [this, &record](Byte key) { record.keys.push_back({at_, key}); })) {
             return fault("a key that is not a visible ASCII character is written %XX");
-        }
-        for (const char key : typed) {
-            record.keys.push_back({at_, static_cast<Byte>(key)});
         }
         return std::nullopt;
     }
@@ -430,24 +457,30 @@ public:
             out_ += " " + date_text(*record_.date);
         }
         out_ += record_.held ? " held\n" : "\n";
-        std::size_t key = 0;
+        RecordedKeys::const_iterator key = record_.keys.begin();
         std::size_t reading = 0;
         std::size_t checkpoint = 0;
         const auto& keys = record_.keys;
         const auto& readings = record_.readings;
         const auto& checkpoints = record_.checkpoints;
         const bool facts = record_.format >= 2;
+        bool left_written = false;
         for (;;) {
-            const GameMs key_at = key < keys.size() ? keys[key].at_ms : no_more;
+            const GameMs key_at = key != keys.end() ? (*key).at_ms : no_more;
             const GameMs reading_at = facts && reading < readings.size() ? readings[reading].at_ms : no_more;
             const GameMs checkpoint_at =
                 facts && checkpoint < checkpoints.size() ? checkpoints[checkpoint].at_ms : no_more;
-            const GameMs next = std::min({key_at, reading_at, checkpoint_at});
+            const GameMs left_at =
+                facts && !left_written && record_.keys_left_out > 0 ? record_.left_out_at_ms : no_more;
+            const GameMs next = std::min({key_at, left_at, reading_at, checkpoint_at});
             if (next == no_more) {
                 break;
             }
             if (key_at == next) {
                 key = key_line(key);
+            } else if (left_at == next) {
+                out_ += "left " + gap(left_at) + " " + std::to_string(record_.keys_left_out) + "\n";
+                left_written = true;
             } else if (reading_at == next) {
                 reading = clock_line(reading);
             } else {
@@ -464,20 +497,22 @@ private:
     std::string gap(GameMs at) { return std::to_string(at - std::exchange(at_, at)); }
 
     // The keys taken at one moment share a line; a Ctrl-Break has one of its own.
-    std::size_t key_line(std::size_t i) {
-        const RecordedKey& first = record_.keys[i];
+    RecordedKeys::const_iterator key_line(RecordedKeys::const_iterator key) {
+        const RecordedKey first = *key;
         if (!first.key) {
             out_ += "break " + gap(first.at_ms) + "\n";
-            return i + 1;
+            return ++key;
         }
         out_ += gap(first.at_ms) + " ";
-        std::vector<Byte> keys;
-        for (; i < record_.keys.size() && record_.keys[i].at_ms == at_ && record_.keys[i].key; ++i) {
-            keys.push_back(*record_.keys[i].key);
+        for (; key != record_.keys.end(); ++key) {
+            const RecordedKey taken = *key;
+            if (taken.at_ms != at_ || !taken.key) {
+                break;
+            }
+            put_keys(out_, std::array<Byte, 1>{*taken.key});
         }
-        put_keys(out_, keys);
         out_ += "\n";
-        return i;
+        return key;
     }
 
     std::size_t clock_line(std::size_t i) {
@@ -536,6 +571,8 @@ std::string RecordError::message() const {
 std::variant<GameRecord, RecordError> parse_record(std::string_view text) { return Reader(text).read(); }
 
 std::optional<TimeOfDay> time_of_day_of_text(std::string_view text) { return time_of_day(text); }
+
+std::size_t key_text_bytes(Byte key) { return stands_as_itself(key) ? 1 : 3; }
 
 std::optional<std::string> bytes_of_key_text(std::string_view text) {
     std::string out;

@@ -16,25 +16,15 @@
 #include "console/backend.hpp"
 #include "console/cp437.hpp"
 #include "console/random.hpp"
+#include "console/recorded_keys.hpp"
 
 namespace console {
-
-// Milliseconds on the game's clock: the pauses at their length and the key waits as long as they
-// took, from the start of the program.
-using GameMs = std::int64_t;
 
 // The version of the game, which every record names.
 std::string_view game_version();
 
 // The time of day `ms` after `start`, round the clock: what the game's clock says then.
 TimeOfDay time_after(const TimeOfDay& start, GameMs ms);
-
-struct RecordedKey {
-    GameMs at_ms = 0;
-    std::optional<Byte> key;  // empty: Ctrl-Break
-
-    friend bool operator==(const RecordedKey&, const RecordedKey&) = default;
-};
 
 // What the clock said at a draw, at a moment of the game's clock where some draw's reading differed
 // from the game's clock: every draw of that moment, in order.
@@ -90,7 +80,10 @@ struct GameRecord {
     TimeOfDay start;
     std::optional<LocalDate> date;  // the start's date and offset from UTC, where the clock gave one
     bool held = false;              // every draw was seeded with the start's time of day (a page's ?time=)
-    std::vector<RecordedKey> keys;  // in the order taken, at moments that never go back
+    RecordedKeys keys;              // in the order taken, at moments that never go back
+    // Keys the game took past what a record holds: counted, not kept, from the moment of the first.
+    std::uint64_t keys_left_out = 0;
+    GameMs left_out_at_ms = 0;
     std::vector<ClockReading> readings;  // in the order read
     std::vector<Checkpoint> checkpoints;
     GameMs end_ms = 0;  // the game's clock when it ended
@@ -117,6 +110,13 @@ std::variant<GameRecord, RecordError> parse_record(std::string_view text);
 
 // The largest record file that is read at all: a day of key repeat is well under it.
 inline constexpr std::size_t largest_record_bytes = 16U << 20U;
+
+// The most of a record's text that its key and Ctrl-Break lines may take, leaving 3 MiB for its
+// other lines: the keys a game takes past it are counted, not kept, so that its record stays one
+// that a replay reads.
+inline constexpr std::size_t most_key_text_bytes = largest_record_bytes - (3U << 20U);
+// The bytes that `key` takes in a key line: 1 as itself, 3 as %XX.
+std::size_t key_text_bytes(Byte key);
 
 // A time of day as a record writes it, HH:MM:SS.hh, read; nothing where it is not one.
 std::optional<TimeOfDay> time_of_day_of_text(std::string_view text);

@@ -18,6 +18,7 @@ Replay::Replay(Display& shown_on, Speaker& heard_on, Clock& real_clock, GameReco
       real_clock_(real_clock),
       record_(std::move(record)),
       speed_(std::max(speed, 1)),
+      next_key_(record_.keys.begin()),
       real_anchor_(real_clock.now()),
       held_(shown_on.held_time()) {}
 
@@ -36,9 +37,8 @@ void Replay::drop_the_players_keys() {
 }
 
 void Replay::deliver(KeyQueue& keys) {
-    for (; next_key_ < record_.keys.size() && record_.keys[next_key_].at_ms * ns_per_ms <= now_;
-         ++next_key_) {
-        if (const auto key = record_.keys[next_key_].key) {
+    for (; next_key_ != record_.keys.end() && (*next_key_).at_ms * ns_per_ms <= now_; ++next_key_) {
+        if (const auto key = (*next_key_).key) {
             keys.push(*key);
         } else {
             break_due_ = true;
@@ -55,8 +55,8 @@ void Replay::wait(KeyQueue& keys, Instant deadline) {
     drop_the_players_keys();
     const Instant end = record_.end_ms * ns_per_ms;
     Instant until = std::min(deadline, end);
-    if (next_key_ < record_.keys.size()) {
-        until = std::min(until, record_.keys[next_key_].at_ms * ns_per_ms);
+    if (next_key_ != record_.keys.end()) {
+        until = std::min(until, (*next_key_).at_ms * ns_per_ms);
     }
     if (now_ >= end && deadline > now_) {
         throw ProgramExit{record_.status};  // the record ends here: the game went no further

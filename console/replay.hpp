@@ -48,7 +48,7 @@ private:
     Clock& real_clock_;
     GameRecord record_;
     Instant speed_;
-    std::size_t next_key_ = 0;
+    RecordedKeys::const_iterator next_key_;
     bool break_due_ = false;
     Instant now_ = 0;  // on the record's clock
     // A moment of the record's clock and the real moment it was shown at; a hold of the display

@@ -2,6 +2,7 @@
 #include "terminal/record_files.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -201,6 +202,12 @@ std::variant<console::GameRecord, std::string> read_record(const std::filesystem
         return failure(file, errno);
     }
     std::string text;
+    // Read into room of the file's size (no more than any record): a text grown by doubling would
+    // leave its smaller copies behind in the heap, as large again as the record.
+    struct stat status{};
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+        text.reserve(std::min(static_cast<std::size_t>(status.st_size), console::largest_record_bytes + 1));
+    }
     std::array<char, 65536> piece{};
     for (;;) {
         const ssize_t n = ::read(fd, piece.data(), piece.size());

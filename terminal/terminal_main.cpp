@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -136,7 +137,7 @@ int run_command(int argc, const char* const* argv, const std::function<void(Cons
     }
     PosixStore files(std::string(high_score_file), std::move(list.file), std::move(list.lock));
     options.files = &files;
-    return run_on_terminal(program, options);
+    return run_on_terminal(program, std::move(options));  // a record replayed is not copied
 }
 
 // Better: The terminal is always given back.
@@ -165,7 +166,7 @@ int run_on_terminal(const std::function<void(Console&)>& program, RunOptions opt
         console::FileStore& files = options.files != nullptr ? *options.files : here;
         console::Speaker& speaker = options.mute ? static_cast<console::Speaker&>(silent) : *audio;
         if (options.replay) {
-            console::Replay replay(*terminal, speaker, clock, *options.replay, options.speed);
+            console::Replay replay(*terminal, speaker, clock, std::move(*options.replay), options.speed);
             console::ScratchStore scratch(files);  // a replay never writes the list
             Console con(replay, replay, replay, scratch);
             con.follow_record(replay.record());

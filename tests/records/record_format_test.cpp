@@ -45,7 +45,7 @@ TEST(RecordFormat, ADosEditorsLineEndsBlankLinesAtTheEndAndLowerCaseHexAreRead) 
         "pallerokamu record 1\r\nversion 0.9\r\nstart 00:00:00.00\r\n10 %0d\r\nend 5 0\r\n\r\n\n");
     ASSERT_TRUE(std::holds_alternative<GameRecord>(back));
     const auto& record = std::get<GameRecord>(back);
-    EXPECT_EQ(record.keys, (std::vector<console::RecordedKey>{{10, '\r'}}));
+    EXPECT_EQ(record.keys, (console::RecordedKeys{{10, '\r'}}));
     EXPECT_EQ(record.end_ms, 15);
 }
 
@@ -72,6 +72,28 @@ TEST(RecordFormat, TheDateTheClocksReadingsAndTheCheckpointsStandAmongTheKeys) {
               "5410 %0Dx\nclock 0 00:00:05.40\nturn 0 20\n"
               "16890 3\nclock 0 00:00:22.30 00:00:22.31\nmeal 0 3 -10 spoiled\nturn 0 -10\n"
               "entry 7700 214 %8E%25i%20\nend 1000 0\n");
+    const auto back = console::parse_record(text);
+    ASSERT_TRUE(std::holds_alternative<GameRecord>(back)) << std::get<RecordError>(back).message();
+    EXPECT_EQ(std::get<GameRecord>(back), record);
+}
+
+// Keys past what a record holds are counted on a line of their own at the moment of the first,
+// after that moment's keys and before its other lines; what follows is only readings and checkpoints.
+TEST(RecordFormat, KeysLeftOutAreCountedAtTheirMoment) {
+    GameRecord record;
+    record.version = "1.0.0";
+    record.start = {8, 0, 0, 0};
+    record.keys = {{5410, '\r'}, {30000, 'x'}};
+    record.keys_left_out = 17'500'000;
+    record.left_out_at_ms = 30000;
+    record.readings = {{30000, {8, 0, 31, 0}}};
+    record.checkpoints = {console::Checkpoint::turn(20)};
+    record.checkpoints[0].at_ms = 40000;
+    record.end_ms = 41000;
+    const std::string text = console::record_text(record);
+    EXPECT_EQ(text,
+              "pallerokamu record 2\nversion 1.0.0\nstart 08:00:00.00\n5410 %0D\n24590 x\n"
+              "left 0 17500000\nclock 0 08:00:31.00\nturn 10000 20\nend 1000 0\n");
     const auto back = console::parse_record(text);
     ASSERT_TRUE(std::holds_alternative<GameRecord>(back)) << std::get<RecordError>(back).message();
     EXPECT_EQ(std::get<GameRecord>(back), record);
@@ -136,6 +158,12 @@ INSTANTIATE_TEST_SUITE_P(
         Bad{head + "break\nend 0 0\n", 4, "\"break\" is followed by"},
         Bad{head + "end 0 256\n", 4, "exit status (0-255)"}, Bad{head + "end 0\n", 4, "exit status"},
         Bad{head + "end 0 0\n\n5 x\n", 6, "nothing may follow"},
+        Bad{head + "left 0 5\nleft 0 5\nend 0 0\n", 5, "\"left\" comes once"},
+        Bad{head + "left 0 0\nend 0 0\n", 4, "how many keys were left out"},
+        Bad{head + "left 5\nend 0 0\n", 4, "how many keys were left out"},
+        Bad{head + "left 0 5\n10 x\nend 0 0\n", 5, "no key follows the \"left\" line"},
+        Bad{head + "left 0 5\nbreak 10\nend 0 0\n", 5, "no key follows the \"left\" line"},
+        Bad{"pallerokamu record 1\nversion 1.0.0\nstart 00:00:00.00\nleft 0 5\nend 0 0\n", 4, "not \"left\""},
         Bad{std::string(console::largest_record_bytes + 1, 'x'), 0, "larger than any record"},
         Bad{"pallerokamu record 2\nversion 1.0.0\nstart 10:00:00.00 2027-13-01 +02:00\n", 3, "YYYY-MM-DD"},
         Bad{"pallerokamu record 2\nversion 1.0.0\nstart 10:00:00.00 2027-01-01 02:00\n", 3, "+HH:MM"},

@@ -101,9 +101,12 @@ TEST_P(PartedRecord, StopsAtTheFirstDifferenceWithOneLine) {
 // A pause of the game made a second longer from the seventh menu's eating screen on: every moment
 // after it comes a second later in the record than in the game.
 void moments_later_from(GameRecord& record, console::GameMs from, console::GameMs by) {
-    for (auto& key : record.keys) {
+    console::RecordedKeys later;
+    for (console::RecordedKey key : record.keys) {
         key.at_ms += key.at_ms >= from ? by : 0;
+        later.push_back(key);
     }
+    record.keys = later;
     for (auto& reading : record.readings) {
         reading.at_ms += reading.at_ms >= from ? by : 0;
     }
@@ -184,6 +187,47 @@ TEST(ReplayParting, ARecordOverTheBudgetIsNotPlayed) {
               RecordPlay{});
 }
 
+// A game whose keys pass what its record may hold plays on as it would; its record keeps the keys
+// that fit, counts the rest from the moment of the first, and reads back as it was written. Its
+// replay goes as far as the kept keys and there stops with one line, since the game it shows would
+// take keys that nobody knows.
+TEST(ReplayParting, KeysPastWhatARecordHoldsAreCountedAndTheReplayStopsThere) {
+    const auto play = [](std::size_t most_key_text) {
+        sim::Sim played(sim::SimOptions{.start = {9, 15, 0, 0}, .time_limit_ms = 200'000});
+        played.keys_at(0, "\rx").keys_at(20'000, "3").keys_at(40'000, std::string(500, 'x')).break_at(70'000);
+        played.files().put("enkka.dat", list);
+        return sim::run_on_sim(played, [most_key_text](console::Console& con) {
+            con.hold_recorded_keys_within(most_key_text);
+            core::run_game(con);
+        });
+    };
+    const sim::SimRun whole = play(console::most_key_text_bytes);
+    const sim::SimRun cut = play(20);  // room for the first two key lines, not a third
+    ASSERT_EQ(whole.status, console::ctrl_break_status);
+    EXPECT_EQ(cut.status, whole.status) << "the game itself is the same";
+    EXPECT_EQ(whole.record.keys_left_out, 0U);
+    EXPECT_EQ(cut.record.keys.size(), 3U);
+    EXPECT_EQ(cut.record.keys_left_out, whole.record.keys.size() - 3);
+    EXPECT_EQ(cut.record.left_out_at_ms, (*std::next(whole.record.keys.begin(), 3)).at_ms);
+    EXPECT_EQ(cut.record.checkpoints, whole.record.checkpoints) << "only keys are left out";
+
+    const std::string text = console::record_text(cut.record);
+    const auto back = console::parse_record(text);
+    ASSERT_TRUE(std::holds_alternative<GameRecord>(back)) << std::get<console::RecordError>(back).message();
+    EXPECT_EQ(std::get<GameRecord>(back), cut.record);
+
+    const RecordPlay replayed = sim::play_record(cut.record, list, core::run_game);
+    EXPECT_EQ(replayed.outcome, RecordPlay::Outcome::parted);
+    EXPECT_EQ(replayed.status, console::out_of_step_status);
+    ASSERT_TRUE(replayed.parting);
+    EXPECT_EQ(replayed.parting->line(), "the record and the game part at turn " +
+                                            std::to_string(replayed.parting->turn) + ": the record says " +
+                                            std::to_string(cut.record.keys_left_out) +
+                                            " keys more than a record holds, left out from " +
+                                            console::seconds_text(cut.record.left_out_at_ms) +
+                                            " on, the game cannot go on without them");
+}
+
 // A game that ends without an entry (Ctrl-Break in a menu) agrees with its record too, and a
 // record whose game was broken off elsewhere parts where the break comes instead.
 TEST(ReplayParting, AGameEndedByCtrlBreakAgreesAndABreakMovedParts) {
@@ -197,7 +241,14 @@ TEST(ReplayParting, AGameEndedByCtrlBreakAgreesAndABreakMovedParts) {
     EXPECT_FALSE(play.entry);
 
     GameRecord earlier = record;
-    earlier.keys.back().at_ms = 30'000;  // the break before the meal's screen has ended
+    constexpr console::GameMs break_at = 30'000;  // before the meal's screen has ended
+    earlier.keys = {};
+    for (const console::RecordedKey key : record.keys) {
+        if (key.key && key.at_ms < break_at) {
+            earlier.keys.push_back(key);
+        }
+    }
+    earlier.keys.push_back({break_at, std::nullopt});
     const RecordPlay parted = sim::play_record(earlier, list, core::run_game);
     EXPECT_EQ(parted.outcome, RecordPlay::Outcome::parted);
     ASSERT_TRUE(parted.parting);

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { after, before, test } from 'node:test';
 import { launch, press, serve } from './browser.mjs';
-import { SPEED, catalog, checkReplay, distinct, recordText, untilEnded, watchTheBridge } from './records.mjs';
+import { SPEED, catalog, checkReplay, distinct, goldenPictures, recordText, untilEnded, watchTheBridge } from './records.mjs';
 
 let server;
 let browser;
@@ -94,6 +94,30 @@ test('a file larger than any record is refused before it is read, and the page a
   assert.match(await page.textContent('#status'), /Peliä huge\.record ei voi katsoa: larger than any record/);
   await page.keyboard.press('Space');
   await page.waitForFunction(() => /** @type {any} */ (window).pallerokamu.rows.includes('<BUTTONII>'));
+  await page.context().close();
+});
+
+// The thirty-menu game with the name's line filled by as many keys as a record file holds, then
+// cleared by Esc and the name typed as before: it ends as the game did.
+function largestRecord(largest) {
+  const [head, tail] = recordText('thirty_menus').split('\n1500 %8E\n');
+  const rest = `1 %1B%8E\n${tail}`;
+  return `${head}\n1500 %8E\n0 ${'x'.repeat(largest - head.length - 10 - rest.length - 3)}\n${rest}`;
+}
+
+test('a record as large as any record replays to its end, and the page answers meanwhile', async () => {
+  const page = await openWatched();
+  const largest = await page.evaluate(async () => (await import('./pc_tables.js')).LARGEST_RECORD_BYTES);
+  const text = largestRecord(largest);
+  assert.equal(text.length, largest);
+  const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.click('#watch')]);
+  await chooser.setFiles({ name: 'largest.record', mimeType: 'text/plain', buffer: Buffer.from(text) });
+  await page.waitForFunction(() => document.getElementById('status').textContent.includes('largest.record'));
+  assert.match(await page.textContent('#status'), /Aloita, niin näet: largest\.record/);
+  await page.keyboard.press('Space');
+  const replayed = await untilEnded(page, 240000);  // each look at the page is the page answering
+  assert.equal(replayed.status, 0);
+  assert.deepEqual(replayed.pictures.at(-1), goldenPictures('thirty_menus').at(-1), 'the last picture');
   await page.context().close();
 });
 
