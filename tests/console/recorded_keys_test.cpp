@@ -19,6 +19,7 @@ struct KeysCase {
 
 std::vector<RecordedKey> one_run(GameMs at, std::size_t count) {
     std::vector<RecordedKey> keys;
+    keys.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
         keys.push_back({at, static_cast<Byte>('a' + i % 26)});
     }
