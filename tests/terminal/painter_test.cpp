@@ -482,6 +482,16 @@ TEST(Painter, EachPictureOfAGameIsWhatTheTerminalShowsAfterItsBytes) {
     }
 }
 
+// The bytes the painter sends for `screen` on an 80×25 terminal of 16 colours, fed to `terminal`,
+// which must then show the picture.
+std::string painted_and_shown(Painter& painter, ModelTerminal& terminal, const Screen& screen) {
+    const View view = screen_view(screen, 80, 25, true, ColourDepth::ansi16);
+    std::string sent = painter.paint(view);
+    terminal.feed(sent);
+    terminal.expect_shows(view, ColourDepth::ansi16);
+    return sent;
+}
+
 // The bytes of small changes, bounded by what the shortest way takes.
 TEST(Painter, OnlyWhatChangedIsSentTheShortestWay) {
     Painter painter(xterm_like(ColourDepth::ansi16, true));
@@ -491,10 +501,7 @@ TEST(Painter, OnlyWhatChangedIsSentTheShortestWay) {
     screen.clear();
     std::string sent;
     const auto paint = [&] {
-        const View view = screen_view(screen, 80, 25, true, ColourDepth::ansi16);
-        sent = painter.paint(view);
-        terminal.feed(sent);
-        terminal.expect_shows(view, ColourDepth::ansi16);
+        sent = painted_and_shown(painter, terminal, screen);
         return sent.size();
     };
     EXPECT_LE(paint(), 20U) << "cleared in blue from the reset: " << sent;
@@ -592,13 +599,7 @@ TEST(Painter, ARunOfOneGlyphIsRepeatedWhereTheTerminalRepeatsAndThatIsShorter) {
         Screen screen;
         screen.set_background(console::colour::blue);
         screen.clear();
-        const auto paint = [&] {
-            const View view = screen_view(screen, 80, 25, true, ColourDepth::ansi16);
-            std::string sent = painter.paint(view);
-            terminal.feed(sent);
-            terminal.expect_shows(view, ColourDepth::ansi16);
-            return sent;
-        };
+        const auto paint = [&] { return painted_and_shown(painter, terminal, screen); };
         paint();
         screen.go_to(5, 3);
         for (int i = 0; i < c.count; ++i) {
@@ -616,13 +617,7 @@ TEST(Painter, ARunOfOneGlyphIsRepeatedWhereTheTerminalRepeatsAndThatIsShorter) {
     for (int i = 0; i < 10; ++i) {
         screen.put('=');
     }
-    const auto paint = [&] {
-        const View view = screen_view(screen, 80, 25, true, ColourDepth::ansi16);
-        std::string sent = painter.paint(view);
-        terminal.feed(sent);
-        terminal.expect_shows(view, ColourDepth::ansi16);
-        return sent;
-    };
+    const auto paint = [&] { return painted_and_shown(painter, terminal, screen); };
     paint();
     screen.go_to(1, 2);
     screen.put('=');
