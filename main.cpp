@@ -3,8 +3,8 @@
 // Console over the real terminal, speaker and clock and turns its end into the exit status.
 #include "core/game.hpp"
 #include "core/meals.hpp"
-#include "terminal/list_at_start.hpp"
-#include "terminal/terminal_main.hpp"
+#include "terminal/files/list_at_start.hpp"
+#include "terminal/session/terminal_main.hpp"
 
 int main(int argc, char** argv) {
     terminal::StartingList list = terminal::open_list_first(argc, argv);

@@ -11,9 +11,9 @@
 
 #include "console/screen.hpp"
 #include "console/text_file.hpp"
-#include "terminal/painter.hpp"
-#include "terminal/posix_store.hpp"
-#include "terminal/tone_queue.hpp"
+#include "terminal/files/posix_store.hpp"
+#include "terminal/screen/painter.hpp"
+#include "terminal/sound/tone_queue.hpp"
 
 namespace {
 

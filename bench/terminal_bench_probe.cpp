@@ -24,12 +24,12 @@
 #include "core/turn.hpp"
 #include "game/game_state.hpp"
 #include "scenes/scene_player.hpp"
-#include "terminal/drawing.hpp"
-#include "terminal/posix_store.hpp"
-#include "terminal/record_files.hpp"
-#include "terminal/system_clock.hpp"
-#include "terminal/terminal_main.hpp"
-#include "terminal/terminal_session.hpp"
+#include "terminal/files/posix_store.hpp"
+#include "terminal/files/record_files.hpp"
+#include "terminal/screen/drawing.hpp"
+#include "terminal/session/system_clock.hpp"
+#include "terminal/session/terminal_main.hpp"
+#include "terminal/session/terminal_session.hpp"
 #include "title/splash.hpp"
 
 namespace {

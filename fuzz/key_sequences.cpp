@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "terminal/terminal_keys.hpp"
+#include "terminal/keys/terminal_keys.hpp"
 
 namespace {
 

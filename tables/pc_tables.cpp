@@ -18,7 +18,7 @@
 #include "title/logo_order.hpp"
 #include "title/title_tune.hpp"
 #ifndef __EMSCRIPTEN__
-#include "terminal/terminal_environment.hpp"
+#include "terminal/session/terminal_environment.hpp"
 #endif
 
 namespace {

@@ -73,7 +73,7 @@ def missing_paths(root, text, names=None):
 class NamedPaths(unittest.TestCase):
     def test_which_words_are_taken_as_paths_of_the_tree(self):
         cases = (
-            ("`terminal/painter.cpp`", ["terminal/painter.cpp"]),
+            ("`terminal/screen/painter.cpp`", ["terminal/screen/painter.cpp"]),
             ("`web/page/` and `tests/web/`.", ["web/page/", "tests/web/"]),
             ("`page_main.cpp` (the page), `enkka.dat`", ["page_main.cpp"]),
             ("`node bench/web_bench.mjs --fix`", ["bench/web_bench.mjs"]),

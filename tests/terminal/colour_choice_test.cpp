@@ -1,6 +1,6 @@
 // The colours each kind of terminal is given, from what it says of itself, and its palette set to
 // the PC's and given back.
-#include "terminal/colour_choice.hpp"
+#include "terminal/screen/colour_choice.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The command line: what each set of arguments asks for.
-#include "terminal/command_line.hpp"
+#include "terminal/session/command_line.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/meals.hpp"
-#include "terminal/layout.hpp"
+#include "terminal/screen/layout.hpp"
 
 namespace terminal {
 namespace {

@@ -1,5 +1,5 @@
 // The player's data folder and the files found in it: the own list and the records share one rule.
-#include "terminal/data_folder.hpp"
+#include "terminal/files/data_folder.hpp"
 
 #include <gtest/gtest.h>
 #include <pwd.h>
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "terminal/list_opening.hpp"
-#include "terminal/record_files.hpp"
+#include "terminal/files/list_opening.hpp"
+#include "terminal/files/record_files.hpp"
 
 namespace terminal {
 namespace {

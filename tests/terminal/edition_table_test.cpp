@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "console/cp437.hpp"
-#include "terminal/terminal_keys.hpp"
-#include "terminal/tone_queue.hpp"
+#include "terminal/keys/terminal_keys.hpp"
+#include "terminal/sound/tone_queue.hpp"
 
 namespace terminal {
 namespace {

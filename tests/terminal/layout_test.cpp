@@ -1,5 +1,5 @@
 // Where the screen stands in a terminal, the 40-column cells and the too-small message.
-#include "terminal/layout.hpp"
+#include "terminal/screen/layout.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The terminal's picture and its painter: solid blocks as blanks in their colour, the view of
 // fewer rows and the game's pictures in it on the sim, and the bytes from one picture to the
 // next, fed to a model terminal: what it then shows, and how few they are.
-#include "terminal/painter.hpp"
+#include "terminal/screen/painter.hpp"
 
 #include <gtest/gtest.h>
 

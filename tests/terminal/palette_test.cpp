@@ -1,5 +1,5 @@
 // The PC palette in the SGR forms that every terminal reads.
-#include "terminal/palette.hpp"
+#include "terminal/screen/palette.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // processes (the machine's on its lock file) and its wait, an
 // append-only file, a file-size limit, another program's writes meanwhile, reads in large blocks, a
 // huge sparse list, and two processes that append at once.
-#include "terminal/posix_store.hpp"
+#include "terminal/files/posix_store.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -29,7 +29,7 @@
 #include "sim/memory_store.hpp"
 #include "sim/sim.hpp"
 #include "temp_folder.hpp"
-#include "terminal/list_opening.hpp"
+#include "terminal/files/list_opening.hpp"
 
 namespace terminal {
 namespace {

@@ -1,6 +1,6 @@
 // The records the terminal keeps on the disk: the last twenty kept in the order they were written,
 // whatever the clock and the time zone did; and every failure names its file escaped.
-#include "terminal/record_files.hpp"
+#include "terminal/files/record_files.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "temp_folder.hpp"
-#include "terminal/shown_text.hpp"
+#include "terminal/screen/shown_text.hpp"
 
 namespace terminal {
 namespace {

@@ -1,5 +1,5 @@
 // The undo steps that give a terminal back, on a real pseudo-terminal.
-#include "terminal/restore_stack.hpp"
+#include "terminal/session/restore_stack.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // Outside text in a message: nothing of it acts on the terminal, and a long one is cut short.
-#include "terminal/shown_text.hpp"
+#include "terminal/screen/shown_text.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "terminal/tone_queue.hpp"
+#include "terminal/sound/tone_queue.hpp"
 
 namespace terminal {
 namespace {

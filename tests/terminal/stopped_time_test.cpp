@@ -2,7 +2,7 @@
 // (and handing the server more samples) before the continue is counted, the program's own stop in
 // a silent pause, a continue with no stop before it, a stop too short to see, and a thread that
 // merely waited.
-#include "terminal/stopped_time.hpp"
+#include "terminal/session/stopped_time.hpp"
 
 #include <gtest/gtest.h>
 

@@ -18,7 +18,7 @@
 #include "sim/memory_store.hpp"
 #include "sim/sim.hpp"
 #include "temp_folder.hpp"
-#include "terminal/posix_store.hpp"
+#include "terminal/files/posix_store.hpp"
 
 namespace terminal {
 namespace {

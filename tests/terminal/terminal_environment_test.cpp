@@ -1,6 +1,6 @@
 // The table of the variables that the game reads of its terminal: each fills its own field, and
 // the man page names every one of them.
-#include "terminal/terminal_environment.hpp"
+#include "terminal/session/terminal_environment.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The key table and the key reader: characters and terminal key sequences as PC keys.
-#include "terminal/terminal_keys.hpp"
+#include "terminal/keys/terminal_keys.hpp"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include "console/console.hpp"
 #include "core/game_end.hpp"
 #include "core/meals.hpp"
-#include "terminal/terminal_main.hpp"
+#include "terminal/session/terminal_main.hpp"
 #include "title/title_screen.hpp"
 
 namespace {

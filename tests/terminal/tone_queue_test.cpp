@@ -3,7 +3,7 @@
 // change that comes late moves the anchor; the stream rests once the last tone has played; after a
 // stall the track goes on from what the game asks now; and the queue between the game and the
 // server's thread keeps its order, and keeps the newest change when it overflows.
-#include "terminal/tone_queue.hpp"
+#include "terminal/sound/tone_queue.hpp"
 
 #include <gtest/gtest.h>
 
