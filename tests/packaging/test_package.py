@@ -190,9 +190,14 @@ class Package(unittest.TestCase):
         cls.server_deb = os.path.join(cls.first, cls.server_name)
         cls.server_tree = os.path.join(cls.out, "server tree")
         run("dpkg-deb", "-x", cls.server_deb, cls.server_tree)
+        # Its live game mostly waits for the game's pauses: it plays beside the other checks from
+        # the moment the package exists, and its test, which sorts after them, collects it.
+        cls.autopkgtest = Autopkgtest(cls.deb, cls.source_tree) if is_throwaway_root() else None
 
     @classmethod
     def tearDownClass(cls):
+        if cls.autopkgtest is not None:
+            cls.autopkgtest.result()  # it ends before the folder it runs from goes
         shutil.rmtree(cls.out)
 
     def test_files_stand_where_a_debian_game_keeps_them(self):
@@ -370,6 +375,15 @@ class Package(unittest.TestCase):
                 open(os.path.join(self.tree, "usr/share/games/pallerokamu/enkka.dat"), "rb") as shipped:
             self.assertEqual(f.read(), shipped.read(), "the player's copy seeded from the shipped list")
 
+    def test_the_installed_package_passes_its_autopkgtest(self):
+        if self.autopkgtest is None:
+            self.skipTest("the autopkgtest installs the package and adds users on this machine: it runs in a "
+                          "throwaway root (scripts/in_clean_debian.sh) as root")
+        status, said = self.autopkgtest.result()
+        self.assertEqual(status, 0, said[-6000:])
+        for test in ("installed-game", "shared-list"):
+            self.assertRegex(said, rf"(?m)^{test}\s+PASS")
+
     def test_the_list_servers_unit_ships_confined_and_its_server_answers(self):
         with open(os.path.join(self.server_tree, unit_folder(), UNIT), "rb") as shipped, \
                 open(os.path.join(SOURCE, "list_server", UNIT), "rb") as source:
@@ -467,22 +481,6 @@ class Package(unittest.TestCase):
         # git's own files stay out of it, as dpkg-source leaves them out by default.
         self.assertEqual(sorted(tracked - files - {".gitignore", ".gitattributes"}), [], "tracked files left out")
 
-    def test_autopkgtest_passes_on_the_installed_package(self):
-        if not os.path.exists(THROWAWAY_ROOT) or os.geteuid() != 0:
-            self.skipTest("the autopkgtest installs the package and adds users on this machine: it runs in a "
-                          "throwaway root (scripts/in_clean_debian.sh) as root")
-        # Its installs wait for dpkg's lock, which ./test's own installs beside the suite may hold.
-        wait = "/etc/apt/apt.conf.d/99pallerokamu-autopkgtest-waits"
-        with open(wait, "w") as f:
-            f.write('DPkg::Lock::Timeout "600";\n')
-        try:
-            result = subprocess.run([tool("autopkgtest", "autopkgtest"), self.deb, self.source_tree, "--", "null"],
-                                    capture_output=True, text=True, timeout=900)
-        finally:
-            os.remove(wait)
-        self.assertEqual(result.returncode, 0, (result.stdout + result.stderr)[-6000:])
-        self.assertRegex(result.stdout, r"(?m)^installed-game\s+PASS")
-
     def test_piuparts_installs_purges_and_upgrades_from_the_last_release(self):
         if os.geteuid() != 0:
             self.skipTest("piuparts makes a root of its own: it needs root")
@@ -511,6 +509,40 @@ class Package(unittest.TestCase):
         said = piuparts("--no-upgrade-test", self.server_deb)
         self.assertIn("PASS: Installation and purging test.", said)
         self.assertIn("the list server's unit is off after its install", said)
+
+
+def is_throwaway_root():
+    return os.path.exists(THROWAWAY_ROOT) and os.geteuid() == 0
+
+
+class Autopkgtest:
+    """The package's autopkgtest on this machine (the null runner), started now and run beside
+    whatever follows; its installs wait for dpkg's lock, which ./test's own installs may hold."""
+
+    WAIT = "/etc/apt/apt.conf.d/99pallerokamu-autopkgtest-waits"
+
+    def __init__(self, deb, source_tree):
+        with open(self.WAIT, "w") as f:
+            f.write('DPkg::Lock::Timeout "600";\n')
+        self.log = tempfile.TemporaryFile("w+")
+        self.process = subprocess.Popen([tool("autopkgtest", "autopkgtest"), deb, source_tree, "--", "null"],
+                                        stdout=self.log, stderr=subprocess.STDOUT, text=True)
+        self.status = None
+
+    def result(self):
+        """Its status and all it said, once it has ended."""
+        if self.status is None:
+            try:
+                self.status = self.process.wait(timeout=1200)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.status = self.process.wait()
+            finally:
+                os.remove(self.WAIT)
+            self.log.seek(0)
+            self.said = self.log.read()
+            self.log.close()
+        return self.status, self.said
 
 
 def previous_package(commit, tree, out):
