@@ -10,16 +10,17 @@ import * as firefox from './firefox.mjs';
 import { CLICK_TEXT } from './portal.mjs';
 import { SPEED, checkReplay, recordText, untilEnded, watchTheBridge } from './records.mjs';
 import { browser, portals, server, useSession } from './session.mjs';
+import { isReady } from './tab.mjs';
 import * as webkit from './webkit.mjs';
 
-export const ENGINES = {
+const ENGINES = {
   firefox: {
     name: 'Firefox',
     driver: firefox,
     // The frame settles at its start screen, which asks for a click: Firefox lets the test look
     // into the frame without focusing it.
     settle: async (portal, game) => {
-      await game.until(() => document.body.dataset.state === 'ready');
+      await game.until(isReady);
       assert.equal(await game.evaluate(() => document.getElementById('start').textContent), CLICK_TEXT);
     },
     focusTaken: (portal, game) => game.evaluate(() => document.hasFocus()),
@@ -82,7 +83,7 @@ const CASES = [
       assert.equal(await tab.losses(), ran ? '' : NO_DEVICE_NOTE, 'nothing else is lacking');
 
       await tab.reload();
-      await tab.until(() => document.body.dataset.state === 'ready');
+      await tab.until(isReady);
       assert.deepEqual((await storedScores(tab)).slice(-ENTRY.length), ENTRY);
       await tab.close();
     },
