@@ -2,26 +2,15 @@
 // window hide each other, launched without the flags that keep background timers fast): the game
 // that waits for a key runs nothing of its own while hidden, and goes on when it is in front again.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
-import puppeteer from 'puppeteer-core';
+import { test } from 'node:test';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { CHROMIUM, CHROMIUM_ARGS, HELD_TIME, HIDING_FLAGS, serve, siteFolder } from './browser.mjs';
+import { HELD_TIME, siteFolder } from './browser.mjs';
+import { browser, server, useSession } from './session.mjs';
 
 const { TITLE_TUNE } = await import(pathToFileURL(path.join(siteFolder(), 'pc_tables.js')).href);
 
-let server;
-let browser;
-before(async () => {
-  server = await serve();
-  browser = await puppeteer.launch({
-    executablePath: CHROMIUM, headless: true, ignoreDefaultArgs: HIDING_FLAGS, args: CHROMIUM_ARGS,
-  });
-});
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+useSession({ browser: 'chromium tabs' });
 
 const rows = (page) => page.evaluate(() => window.pallerokamu?.rows ?? '');
 const timerRuns = (page) => page.evaluate(() => window.timerRuns);

@@ -1,11 +1,12 @@
-// Headless Debian Chromium through playwright-core, and the page served from the built site
-// folder, for the browser tests and the figures.
+// Headless Debian Chromium through playwright-core (and puppeteer-core, for tabs that hide each
+// other), and the page served from the built site folder, for the browser tests and the figures.
 import { spawn } from 'node:child_process';
 import { once } from 'node:events';
 import { createInterface } from 'node:readline';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
+import puppeteer from 'puppeteer-core';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const repository = path.resolve(here, '../..');
@@ -88,6 +89,11 @@ function chromiumOptions() {
 
 export async function launch() {
   return chromium.launch(chromiumOptions());
+}
+
+// Chromium through puppeteer-core, whose tabs of one window hide each other as players' do.
+export async function launchTabbed() {
+  return puppeteer.launch({ executablePath: CHROMIUM, headless: true, ignoreDefaultArgs: HIDING_FLAGS, args: CHROMIUM_ARGS });
 }
 
 // A browser with a profile of its own in `folder`, as a player's is: not incognito, so it may

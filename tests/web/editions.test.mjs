@@ -5,23 +5,15 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { after, before, test } from 'node:test';
-import { HELD_TIME, launch, serve } from './browser.mjs';
+import { test } from 'node:test';
+import { HELD_TIME } from './browser.mjs';
+import { browser, server, useSession } from './session.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const rows = (name) => readFileSync(path.join(here, '../editions', name), 'utf8').split('\n')
   .filter((line) => line && !line.startsWith('#'));
 
-let server;
-let browser;
-before(async () => {
-  server = await serve();
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+useSession({ browser: 'chromium' });
 
 async function openPage(speed = 1) {
   const page = await (await browser.newContext()).newPage();

@@ -2,19 +2,11 @@
 // while they come, and the game then begins with every key typed meanwhile, in order; a game's
 // file that fails after the start says so on the start screen, and one that is slow says so too.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
-import { HELD_TIME, launch, serve, typeAhead, waitForScreen } from './browser.mjs';
+import { test } from 'node:test';
+import { HELD_TIME, typeAhead, waitForScreen } from './browser.mjs';
+import { browser, server, useSession } from './session.mjs';
 
-let server;
-let browser;
-before(async () => {
-  server = await serve();
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+useSession({ browser: 'chromium' });
 
 // A page whose game's WebAssembly is held back until `release` is called (or fails, with `fail`);
 // `clock` gives the page a clock that the test moves.

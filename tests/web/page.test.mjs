@@ -7,26 +7,18 @@ import { appendFileSync, cpSync, mkdirSync, mkdtempSync, rmSync, utimesSync } fr
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
-import { after, before, test } from 'node:test';
-import { GAME_KEYS, HELD_TIME, launch, launchWithProfile, press, serve, siteFolder, typeAhead, waitForScreen } from './browser.mjs';
+import { before, test } from 'node:test';
+import { GAME_KEYS, HELD_TIME, launchWithProfile, press, serve, siteFolder, typeAhead, waitForScreen } from './browser.mjs';
 import { staticServer } from './static_server.mjs';
 import { readPng } from './png.mjs';
+import { browser, server, useSession } from './session.mjs';
 
 const repository = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const SCREENSHOTS = path.join(repository, 'build/web/screenshots');
 const { BLINK, PALETTE } = await import(pathToFileURL(path.join(siteFolder(), 'pc_tables.js')).href);
 
-let server;
-let browser;
-before(async () => {
-  server = await serve();
-  browser = await launch();
-  mkdirSync(SCREENSHOTS, { recursive: true });
-});
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+useSession({ browser: 'chromium' });
+before(() => mkdirSync(SCREENSHOTS, { recursive: true }));
 
 async function openPage(context, { speed = 50, url = server.url } = {}) {
   const page = await context.newPage();

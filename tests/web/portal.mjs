@@ -29,13 +29,13 @@ document.getElementById('play').addEventListener('click', (event) => event.targe
 document.querySelector('iframe').addEventListener('load', () => { window.frameLoaded = true; });
 </script>`;
 
-// Resolves to { game, portals: [two], close }; a portal's pages are /with-origin.html and the rest.
+// Resolves to { game, sites: [two portals], close }; a portal's pages are /with-origin.html and the rest.
 export async function startPortals() {
   const [game, withoutCors] = await Promise.all([true, false].map((cors) => staticServer({ folder: siteFolder(), prefixes: FOLDERS, cors })));
   const query = `?speed=50&time=${HELD_TIME}`;
   const pages = Object.fromEntries(Object.entries(FRAMES).map(([name, [sandbox, cors, allow]]) =>
     [`/${name}.html`, portalPage(`${(cors ? game : withoutCors).url}${query}`, sandbox, allow)]));
-  const portals = await Promise.all(['127.0.0.2', 'localhost'].map((host) => staticServer({ folder: siteFolder(), prefixes: ['/none/'], host, pages })));
-  const close = () => Promise.all([game, withoutCors, ...portals].map((server) => server.close()));
-  return { game, portals, close };
+  const sites = await Promise.all(['127.0.0.2', 'localhost'].map((host) => staticServer({ folder: siteFolder(), prefixes: ['/none/'], host, pages })));
+  const close = () => Promise.all([game, withoutCors, ...sites].map((server) => server.close()));
+  return { game, sites, close };
 }

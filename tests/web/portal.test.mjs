@@ -6,23 +6,12 @@ import assert from 'node:assert/strict';
 import { mkdtempSync, rmSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
-import { GAME_KEYS, launch, launchWithProfile, press, storedScores, typeAhead, waitForScreen } from './browser.mjs';
-import { CLICK_TEXT, FOLDERS, startPortals } from './portal.mjs';
+import { test } from 'node:test';
+import { GAME_KEYS, launchWithProfile, press, storedScores, typeAhead, waitForScreen } from './browser.mjs';
+import { CLICK_TEXT, FOLDERS } from './portal.mjs';
+import { browser, portals, useSession } from './session.mjs';
 
-let servers;
-let game;
-let portals;
-let browser;
-before(async () => {
-  servers = await startPortals();
-  ({ game, portals } = servers);
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  await servers?.close();
-});
+useSession({ browser: 'chromium', serving: null, withPortals: true });
 
 // The portal's page and the game's frame in it, once the frame has settled at its start screen.
 async function openPortal(context, portal, name, state = 'ready') {
@@ -43,7 +32,7 @@ async function clickToPlay(page, frame) {
 
 test('a frame with allow-same-origin: no focus taken, a prompt true to the click, one click for the keys, the list per portal', async () => {
   const context = await browser.newContext({ viewport: { width: 1024, height: 700 } });
-  let { page, frame } = await openPortal(context, portals[0], 'with-origin');
+  let { page, frame } = await openPortal(context, portals.sites[0], 'with-origin');
   assert.equal(await frame.evaluate(() => document.hasFocus()), false, 'the frame took the focus');
   assert.equal(await frame.textContent('#start'), CLICK_TEXT);
   assert.equal(await frame.isHidden('#fullscreen'), true, 'a fullscreen button in a frame that does not allow it');
@@ -63,17 +52,17 @@ test('a frame with allow-same-origin: no focus taken, a prompt true to the click
   await page.close();
 
   // Again on the same portal: the list is there; on another portal, the list is that portal's own.
-  ({ page, frame } = await openPortal(context, portals[0], 'with-origin'));
+  ({ page, frame } = await openPortal(context, portals.sites[0], 'with-origin'));
   assert.match(Buffer.from(await storedScores(frame)).toString('latin1'), /Portti Painolla 210/);
   await page.close();
-  ({ page, frame } = await openPortal(context, portals[1], 'with-origin'));
+  ({ page, frame } = await openPortal(context, portals.sites[1], 'with-origin'));
   assert.doesNotMatch(Buffer.from(await storedScores(frame)).toString('latin1'), /Portti/);
   await context.close();
 });
 
 test('a sandbox without allow-same-origin: the game plays, the page says what it lacks', async () => {
   const context = await browser.newContext({ viewport: { width: 1024, height: 700 } });
-  const { page, frame } = await openPortal(context, portals[0], 'without-origin');
+  const { page, frame } = await openPortal(context, portals.sites[0], 'without-origin');
   assert.equal(await frame.evaluate(() => window.origin), 'null');
   const losses = await frame.textContent('#losses');
   assert.match(losses, /offline-kopiota/);
@@ -101,10 +90,10 @@ test('a sandbox without allow-same-origin: the game plays, the page says what it
 
 test('a sandbox that refuses the load says why: without allow-same-origin on a server without CORS, without scripts', async () => {
   const context = await browser.newContext();
-  const { frame } = await openPortal(context, portals[0], 'without-cors', 'failed');
+  const { frame } = await openPortal(context, portals.sites[0], 'without-cors', 'failed');
   assert.match(await frame.textContent('#start'), /Peliä ei voitu ladata.*Access-Control-Allow-Origin/);
   const page = await context.newPage();
-  await page.goto(`${portals[0].origin}/without-scripts.html`);
+  await page.goto(`${portals.sites[0].origin}/without-scripts.html`);
   await page.waitForFunction(() => window.frameLoaded);
   const start = await page.frames().find((f) => f !== page.mainFrame()).locator('#start');
   assert.match(await start.innerText(), /^\s*Peli tarvitsee JavaScriptin.*The game needs JavaScript/);
@@ -113,7 +102,7 @@ test('a sandbox that refuses the load says why: without allow-same-origin on a s
 
 test('a sandbox without allow-downloads: the game plays, and each save says that the frame may have refused it', async () => {
   const context = await browser.newContext({ viewport: { width: 1024, height: 700 } });
-  const { page, frame } = await openPortal(context, portals[0], 'without-downloads');
+  const { page, frame } = await openPortal(context, portals.sites[0], 'without-downloads');
   await clickToPlay(page, frame);
   await waitForScreen(frame, '<BUTTONII>');
   await press(page, ['Control+C', 'x']);
@@ -134,7 +123,7 @@ test('a sandbox without allow-downloads: the game plays, and each save says that
 
 test('a frame that allows fullscreen: the button, and the game on the whole screen', async () => {
   const context = await browser.newContext({ viewport: { width: 1024, height: 700 } });
-  const { page, frame } = await openPortal(context, portals[0], 'with-fullscreen');
+  const { page, frame } = await openPortal(context, portals.sites[0], 'with-fullscreen');
   await clickToPlay(page, frame);
   await frame.click('#fullscreen');
   await frame.waitForFunction(() => document.fullscreenElement === document.documentElement);
@@ -148,16 +137,16 @@ test('two copies at two paths of one origin are two apps, each with its own offl
   const apps = [];
   for (const folder of FOLDERS) {
     const page = await context.newPage();
-    await page.goto(`${game.origin}${folder}?speed=50`);
+    await page.goto(`${portals.game.origin}${folder}?speed=50`);
     await page.waitForFunction(() => document.body.dataset.state === 'ready');
     await page.evaluate(() => navigator.serviceWorker.ready);
     const cdp = await context.newCDPSession(page);
     assert.deepEqual((await cdp.send('Page.getInstallabilityErrors')).installabilityErrors, [], folder);
     apps.push({ id: (await cdp.send('Page.getAppId')).appId, caches: await page.evaluate(() => caches.keys()) });
   }
-  assert.deepEqual(apps.map((app) => app.id), FOLDERS.map((folder) => `${game.origin}${folder}`));
+  assert.deepEqual(apps.map((app) => app.id), FOLDERS.map((folder) => `${portals.game.origin}${folder}`));
   assert.equal(apps[1].caches.length, 2);
-  assert.ok(FOLDERS.every((folder) => apps[1].caches.some((name) => name.includes(`${game.origin}${folder} `))), apps[1].caches.join());
+  assert.ok(FOLDERS.every((folder) => apps[1].caches.some((name) => name.includes(`${portals.game.origin}${folder} `))), apps[1].caches.join());
   await context.close();
   rmSync(profile, { recursive: true, force: true });
 });

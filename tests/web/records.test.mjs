@@ -4,20 +4,12 @@
 // a record that is not one is refused with its line.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import { after, before, test } from 'node:test';
-import { launch, press, serve } from './browser.mjs';
+import { test } from 'node:test';
+import { press } from './browser.mjs';
 import { SPEED, catalog, checkReplay, distinct, goldenPictures, recordText, untilEnded, watchTheBridge } from './records.mjs';
+import { browser, server, useSession } from './session.mjs';
 
-let server;
-let browser;
-before(async () => {
-  server = await serve();
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+useSession({ browser: 'chromium' });
 
 // A page whose every picture, tone, list append and record the test sees.
 async function openWatched(hash = '') {

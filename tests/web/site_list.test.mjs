@@ -4,21 +4,13 @@
 // the browser is online again; a portal's frame of another origin posts to the list its operator
 // allows (?list=); and the page says which list its end screen shows.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
-import { GAME_KEYS, HELD_TIME, launch, press, serve, siteFolder, typeAhead, waitForScreen } from './browser.mjs';
+import { test } from 'node:test';
+import { GAME_KEYS, HELD_TIME, press, serve, siteFolder, typeAhead, waitForScreen } from './browser.mjs';
 import { serveWithList } from './list_server.mjs';
+import { browser, server as site, useSession } from './session.mjs';
 import { staticServer } from './static_server.mjs';
 
-let site;
-let browser;
-before(async () => {
-  site = await serveWithList();
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  await site?.close();
-});
+useSession({ browser: 'chromium', serving: 'list' });
 
 async function openPage(context, url = site.url) {
   const page = await context.newPage();

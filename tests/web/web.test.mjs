@@ -1,27 +1,19 @@
 // The browser edition in headless Chromium: the page served from the built site folder, played
 // with the keyboard, the screen read from the page's text mirror and checked in screenshots.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { GAME_KEYS, HELD_TIME, launch, press, serve, screenRows, siteFolder, typeAhead, waitForScreen } from './browser.mjs';
+import { GAME_KEYS, HELD_TIME, press, screenRows, siteFolder, typeAhead, waitForScreen } from './browser.mjs';
 import { readPng } from './png.mjs';
+import { browser, server, useSession } from './session.mjs';
 
 const { PALETTE, STATUS, TITLE_TUNE } = await import(pathToFileURL(path.join(siteFolder(), 'pc_tables.js')).href);
 
 const START_TEXT = 'Paina mitä tahansa näppäintä aloittaaksesi';
 const [BLUE, GREEN, CYAN, BROWN] = [1, 2, 3, 6].map((colour) => PALETTE[colour]);
 
-let server;
-let browser;
-before(async () => {
-  server = await serve();
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+useSession({ browser: 'chromium' });
 
 async function openPage(context, speed) {
   const page = await context.newPage();

@@ -1,11 +1,13 @@
 // WebKit for the browser tests: Debian's WebKitWebDriver driving its MiniBrowser on a virtual
 // display of its own (Xvfb; WebKitGTK has no headless mode), in a D-Bus session of its own, over
-// the W3C WebDriver protocol, of which these few calls are all the tests need.
+// the W3C WebDriver protocol, of which these few calls are all the tests need; and its one window
+// as tab.mjs drives it.
 import { spawn } from 'node:child_process';
 import { once } from 'node:events';
 import { createServer } from 'node:net';
 import { createInterface } from 'node:readline';
 import { isRoot } from './browser.mjs';
+import { isReady, makeTab } from './tab.mjs';
 
 const MINIBROWSER = process.env.PALLEROKAMU_MINIBROWSER || '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
 export const KEYS = { Enter: '\uE007', Backspace: '\uE003' };
@@ -27,7 +29,10 @@ async function virtualDisplay() {
 }
 
 class Session {
-  constructor(base) { this.base = base; }
+  constructor(base) {
+    this.base = base;
+    this.frame = null;  // where the calls go: the selector of the frame entered, or null for the page
+  }
 
   async call(method, path, body) {
     const response = await fetch(`${this.base}${path}`, {
@@ -38,7 +43,10 @@ class Session {
     return value;
   }
 
-  goto(url) { return this.call('POST', '/url', { url }); }
+  goto(url) {
+    this.frame = null;  // a page loaded is where the calls go next
+    return this.call('POST', '/url', { url });
+  }
   refresh() { return this.call('POST', '/refresh', {}); }
 
   // A function of the page, with its arguments, and its result.
@@ -74,13 +82,14 @@ class Session {
 
   // The calls from now on go to the page's first frame, or (null) to the page again.
   async enterFrame(selector) {
+    this.frame = selector;
     if (selector === null) return this.call('POST', '/frame', { id: null });
     const element = await this.call('POST', '/element', { using: 'css selector', value: selector });
     return this.call('POST', '/frame', { id: element });
   }
 }
 
-// Resolves to { session, close }.
+// Resolves to { session, close }; a start that fails ends what it started.
 export async function launchWebKit() {
   const { display, xvfb } = await virtualDisplay();
   const port = await freePort();
@@ -89,32 +98,75 @@ export async function launchWebKit() {
   // A process group of its own, which ends whole: dbus-run-session, when it is ended, leaves its
   // bus and the driver running (and the bus the accessibility bus that it started for the browser).
   const driver = spawn('dbus-run-session', ['--', 'WebKitWebDriver', `--port=${port}`], { env, stdio: 'ignore', detached: true });
-  const endDriver = () => {
+  const end = () => {
     try {
       process.kill(-driver.pid, 'SIGTERM');
     } catch {
       // the group has ended already
     }
+    xvfb.kill();
   };
-  const base = `http://127.0.0.1:${port}`;
-  for (let attempt = 0; ; attempt++) {
-    const ready = await fetch(`${base}/status`).then((r) => r.ok, () => false);
-    if (ready) break;
-    if (attempt > 100) throw new Error('WebKitWebDriver did not start');
-    await new Promise((resolve) => setTimeout(resolve, 100));
+  process.on('exit', end);
+  try {
+    const base = `http://127.0.0.1:${port}`;
+    for (let attempt = 0; ; attempt++) {
+      const ready = await fetch(`${base}/status`).then((r) => r.ok, () => false);
+      if (ready) break;
+      if (attempt > 100) throw new Error('WebKitWebDriver did not start');
+      await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+    const created = await new Session(base).call('POST', '/session', {
+      capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: MINIBROWSER, args: ['--automation'] } } },
+    });
+    const session = new Session(`${base}/session/${created.sessionId}`);
+    const close = async () => {
+      await session.call('DELETE', '').catch(() => {});
+      end();
+    };
+    return { session, close };
+  } catch (error) {
+    end();
+    throw error;
   }
-  const created = await new Session(base).call('POST', '/session', {
-    capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: MINIBROWSER, args: ['--automation'] } } },
-  });
-  const session = new Session(`${base}/session/${created.sessionId}`);
-  const close = async () => {
-    await session.call('DELETE', '').catch(() => {});
-    endDriver();
-    xvfb.kill();
+}
+
+// The tab of the window's page, or of its frame `frame` (a selector), which each call enters first
+// when the last one went elsewhere.
+function tabOf(session, frame = null) {
+  const inPlace = (call) => async (...args) => {
+    if (session.frame !== frame) await session.enterFrame(frame);
+    return call(...args);
   };
-  process.on('exit', () => {
-    endDriver();
-    xvfb.kill();
+  return makeTab({
+    evaluate: inPlace((fn, ...args) => session.evaluate(fn, ...args)),
+    waitFor: inPlace((fn, ...args) => session.waitFor(fn, args)),
+    press: inPlace((keys) => session.press(keys)),
+    click: inPlace((x, y) => session.click(x, y)),
+    reload: inPlace(() => session.refresh()),
   });
-  return { session, close };
+}
+
+// The window at `url`, once its page is ready, with the site's storage as new: the one window
+// keeps one storage for every tab (where another engine gives each tab a context of its own), and
+// a replay shows the list it finds. It is cleared from a page of the site that is not the game's,
+// which also makes `url` load anew where it differs from the last one only in its fragment. The
+// window stays, for the next tab.
+export async function openPage(session, url) {
+  await session.goto(new URL('/not-the-game', url).href);
+  await session.evaluate(() => new Promise((resolve, reject) => {
+    const deleting = indexedDB.deleteDatabase('pallerokamu');
+    deleting.onsuccess = resolve;
+    deleting.onerror = () => reject(deleting.error);
+  }));
+  await session.goto(url);
+  const tab = { ...tabOf(session), close: async () => {} };
+  await tab.until(isReady);
+  return tab;
+}
+
+// A portal's page at `url` and the game's frame in it: { portal, game, close }, as soon as the
+// page is there.
+export async function openFramed(session, url) {
+  await session.goto(url);
+  return { portal: tabOf(session), game: tabOf(session, 'iframe'), close: async () => {} };
 }
