@@ -134,19 +134,22 @@ test('a frame that allows fullscreen: the button, and the game on the whole scre
 test('two copies at two paths of one origin are two apps, each with its own offline copy', async () => {
   const profile = mkdtempSync(path.join(os.tmpdir(), 'pallerokamu-apps-'));
   const context = await launchWithProfile(profile);  // not incognito: it may install apps
-  const apps = [];
-  for (const folder of FOLDERS) {
-    const page = await context.newPage();
-    await page.goto(`${portals.game.origin}${folder}?speed=50`);
-    await page.waitForFunction(() => document.body.dataset.state === 'ready');
-    await page.evaluate(() => navigator.serviceWorker.ready);
-    const cdp = await context.newCDPSession(page);
-    assert.deepEqual((await cdp.send('Page.getInstallabilityErrors')).installabilityErrors, [], folder);
-    apps.push({ id: (await cdp.send('Page.getAppId')).appId, caches: await page.evaluate(() => caches.keys()) });
+  try {
+    const apps = [];
+    for (const folder of FOLDERS) {
+      const page = await context.newPage();
+      await page.goto(`${portals.game.origin}${folder}?speed=50`);
+      await page.waitForFunction(() => document.body.dataset.state === 'ready');
+      await page.evaluate(() => navigator.serviceWorker.ready);
+      const cdp = await context.newCDPSession(page);
+      assert.deepEqual((await cdp.send('Page.getInstallabilityErrors')).installabilityErrors, [], folder);
+      apps.push({ id: (await cdp.send('Page.getAppId')).appId, caches: await page.evaluate(() => caches.keys()) });
+    }
+    assert.deepEqual(apps.map((app) => app.id), FOLDERS.map((folder) => `${portals.game.origin}${folder}`));
+    assert.equal(apps[1].caches.length, 2);
+    assert.ok(FOLDERS.every((folder) => apps[1].caches.some((name) => name.includes(`${portals.game.origin}${folder} `))), apps[1].caches.join());
+  } finally {
+    await context.close();
+    rmSync(profile, { recursive: true, force: true });
   }
-  assert.deepEqual(apps.map((app) => app.id), FOLDERS.map((folder) => `${portals.game.origin}${folder}`));
-  assert.equal(apps[1].caches.length, 2);
-  assert.ok(FOLDERS.every((folder) => apps[1].caches.some((name) => name.includes(`${portals.game.origin}${folder} `))), apps[1].caches.join());
-  await context.close();
-  rmSync(profile, { recursive: true, force: true });
 });
