@@ -4,6 +4,7 @@ so the player waits for the tick of the PC's clock whose seed gives the meal it 
 presses the digit. A player who aims is still only a player: a key that lands a tick late gives
 another meal, which the player sees and plays on from."""
 
+import re
 import time
 
 from players import Terminal
@@ -52,6 +53,25 @@ BELOW = {MEAT: 4, CHICKEN: 4, BEER: 3}
 THIRST = {MEAT: (1, 2), CHICKEN: (2, 3)}
 
 
+class Game(Terminal):
+    """The game on its terminal, with every weight that the turns' heads showed, in order."""
+
+    def __init__(self, argv):
+        super().__init__(argv)
+        self.weights = []
+        self.weight_on_screen = False
+
+    def _read(self, timeout):
+        more = super()._read(timeout)
+        # A turn's head: the weight line comes onto a screen that did not show it.
+        lines = (re.search(r"Elukkasi painaa (-?\d+) kg", row) for row in self.screen.display)
+        found = next(filter(None, lines), None)
+        if found and not self.weight_on_screen:
+            self.weights.append(int(found.group(1)))
+        self.weight_on_screen = found is not None
+        return more
+
+
 MENU, EATEN, SPOILED = "Yes sööör?", "Rouskis, nam", "AAUUHH"
 ENDS = ("kuolen", "Aikasi loppu")
 NAME_PROMPT = "Annahan nimes!:"
@@ -62,7 +82,7 @@ def play_onto_the_list(argv, name, log=lambda line: None):
     whenever the thirst that meat brings could reach its limit, until the weight leaves room for a
     chicken that makes the creature die of thirst above 200 kg. Returns (the game's status, the
     weights that the turns showed, the screen's rows at the list)."""
-    game = Terminal(argv)
+    game = Game(argv)
     # The title, the splash's line and the start's key; the next key waits for the first menu.
     game.wait_for("PALLEROKAMU")
     game.type(b"\r")

@@ -8,7 +8,6 @@ import grp
 import os
 import pty
 import pwd
-import re
 import select
 import struct
 import subprocess
@@ -76,8 +75,6 @@ class Terminal:
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
         self.process = subprocess.Popen(argv, stdin=slave, stdout=slave, stderr=slave, start_new_session=True)
         os.close(slave)
-        self.weights = []  # every weight the turns' heads showed, in order
-        self.weight_shown = False
 
     def rows(self):
         return [row.rstrip() for row in self.screen.display]
@@ -116,12 +113,6 @@ class Terminal:
         except OSError:  # the other side closed: the program has ended
             return False
         self.stream.feed(data)
-        # A turn's head: the weight line comes onto a screen that did not show it.
-        lines = (re.search(r"Elukkasi painaa (-?\d+) kg", row) for row in self.screen.display)
-        found = next(filter(None, lines), None)
-        if found and not self.weight_shown:
-            self.weights.append(int(found.group(1)))
-        self.weight_shown = found is not None
         return bool(data)
 
     def type(self, keys):
