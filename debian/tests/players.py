@@ -66,7 +66,9 @@ def as_player(player, argv):
 
 class Terminal:
     """A program on a pseudo-terminal of 80 by 25, its screen as pyte reads it, looked at after
-    every block of output so that no picture between two others is missed."""
+    every block of output so that no picture between two others is missed. Not the pty suite's
+    PtyTerminal (tests/terminal/pty_terminal.py): that one reads the game's tables from a build
+    tree, and an autopkgtest has only the source and the installed package."""
 
     def __init__(self, argv):
         self.screen = pyte.Screen(80, 25)
